@@ -1,0 +1,55 @@
+# add_gauge_module(NAME SOURCES src... [RC file.rc] [LIBRARIES lib...])
+#
+# Builds a gauge module as the platform loads it: NAME.gau on Win32 (a PE32
+# DLL importing only system DLLs), NAME.so on Linux. Either way the module
+# exports nothing but Linkage and ImportTable, and carries its bitmaps as
+# resources: real ones on Win32; on Linux the compiled resource file sits in
+# the ELF section .gauge_resources, which the rig reads.
+
+if(WIN32)
+  enable_language(RC)
+else()
+  find_program(GAUGE_WINDRES NAMES i686-w64-mingw32-windres x86_64-w64-mingw32-windres windres
+               REQUIRED)
+endif()
+
+function(add_gauge_module name)
+  cmake_parse_arguments(arg "" "RC" "SOURCES;LIBRARIES" ${ARGN})
+  if(WIN32)
+    add_library(${name} SHARED ${arg_SOURCES} ${arg_RC})
+    set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".gau")
+    target_link_options(${name} PRIVATE -Wl,--exclude-all-symbols -Wl,--kill-at)
+  else()
+    set(sources ${arg_SOURCES})
+    if(arg_RC)
+      get_filename_component(rc_path ${arg_RC} ABSOLUTE)
+      get_filename_component(rc_dir ${rc_path} DIRECTORY)
+      set(res ${CMAKE_CURRENT_BINARY_DIR}/${name}.res)
+      set(asm ${CMAKE_CURRENT_BINARY_DIR}/${name}_resources.S)
+      file(GLOB rc_inputs ${rc_dir}/*.bmp)
+      add_custom_command(
+        OUTPUT ${res}
+        COMMAND ${GAUGE_WINDRES} -O res --include-dir ${rc_dir} -i ${rc_path} -o ${res}
+        DEPENDS ${rc_path} ${rc_inputs}
+        WORKING_DIRECTORY ${rc_dir}
+        VERBATIM)
+      file(WRITE ${asm}
+        "  .section .gauge_resources,\"a\",@progbits\n"
+        "  .balign 16\n"
+        "  .incbin \"${res}\"\n"
+        "  .section .note.GNU-stack,\"\",@progbits\n")
+      set_source_files_properties(${asm} PROPERTIES OBJECT_DEPENDS ${res})
+      list(APPEND sources ${asm})
+    endif()
+    add_library(${name} MODULE ${sources})
+    set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so"
+      C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    if(NOT GAUGE_SANITIZE AND NOT GAUGE_FUZZ)
+      target_link_options(${name} PRIVATE -Wl,-z,defs)
+    endif()
+  endif()
+  set_target_properties(${name} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR}
+    RUNTIME_OUTPUT_DIRECTORY ${GAUGE_MODULE_DIR})
+  target_link_libraries(${name} PRIVATE gauge_host ${arg_LIBRARIES})
+endfunction()
