@@ -1,0 +1,64 @@
+// Module-wide state of the hover-hold unit: one copy per loaded module,
+// shared by every instance of the gauge "hover". Zero at load.
+#pragma once
+
+#include <cstdint>
+
+#include "host/gauge.h"
+#include "platform/joystick.h"
+
+namespace kestrel {
+
+// Per axis: set-point, measured value, filtered error, trend, integral.
+extern double SetForward, SetRight, SetTurn, SetUp;
+extern double ActForward, ActRight, ActTurn, ActUp;
+extern double ErrForward, ErrRight, ErrTurn, ErrUp;
+extern double DerForward, DerRight, DerTurn, DerUp;
+extern double IntForward, IntRight, IntTurn, IntUp;
+
+// Gains: base value times the parameter text's multiplier.
+extern double KprTurn, TvTurn, TnTurn;
+extern double KprRight, TvRight, TnRight;
+extern double KprForward, TvForward, TnForward;
+extern double KprUp, TvUp, TnUp;
+
+extern double hoverHeight;  // feet, 10 to 999
+extern std::int32_t systemOn;
+extern std::int32_t hoverEngaged;
+extern std::int32_t guardOpen;
+
+// Joystick values of the previous frame and Z of this one (0 to 100).
+extern std::int32_t lastJoyX, lastJoyY, lastJoyRz;
+extern std::int32_t joyZ;
+
+// The display's smoothed lever value; untouched by resetState.
+extern double pitchBarValue;
+
+extern void* hostWindow;
+extern void* moduleInstance;
+
+// Host services as the import table holds them at the time of the call.
+gauge::PanelServices* services();
+void lookup(gauge::ModuleVar& var);
+void sendKeyEvent(std::uint32_t id, std::int32_t value);
+
+// Parameter text: position of `name` (none: -1, hidden behind a comment
+// character: -1), and the decimal number that begins at `text` (0 if none).
+long findParameter(const char* text, const char* name);
+double readNumber(const char* text);
+
+void readGains(const gauge::GaugeHeader* gauge);
+void resetState();
+
+void controlStep();
+void setUpFromHeight();
+void outputStep();
+
+void joystickStep();
+void joystickOpen(void* window);
+void joystickAcquire();
+// False when no state was read this frame.
+bool joystickRead(platform::JoyState* state);
+void joystickClose();
+
+}  // namespace kestrel

@@ -1,0 +1,158 @@
+// The rig's panel host: loads gauge modules by name through their two
+// exports, drives their phases, updates and draws their element trees, routes
+// mouse clicks and serves module variables and key events.
+//
+// This header is the rig's public face for its command line, the flight loop
+// and the tests. Anything may be added; nothing here is to change meaning.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rig {
+
+// Every bad input ends in one of these; what() is the one line shown to the user.
+struct Error : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// ------------------------------------------------------- panel configuration
+
+struct GaugePlacement {
+  std::string module;      // "kestrel"
+  std::string gauge;       // "hover"
+  int x = 0, y = 0;        // panel pixels
+  int width = 0, height = 0;  // 0: from the gauge's own background size
+  std::string parameters;  // parameter text handed to the gauge header
+  int line = 0;            // where it stood in the configuration
+};
+
+struct PanelWindow {
+  std::string name;        // "Window00"
+  int width = 0, height = 0;  // background size
+  std::vector<GaugePlacement> gauges;
+};
+
+struct PanelConfig {
+  std::vector<PanelWindow> windows;
+  std::filesystem::path moduleDir;  // where modules are looked for
+};
+
+// Reads the simulator's own panel form. Throws Error("<source>:<line>: <reason>").
+PanelConfig parsePanelConfig(std::string_view text, std::string_view source);
+PanelConfig loadPanelConfig(const std::filesystem::path& file);
+
+// ------------------------------------------------------------------ options
+
+struct PanelOptions {
+  std::filesystem::path moduleDir;  // overrides the configuration's
+  int framesPerSecond = 18;
+  int languagePreference = 0;       // resource language id; 0: platform default
+  int window = 0;                   // which [WindowNN] section
+  bool joystickAttached = false;    // a scripted joystick is there from install on
+};
+
+// ------------------------------------------------------------- observations
+
+struct KeyEvent {
+  std::uint64_t frame;
+  std::uint32_t id;
+  std::int32_t value;
+};
+
+// One element as the host last updated it. `order` counts the gauge's
+// elements depth first from 1 (the root).
+struct ElementView {
+  int order = 0;
+  int depth = 0;
+  int kind = 0;               // gauge::ElementKind
+  int bitmapId = -1;
+  bool drawn = false;         // visible in the last update, all hiding rules applied
+  double value = 0;           // callback result (y channel for sliders and moving images)
+  double valueX = 0;          // slider x channel
+  double drawX = 0, drawY = 0;  // top-left of the drawn bitmap, gauge pixels (sliders: marker)
+  double angle = 0;           // needle: degrees as drawn, positive clockwise on screen
+  int image = -1;             // icon: image index shown, -1 none
+  double fill = 0;            // moving image: pixels of picture shown in the window
+  std::string text;           // string: text as drawn
+  std::uint32_t imageFlags = 0;
+};
+
+struct AreaView {
+  int gauge = -1;             // index in the window's gauge list; -1: none
+  int area = -1;              // index in the gauge's mouse-area table
+  int cursor = -1;
+  int helpId = 0;
+  std::uint32_t flags = 0;
+  int gaugeX = 0, gaugeY = 0; // the point in gauge pixels
+};
+
+// An RGBA image, 8 bits a channel, rows top to bottom.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+void writePng(const Image& image, const std::filesystem::path& file);
+
+// ------------------------------------------------------------------- panel
+
+class Panel {
+ public:
+  // Loads every gauge of the chosen window and runs its set-up phases.
+  Panel(const PanelConfig& config, const PanelOptions& options);
+  ~Panel();  // kill phases, then the modules are unloaded
+  Panel(const Panel&) = delete;
+  Panel& operator=(const Panel&) = delete;
+
+  // Module variables: what the gauges read.
+  void setVariable(int id, double value);
+  double variable(int id) const;
+
+  // One frame: pre-update phases, element updates, held-mouse repeats. The
+  // frame counter advances; nothing is drawn.
+  void frame();
+  std::uint64_t frameNumber() const;
+
+  // Key events sent by the gauges, in order, with their frame numbers.
+  const std::vector<KeyEvent>& keyEvents() const;
+  void clearKeyEvents();
+
+  // Mouse at panel pixels. A click is a press and a release within one frame;
+  // a press held over repeating areas calls the handler again at the repeat rate.
+  void mouseDown(int x, int y);
+  void mouseUp();
+  void click(int x, int y);
+  AreaView areaAt(int x, int y) const;
+
+  // Failures, night lighting, joystick (through the scripted provider).
+  void setFailure(int failureId, bool active);
+  void setNight(bool night);
+  struct Joystick {
+    bool attached = false;
+    std::int32_t x = 32768, y = 0, z = 0, rz = 0;
+    std::uint8_t buttons[32] = {};
+  };
+  void setJoystick(const Joystick& state);
+
+  // Introspection for tests and traces.
+  int gaugeCount() const;
+  int gaugeIndex(std::string_view gauge) const;   // -1: none
+  std::vector<ElementView> elements(int gauge) const;
+  ElementView element(int gauge, int order) const;
+
+  // Drawing (Linux only): the whole window, or one gauge at native size.
+  Image render() const;
+  Image renderGauge(int gauge) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rig
