@@ -7,7 +7,14 @@
 #include "host/gauge.h"
 #include "platform/joystick.h"
 
+GAUGE_MODULE_EXPORTS;
+
 namespace kestrel {
+
+// The gauge "hover" and the callback through which the host drives the unit.
+extern gauge::GaugeHeader hoverGauge;
+void GAUGE_CALL hoverCallback(gauge::GaugeHeader* gauge, std::int32_t service,
+                              std::uintptr_t extra);
 
 // Per axis: set-point, measured value, filtered error, trend, integral.
 extern double SetForward, SetRight, SetTurn, SetUp;
@@ -37,6 +44,16 @@ extern double pitchBarValue;
 extern void* hostWindow;
 extern void* moduleInstance;
 
+// Lookup records kept between frames; the time record holds the previous
+// frame's time.
+extern gauge::ModuleVar timeVar, headingVar, northVar, eastVar, climbVar, turnVar;
+
+// DirectInput objects (null when absent) and the provider that made them.
+extern void* joyInput;
+extern void* joyDevice;
+extern void* joyDevice2;
+extern const platform::JoystickOps* joyOps;
+
 // Host services as the import table holds them at the time of the call.
 gauge::PanelServices* services();
 void lookup(gauge::ModuleVar& var);
@@ -60,5 +77,13 @@ void joystickAcquire();
 // False when no state was read this frame.
 bool joystickRead(platform::JoyState* state);
 void joystickClose();
+
+// The provider joystickOpen uses: this table, or the platform's when null.
+void useJoystickOps(const platform::JoystickOps* ops);
+
+// Puts every module-wide value back as it is at load, the joystick closed
+// first. The host never calls it; it stands for unloading and loading again
+// where the sources are linked into a test.
+void clearModuleState();
 
 }  // namespace kestrel

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -15,7 +16,15 @@
 #include <string_view>
 #include <vector>
 
+namespace platform::host {
+class ScriptedJoystick;
+}
+
 namespace rig {
+
+namespace detail {
+struct Instance;
+}
 
 // Every bad input ends in one of these; what() is the one line shown to the user.
 struct Error : std::runtime_error {
@@ -35,8 +44,10 @@ struct GaugePlacement {
 
 struct PanelWindow {
   std::string name;        // "Window00"
-  int width = 0, height = 0;  // background size
+  int width = 0, height = 0;  // background size; 0: the gauges' bounding box
   std::vector<GaugePlacement> gauges;
+  int number = 0;          // NN of [WindowNN]
+  std::uint32_t background = 0;  // background_color, 0x00BBGGRR
 };
 
 struct PanelConfig {
@@ -50,21 +61,23 @@ PanelConfig loadPanelConfig(const std::filesystem::path& file);
 
 // ------------------------------------------------------------------ options
 
+struct KeyEvent {
+  std::uint64_t frame;
+  std::uint32_t id;
+  std::int32_t value;
+};
+
 struct PanelOptions {
   std::filesystem::path moduleDir;  // overrides the configuration's
   int framesPerSecond = 18;
   int languagePreference = 0;       // resource language id; 0: platform default
   int window = 0;                   // which [WindowNN] section
   bool joystickAttached = false;    // a scripted joystick is there from install on
+  bool recordKeyEvents = true;      // keep them for keyEvents(); off for long closed-loop runs
+  std::function<void(const KeyEvent&)> keyEventSink;  // also told of every key event
 };
 
 // ------------------------------------------------------------- observations
-
-struct KeyEvent {
-  std::uint64_t frame;
-  std::uint32_t id;
-  std::int32_t value;
-};
 
 // One element as the host last updated it. `order` counts the gauge's
 // elements depth first from 1 (the root).
@@ -91,6 +104,15 @@ struct AreaView {
   int helpId = 0;
   std::uint32_t flags = 0;
   int gaugeX = 0, gaugeY = 0; // the point in gauge pixels
+};
+
+// One gauge as set up in the window.
+struct GaugeInfo {
+  std::string module, gauge;
+  int version = 0;                  // 610 or 800
+  int nativeWidth = 0, nativeHeight = 0;  // its own pixels (its background bitmap)
+  int x = 0, y = 0, width = 0, height = 0;  // its box in the window, panel pixels
+  int elements = 0;                 // elements in its tree
 };
 
 // An RGBA image, 8 bits a channel, rows top to bottom.
@@ -133,18 +155,27 @@ class Panel {
   // Failures, night lighting, joystick (through the scripted provider).
   void setFailure(int failureId, bool active);
   void setNight(bool night);
+  bool night() const;
   struct Joystick {
     bool attached = false;
     std::int32_t x = 32768, y = 0, z = 0, rz = 0;
     std::uint8_t buttons[32] = {};
   };
   void setJoystick(const Joystick& state);
+  // The scripted source behind setJoystick, for tests that look at the calls
+  // a module made (null where the platform layer is not built in).
+  platform::host::ScriptedJoystick* joystickSource();
 
   // Introspection for tests and traces.
   int gaugeCount() const;
   int gaugeIndex(std::string_view gauge) const;   // -1: none
   std::vector<ElementView> elements(int gauge) const;
   ElementView element(int gauge, int order) const;
+  GaugeInfo gaugeInfo(int gauge) const;
+  int windowWidth() const;
+  int windowHeight() const;
+  int framesPerSecond() const;
+  int repeatFrames() const;   // frames between calls of a held repeating area
 
   // Drawing (Linux only): the whole window, or one gauge at native size.
   Image render() const;
@@ -153,6 +184,7 @@ class Panel {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  const detail::Instance& instance(int gauge) const;
 };
 
 }  // namespace rig

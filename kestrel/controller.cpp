@@ -1,0 +1,192 @@
+// The hover-hold controller: four filtered PID laws on the helicopter's
+// body-frame velocities, the bumpless preset and the axis outputs.
+//
+// Values from the host and gains from the parameter text are used as they
+// come, with three guards so that nothing undefined or lasting comes of a
+// zero or non-finite one:
+//   - no division by zero is made; a quotient by zero is taken as its IEEE
+//     value (an infinity, or not a number for 0/0);
+//   - a controller value is only ever replaced by a finite one: a step whose
+//     result is not finite leaves that value as it was (else one bad sample
+//     would stay in the recursive filters for good);
+//   - an output that is not finite is not sent, and a finite one is limited
+//     before it becomes an integer.
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "kestrel/state.h"
+
+namespace kestrel {
+namespace {
+
+constexpr double kFeetToMetres = 0.3047999902464003;
+constexpr double kMetresToFeet = 3.28084;
+constexpr double kDegreesToRadians = 0.017453292519943295;
+constexpr double kRawTurnToDegrees = 0.0054931640625;  // 360 / 65536
+
+constexpr double kErrorOld = 0.55;
+constexpr double kErrorNew = 1 - kErrorOld;
+constexpr double kTrendOld = 0.7;
+constexpr double kTrendNew = 1 - kTrendOld;
+static_assert(kErrorNew == 0.44999999999999996 && kTrendNew == 0.30000000000000004);
+constexpr double kTrendLimit = 0.5;
+
+constexpr double kEngageCondition = 20;  // variable 755 must stay above it
+constexpr double kClimbPerFoot = 0.25;   // m/s of climb per foot of height error
+constexpr double kClimbLimit = 2;
+constexpr double kPitchLimit = 10;
+
+constexpr std::int32_t kCyclicLimit = 6000;  // elevator, aileron, rudder
+constexpr std::int32_t kThrottleLow = 5000;
+constexpr std::int32_t kThrottleHigh = 15000;
+
+constexpr std::uint32_t kElevatorAxis = 65762;
+constexpr std::uint32_t kAileronAxis = 65763;
+constexpr std::uint32_t kRudderAxis = 65764;
+constexpr std::uint32_t kThrottleAxis = 65820;
+
+enum VariableId : std::int32_t {
+  kEngage = 755,
+  kHeightAboveGround = 614,
+  kElevatorPosition = 309,
+  kAileronPosition = 311,
+  kRudderPosition = 314,
+  kThrottlePosition = 128,
+  kPitch = 77,
+};
+
+double quotient(double n, double d) {
+  if (d != 0) return n / d;
+  if (std::isnan(n) || n == 0) return std::numeric_limits<double>::quiet_NaN();
+  return std::signbit(n) != std::signbit(d) ? -HUGE_VAL : HUGE_VAL;
+}
+
+void store(double& value, double result) {
+  if (std::isfinite(result)) value = result;
+}
+
+double lookedUp(std::int32_t id) {
+  gauge::ModuleVar var{id, 0, 0.0};
+  lookup(var);
+  return var.value;
+}
+
+// Low-pass filtered error and the smoothed trend of it.
+void filter(double act, double set, double& err, double& der, double dt) {
+  const double old = err;
+  store(err, (act - set) * kErrorNew + old * kErrorOld);
+  store(der, quotient(err - old, dt) * kTrendNew + der * kTrendOld);
+}
+
+// The larger of the value and the first bound, then the smaller of that and
+// the second; a bound that is not a number is left out.
+void limit(double& value, double first, double second) {
+  store(value, std::fmin(std::fmax(value, first), second));
+}
+
+double law(double in, double tn, double tv, double der, double err, double kpr) {
+  return (quotient(in, tn) + tv * der + err) * kpr;
+}
+
+void send(std::uint32_t event, double output, std::int32_t low, std::int32_t high) {
+  if (!std::isfinite(output)) return;
+  double value = std::trunc(output);
+  if (value < low) value = low;
+  if (value > high) value = high;
+  sendKeyEvent(event, static_cast<std::int32_t>(value));
+}
+
+}  // namespace
+
+void setUpFromHeight() {
+  const double height = lookedUp(kHeightAboveGround);
+  const double x = (hoverHeight - height * kMetresToFeet) * kClimbPerFoot;
+  if (!std::isfinite(x)) return;
+  if (x < -kClimbLimit) {
+    SetUp = -kClimbLimit;
+  } else if (x >= kClimbLimit) {
+    SetUp = kClimbLimit;
+  } else {
+    SetUp = x;
+  }
+}
+
+void controlStep() {
+  const double previous = timeVar.value;
+  lookup(timeVar);
+  const double dt = timeVar.value - previous;
+  if (dt == 0) return;
+
+  const double engage = lookedUp(kEngage);
+  if (systemOn != 0 && hoverEngaged != 0 && engage > kEngageCondition) {
+    setUpFromHeight();
+  } else {
+    hoverEngaged = 0;
+  }
+
+  lookup(headingVar);
+  lookup(northVar);
+  lookup(eastVar);
+  const double north = northVar.value * kFeetToMetres;
+  const double east = eastVar.value * kFeetToMetres;
+  const double a = headingVar.value * kDegreesToRadians;
+  const double forward = north * std::cos(a) + east * std::sin(a);
+  const double right = east * std::cos(a) - north * std::sin(a);
+  if (std::isfinite(forward) && std::isfinite(right)) {
+    ActForward = forward;
+    ActRight = right;
+  }
+
+  filter(ActForward, SetForward, ErrForward, DerForward, dt);
+  store(IntForward, IntForward + ErrForward * dt);
+  if (std::fabs(DerForward) > kTrendLimit) IntForward = 0;
+
+  filter(ActRight, SetRight, ErrRight, DerRight, dt);
+  store(IntRight, IntRight + ErrRight * dt);
+  if (std::fabs(DerRight) > kTrendLimit) IntRight = 0;
+
+  lookup(climbVar);
+  store(ActUp, climbVar.value * kFeetToMetres);
+  filter(ActUp, SetUp, ErrUp, DerUp, dt);
+  store(IntUp, IntUp + ErrUp * dt);
+  limit(IntUp, quotient(kThrottleHigh * TnUp, KprUp), quotient(kThrottleLow * TnUp, KprUp));
+
+  lookup(turnVar);
+  store(ActTurn, turnVar.value * kRawTurnToDegrees);
+  filter(ActTurn, SetTurn, ErrTurn, DerTurn, dt);
+  if (std::fabs(DerTurn) < kTrendLimit) store(IntTurn, IntTurn + ErrTurn * dt);
+  limit(IntTurn, quotient(-kCyclicLimit * TnTurn, KprTurn),
+        quotient(kCyclicLimit * TnTurn, KprTurn));
+
+  if (hoverEngaged != 0) return;
+
+  // Bumpless preset: each integral term, Kpr * Int / Tn, becomes the control
+  // position the host has now.
+  const double aileron = lookedUp(kAileronPosition);
+  const double elevator = lookedUp(kElevatorPosition);
+  const double rudder = lookedUp(kRudderPosition);
+  const double throttle = lookedUp(kThrottlePosition);
+  store(IntTurn, quotient(TnTurn * rudder, KprTurn));
+  store(IntRight, quotient(TnRight * aileron, KprRight));
+  store(IntForward, quotient(TnForward * elevator, KprForward));
+  store(IntUp, quotient(TnUp * throttle, KprUp));
+}
+
+void outputStep() {
+  if (hoverEngaged == 0) return;
+  send(kRudderAxis, law(IntTurn, TnTurn, TvTurn, DerTurn, ErrTurn, KprTurn), -kCyclicLimit,
+       kCyclicLimit);
+  send(kAileronAxis, law(IntRight, TnRight, TvRight, DerRight, ErrRight, KprRight), -kCyclicLimit,
+       kCyclicLimit);
+  send(kElevatorAxis, law(IntForward, TnForward, TvForward, DerForward, ErrForward, KprForward),
+       -kCyclicLimit, kCyclicLimit);
+  send(kThrottleAxis, law(IntUp, TnUp, TvUp, DerUp, ErrUp, KprUp), kThrottleLow, kThrottleHigh);
+
+  const double pitch = lookedUp(kPitch);
+  if (pitch > kPitchLimit) sendKeyEvent(kElevatorAxis, -kCyclicLimit);
+  if (pitch < -kPitchLimit) sendKeyEvent(kElevatorAxis, kCyclicLimit);
+}
+
+}  // namespace kestrel

@@ -1,0 +1,188 @@
+// Element callbacks of the gauge "hover": what the screen and the switches
+// show of the unit's state. They change nothing of that state but the
+// screen's hide-nested flag and the A bar's smoothed lever value.
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "kestrel/display.h"
+#include "kestrel/state.h"
+
+namespace kestrel {
+namespace {
+
+// A marker value of 3 puts a marker on the end mark of its scale.
+constexpr double kMarkerLimit = 3;
+
+constexpr double kFeetToMetres = 0.3047999902464003;
+constexpr double kKnotsPerMetreSecond = 1.944;
+constexpr double kMetresToFeet = 3.28084;
+constexpr double kSpeedLimit = 99;
+constexpr double kHeightLimit = 999;
+
+// 0.15 as the smoothing has always stored it: the double just above 0.15.
+constexpr double kBarNew = 0.15000000000000002;
+constexpr double kBarOld = 0.85;
+
+double marker(double v) {
+  if (v < -kMarkerLimit) return -kMarkerLimit;
+  if (v >= kMarkerLimit) return kMarkerLimit;
+  return v;
+}
+
+gauge::StringElement& asString(gauge::ElementHeader* element) {
+  return *reinterpret_cast<gauge::StringElement*>(element);
+}
+
+// The host gives the buffer characters + 1 bytes; a longer text (a value no
+// limit caught, "nan", "-inf") is cut to the character count.
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+void writeText(gauge::StringElement& element, const char* format, ...) {
+  if (element.text == nullptr || element.characters < 0) return;
+  std::va_list args;
+  va_start(args, format);
+  std::vsnprintf(element.text, static_cast<std::size_t>(element.characters) + 1, format, args);
+  va_end(args);
+  // Some C runtimes leave a cut text unterminated.
+  element.text[element.characters] = '\0';
+}
+
+double value1(const gauge::StringElement& element) { return element.vars[0].value; }
+double value2(const gauge::StringElement& element) { return element.vars[1].value; }
+
+}  // namespace
+
+// ------------------------------------------------------------------ icons
+
+double GAUGE_CALL guardImage(gauge::ElementHeader*) { return guardOpen; }
+
+double GAUGE_CALL hvrLegendImage(gauge::ElementHeader*) { return hoverEngaged != 0 ? 0 : -1; }
+
+double GAUGE_CALL switchImage(gauge::ElementHeader*) { return systemOn; }
+
+// The host calls this while the screen is hidden too: that is how it comes
+// back when the unit is switched on.
+double GAUGE_CALL screenImage(gauge::ElementHeader* element) {
+  if (systemOn != 0) {
+    element->imageFlags &= ~gauge::kImageHideNested;
+    return 0;
+  }
+  element->imageFlags |= gauge::kImageHideNested;
+  return -1;
+}
+
+// ---------------------------------------------------------------- markers
+
+double GAUGE_CALL turnActual(gauge::ElementHeader*) { return marker(ActTurn); }
+double GAUGE_CALL turnTrend(gauge::ElementHeader*) { return marker(DerTurn); }
+double GAUGE_CALL turnSet(gauge::ElementHeader*) { return marker(SetTurn); }
+
+double GAUGE_CALL upActual(gauge::ElementHeader*) { return marker(-ActUp); }
+double GAUGE_CALL upTrend(gauge::ElementHeader*) { return marker(-DerUp); }
+double GAUGE_CALL upSet(gauge::ElementHeader*) { return marker(-SetUp); }
+
+double GAUGE_CALL rightActual(gauge::ElementHeader*) { return marker(ActRight); }
+double GAUGE_CALL rightTrend(gauge::ElementHeader*) { return marker(DerRight); }
+double GAUGE_CALL rightSet(gauge::ElementHeader*) { return marker(SetRight); }
+
+double GAUGE_CALL forwardActual(gauge::ElementHeader*) { return marker(-ActForward); }
+double GAUGE_CALL forwardTrend(gauge::ElementHeader*) { return marker(-DerForward); }
+double GAUGE_CALL forwardSet(gauge::ElementHeader*) { return marker(-SetForward); }
+
+// ---------------------------------------------------------------- strings
+
+double GAUGE_CALL headingReadout(gauge::ElementHeader* element) {
+  auto& e = asString(element);
+  writeText(e, "%03.0f", value1(e));
+  return value1(e);
+}
+
+double GAUGE_CALL headingLabel(gauge::ElementHeader* element) {
+  auto& e = asString(element);
+  writeText(e, "HDG");
+  return value1(e);
+}
+
+namespace {
+// Squared ground speed in (ft/s)^2, from the two velocity components.
+double squaredSpeed(const gauge::StringElement& e) {
+  return value1(e) * value1(e) + value2(e) * value2(e);
+}
+}  // namespace
+
+double GAUGE_CALL groundSpeedReadout(gauge::ElementHeader* element) {
+  auto& e = asString(element);
+  double s = squaredSpeed(e);
+  double knots = std::sqrt(s) * kFeetToMetres * kKnotsPerMetreSecond;
+  double shown = knots > kSpeedLimit ? kSpeedLimit : knots;
+  writeText(e, "%3.0f", shown);
+  return s;
+}
+
+double GAUGE_CALL groundSpeedLabel(gauge::ElementHeader* element) {
+  auto& e = asString(element);
+  writeText(e, " GS");
+  return squaredSpeed(e);
+}
+
+double GAUGE_CALL radioAltitudeReadout(gauge::ElementHeader* element) {
+  auto& e = asString(element);
+  double feet = value1(e) * kMetresToFeet;
+  double shown = feet < kHeightLimit ? feet : kHeightLimit;
+  writeText(e, "%03.0f", shown);
+  return shown;
+}
+
+double GAUGE_CALL radioAltitudeLabel(gauge::ElementHeader* element) {
+  auto& e = asString(element);
+  writeText(e, "RA ");
+  return value1(e);
+}
+
+double GAUGE_CALL hoverHeightReadout(gauge::ElementHeader* element) {
+  writeText(asString(element), "%3.0f", hoverHeight);
+  return hoverHeight;
+}
+
+double GAUGE_CALL windReadout(gauge::ElementHeader* element) {
+  auto& e = asString(element);
+  double sum = value1(e) + value2(e);
+  double speed = value2(e) <= kSpeedLimit ? value2(e) : kSpeedLimit;
+  writeText(e, "%03.0f/%02.0f", value1(e), speed);
+  return sum;
+}
+
+// The labels' numbers follow their variables although their texts never
+// change: a host that redraws on change sees them move with the readouts.
+double GAUGE_CALL windLabel(gauge::ElementHeader* element) {
+  auto& e = asString(element);
+  writeText(e, "WIND");
+  return value2(e) + value1(e);
+}
+
+double GAUGE_CALL pitchLabel(gauge::ElementHeader* element) {
+  auto& e = asString(element);
+  writeText(e, "PITCH");
+  return value2(e) + value1(e);
+}
+
+double GAUGE_CALL barsLabel(gauge::ElementHeader* element) {
+  auto& e = asString(element);
+  writeText(e, "A M");
+  return value2(e) + value1(e);
+}
+
+// ------------------------------------------------------------------- bars
+
+double GAUGE_CALL pitchBar(gauge::ElementHeader* element) {
+  auto& e = *reinterpret_cast<gauge::MovingImageElement*>(element);
+  pitchBarValue = e.y.var.value * kBarNew + pitchBarValue * kBarOld;
+  return pitchBarValue;
+}
+
+double GAUGE_CALL joystickBar(gauge::ElementHeader*) { return joyZ; }
+
+}  // namespace kestrel

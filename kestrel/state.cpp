@@ -1,0 +1,82 @@
+// The module-wide state of the hover-hold unit. Everything is zero at load.
+
+#include "kestrel/state.h"
+
+#include <initializer_list>
+
+namespace kestrel {
+
+double SetForward, SetRight, SetTurn, SetUp;
+double ActForward, ActRight, ActTurn, ActUp;
+double ErrForward, ErrRight, ErrTurn, ErrUp;
+double DerForward, DerRight, DerTurn, DerUp;
+double IntForward, IntRight, IntTurn, IntUp;
+
+double KprTurn, TvTurn, TnTurn;
+double KprRight, TvRight, TnRight;
+double KprForward, TvForward, TnForward;
+double KprUp, TvUp, TnUp;
+
+double hoverHeight;
+std::int32_t systemOn;
+std::int32_t hoverEngaged;
+std::int32_t guardOpen;
+
+std::int32_t lastJoyX, lastJoyY, lastJoyRz;
+std::int32_t joyZ;
+
+double pitchBarValue;
+
+void* hostWindow;
+void* moduleInstance;
+
+gauge::ModuleVar timeVar{604, 0, 0.0};
+gauge::ModuleVar headingVar{86, 0, 0.0};
+gauge::ModuleVar northVar{554, 0, 0.0};
+gauge::ModuleVar eastVar{555, 0, 0.0};
+gauge::ModuleVar climbVar{556, 0, 0.0};
+gauge::ModuleVar turnVar{70, 0, 0.0};
+
+void* joyInput;
+void* joyDevice;
+void* joyDevice2;
+const platform::JoystickOps* joyOps;
+
+gauge::PanelServices* services() { return ImportTable.services.services; }
+
+// Without a services table (the host has not filled the import slot) the
+// lookup leaves the record as it is and the event goes nowhere.
+void lookup(gauge::ModuleVar& var) {
+  gauge::PanelServices* s = services();
+  if (s != nullptr && s->variableLookup != nullptr) s->variableLookup(&var);
+}
+
+void sendKeyEvent(std::uint32_t id, std::int32_t value) {
+  gauge::PanelServices* s = services();
+  if (s != nullptr && s->keyEvent != nullptr) s->keyEvent(id, static_cast<std::uint32_t>(value));
+}
+
+void clearModuleState() {
+  joystickClose();
+  useJoystickOps(nullptr);
+  for (double* v : {&SetForward, &SetRight, &SetTurn, &SetUp, &ActForward, &ActRight, &ActTurn,
+                    &ActUp, &ErrForward, &ErrRight, &ErrTurn, &ErrUp, &DerForward, &DerRight,
+                    &DerTurn, &DerUp, &IntForward, &IntRight, &IntTurn, &IntUp, &KprTurn, &TvTurn,
+                    &TnTurn, &KprRight, &TvRight, &TnRight, &KprForward, &TvForward, &TnForward,
+                    &KprUp, &TvUp, &TnUp, &hoverHeight, &pitchBarValue}) {
+    *v = 0;
+  }
+  for (std::int32_t* v : {&systemOn, &hoverEngaged, &guardOpen, &lastJoyX, &lastJoyY, &lastJoyRz,
+                          &joyZ}) {
+    *v = 0;
+  }
+  hostWindow = nullptr;
+  moduleInstance = nullptr;
+  for (gauge::ModuleVar* v : {&timeVar, &headingVar, &northVar, &eastVar, &climbVar, &turnVar}) {
+    v->reserved = 0;
+    v->value = 0;
+  }
+  joyOps = nullptr;
+}
+
+}  // namespace kestrel

@@ -1,0 +1,167 @@
+// What a panel host process offers the gauge modules it loads, for the Linux
+// platform calls (platform.h, joystick.h):
+//
+//   - the window registry: findHostWindow(className) in a module answers the
+//     handle the host announced for that class, as FindWindowA would;
+//   - a scripted joystick: while one exists, joystickOps() in every module
+//     answers its operations instead of the evdev provider. It hands out the
+//     state the host sets, can be told to answer any single operation with a
+//     failure, and records every call.
+//
+// Modules export nothing for this. The host executable links
+// gauge_platform_host, which defines one C symbol (registry.h) and exports it
+// from the executable; the module side finds it with dlsym(RTLD_DEFAULT).
+// Modules must be loaded RTLD_LOCAL, and the host must not export symbols
+// named like a module's (no -rdynamic on an executable that also links a
+// module's sources).
+//
+// The scripted joystick builds on Win32 too, without the registry: a Win32
+// test hands its operations to kestrel directly (kestrel::useJoystickOps).
+//
+// Nothing here allocates after construction, so a host can count allocations
+// per frame with a scripted joystick in place.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/joystick.h"
+
+namespace platform::host {
+
+// Announces the host main window under `className` (at most 63 characters).
+// A null handle withdraws the class. False when the class name is too long or
+// every slot (8) is taken. Linux only.
+bool announceHostWindow(const char* className, void* handle);
+
+// Each operation of JoystickOps, in table order.
+enum class JoyOp : std::uint8_t {
+  create,
+  enumJoysticks,
+  createDevice,
+  queryDevice2,
+  setDataFormat,
+  setCooperativeLevel,
+  setRange,
+  acquire,
+  unacquire,
+  releaseDevice,
+  releaseDevice2,
+  releaseInput,
+  poll,
+  getState,
+};
+inline constexpr std::size_t kJoyOpCount = static_cast<std::size_t>(JoyOp::getState) + 1;
+const char* joyOpName(JoyOp op);
+
+// One call as the module made it, with what it was answered.
+struct JoyCall {
+  JoyOp op;
+  JoyResult result;     // 0 for the release calls
+  // create: version; createDevice: device index; setCooperativeLevel: flags;
+  // setRange: axis offset; getState: size. Else 0.
+  std::uint32_t arg;
+  std::int32_t minimum;  // setRange
+  std::int32_t maximum;  // setRange
+  void* pointer;         // create: instance; setCooperativeLevel: window
+};
+
+// DirectInput answers these beyond kJoyFail and kJoyInputLost.
+inline constexpr JoyResult kJoyNotAcquired = static_cast<JoyResult>(0x8007000Cu);
+inline constexpr JoyResult kJoyInvalidParam = static_cast<JoyResult>(0x80070057u);
+
+// A scripted source of joystick states. Constructing one registers it (one at
+// a time: a second one while the first lives aborts); destroying it
+// withdraws it. Handles it gave out die with it: calls on them are then
+// answered kJoyInvalidParam by the next source, or ignored.
+//
+// Behaviour, as DirectInput's: enumeration offers `attached` devices, each
+// can be created (a device stays open until released); the second interface
+// needs a live device; acquiring needs the data format; poll and getState need
+// an acquired device (else kJoyNotAcquired); a detached open device answers
+// getState with kJoyInputLost and drops its acquisition, and cannot be
+// acquired until attached again. A successful getState copies the state last
+// set, as it stands (no range scaling: give it in the ranges the module set).
+class ScriptedJoystick {
+ public:
+  ScriptedJoystick();
+  ~ScriptedJoystick();
+  ScriptedJoystick(const ScriptedJoystick&) = delete;
+  ScriptedJoystick& operator=(const ScriptedJoystick&) = delete;
+
+  static constexpr int kMaxDevices = 4;
+  void attach(int devices = 1);  // how many joysticks are attached (0 to kMaxDevices)
+  void detach() { attach(0); }
+  int attached() const { return attached_; }
+
+  void setState(const JoyState& state) { state_ = state; }
+  const JoyState& state() const { return state_; }
+
+  // The next `after` calls of `op` are served normally, then `times` calls
+  // (every later call when negative) answer `result` and do nothing else.
+  // A success code (0 or positive) answers success without doing the work.
+  void answer(JoyOp op, JoyResult result = kJoyFail, int times = -1, int after = 0);
+  void clearAnswers();
+
+  // The calls made since construction or clearCalls(), the first kMaxCalls of
+  // them; callCount() counts also those beyond.
+  static constexpr std::size_t kMaxCalls = 512;
+  std::span<const JoyCall> calls() const { return {calls_.data(), stored_}; }
+  std::size_t callCount() const { return total_; }
+  std::size_t callCount(JoyOp op) const;
+  void clearCalls();
+
+  // What the module holds now: created and not released. The queries about
+  // a device look at the first one still referenced.
+  bool inputOpen() const { return input_; }
+  int devicesOpen() const;
+  bool secondOpen() const;
+  bool acquired() const;
+  void* window() const;                  // as given to setCooperativeLevel
+  std::uint32_t cooperativeFlags() const;
+  struct Range {
+    std::int32_t minimum = 0;
+    std::int32_t maximum = 65535;
+  };
+  Range range(std::uint32_t axisOffset) const;  // offset 0 to 28; unset: 0 to 65535
+
+  // The operations served by whichever source is registered (Linux modules
+  // reach them through the registry; Win32 tests hand them over directly).
+  static const JoystickOps& ops();
+
+ private:
+  friend struct ScriptedOps;
+  struct Answer {
+    JoyResult result = 0;
+    int after = 0;
+    int times = 0;  // 0: none scripted
+  };
+  bool scripted(JoyOp op, JoyResult* result);
+  void record(const JoyCall& call);
+
+  std::uint32_t serial_;
+  int attached_ = 0;
+  JoyState state_{};
+  std::array<Answer, kJoyOpCount> answers_{};
+  std::array<JoyCall, kMaxCalls> calls_{};
+  std::size_t stored_ = 0;
+  std::size_t total_ = 0;
+
+  struct Device {
+    bool device = false;     // its device handle is out
+    bool second = false;     // its second interface is out
+    bool formatSet = false;
+    bool acquired = false;
+    void* window = nullptr;
+    std::uint32_t flags = 0;
+    std::array<Range, 8> ranges{};
+  };
+  const Device* firstOpen() const;
+
+  bool input_ = false;
+  std::array<Device, kMaxDevices> devices_{};
+};
+
+}  // namespace platform::host

@@ -1,0 +1,133 @@
+// Slip indicator "plumbob": a ball lying in a curved glass tube. The ball is a
+// needle whose pivot lies 401 pixels above the gauge, so that a turn of a few
+// degrees carries it along an arc with the tube's own curve.
+#include <iterator>
+
+#include "host/gauge.h"
+
+GAUGE_MODULE_EXPORTS;
+
+namespace {
+
+using namespace gauge;
+
+// Ball deflection, full scale +-127.
+constexpr std::int32_t kBallDeflection = 69;
+constexpr long double kOneOver127 = 1.0L / 127.0L;
+
+// Full scale swings the ball by 9 degrees, against the sense of the value.
+double GAUGE_CALL ballAngle(ModuleVar* var) {
+  const long double v = var->value;
+  return static_cast<double>(-(v * 9) * kOneOver127);
+}
+
+const FailureRecord failuresF[] = {{18, 0}, kFailureEnd};
+
+NeedleElement ball{
+    .header = {.kind = kNeedle,
+               .bitmapId = 4099,
+               .position = {92, -401},
+               .offset = {15, -421},
+               .imageFlags = kImageTransparent | kImageErase,
+               .instrumentationFlags = 0,
+               .failures = failuresF,
+               .nested = nullptr,
+               .host = {}},
+    .var = {kBallDeflection, 0, 0.0},
+    .callback = {.variable = ballAngle},
+    .axisPoint = {15, 14},
+    .table = nullptr,
+    .tableEntries = 0,
+    .maxDegreesPerUpdate = 0.0,
+    .angle = 0.0,
+    .previous = {0, 0},
+};
+
+ElementHeader* const underTube[] = {&ball.header, nullptr};
+
+StaticImageElement tube{
+    .header = {.kind = kStaticImage,
+               .bitmapId = 4096,
+               .position = {0, 0},
+               .offset = {0, 0},
+               .imageFlags = kImageTransparent,
+               .instrumentationFlags = 0,
+               .failures = failuresF,
+               .nested = underTube,
+               .host = {}},
+};
+
+ElementHeader* const rootList[] = {&tube.header, nullptr};
+ElementHeader* const root = &tube.header;
+
+// Answers no clicks: the whole face carries the help text.
+MouseArea mouseAreas[] = {
+    {kMouseParent, {0, 0, 183, 51}, kCursorNone, 40986, 0, 0, nullptr},
+    {kMouseEndParent, {0, 0, 0, 0}, kCursorNone, 0, 0, 0, nullptr},
+    {kMouseEnd, {0, 0, 0, 0}, 0, 0, 0, 0, nullptr},
+};
+
+extern GaugeHeader plumbobGauge;
+
+PanelServices* services() { return ImportTable.services.services; }
+
+void GAUGE_CALL query() { services()->elementListQuery(root); }
+
+// The background's image size exists only once the element list is installed.
+void GAUGE_CALL install(void* argument) {
+  services()->elementListInstall(root, argument);
+  services()->mouseListInstall(mouseAreas, &plumbobGauge, tube.header.host.imageSize);
+  services()->mouseListRegister(mouseAreas, &plumbobGauge);
+}
+
+void GAUGE_CALL initialize() { services()->elementListInitialize(root); }
+void GAUGE_CALL update() { services()->elementListUpdate(root); }
+void GAUGE_CALL generate(std::uint32_t phase) { services()->elementListGenerate(root, phase); }
+void GAUGE_CALL draw() { services()->elementListDraw(root); }
+
+void GAUGE_CALL kill() {
+  services()->mouseListUnregister(mouseAreas, &plumbobGauge);
+  services()->elementListKill(root);
+}
+
+void GAUGE_CALL moduleNothing() {}
+
+GaugeHeader plumbobGauge{
+    .version = kGaugeVersion610,
+    .name = "plumbob",
+    .elements = rootList,
+    .query = query,
+    .install = install,
+    .initialize = initialize,
+    .update = update,
+    .generate = generate,
+    .draw = draw,
+    .kill = kill,
+    .mouseAreas = nullptr,  // installed by the install routine
+    .callback = nullptr,
+    .widthMm = 50,
+    .heightMm = 0,
+    .flags = 0,
+    .parameters = nullptr,
+    .hostData = nullptr,
+};
+
+GaugeHeader* const gaugeList[] = {&plumbobGauge, nullptr};
+
+}  // namespace
+
+gauge::ModuleHeader Linkage{
+    .moduleId = gauge::kModuleId,
+    .init = moduleNothing,
+    .deinit = moduleNothing,
+    .flags = 0,
+    .priority = 0,
+    .version = 0,
+    .gauges = gaugeList,
+};
+
+gauge::ImportTableRecord ImportTable{{gauge::kServicesImportId, nullptr}, {0, nullptr}};
+
+#if defined(_WIN32)
+extern "C" int GAUGE_CALL DllMain(void*, unsigned long, void*) { return 1; }
+#endif

@@ -1,0 +1,24 @@
+// Bitmaps as the gauges ship them: 8-bit palettised device-independent
+// bitmaps (a BITMAPINFOHEADER, its palette, then the rows).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace rig {
+
+struct Bitmap {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, top row first
+
+  std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// Decodes a DIB without its file header, as a bitmap resource holds it.
+// Throws Error("<what>: <reason>") for anything malformed.
+Bitmap decodeDib(std::span<const std::uint8_t> data, std::string_view what);
+
+}  // namespace rig

@@ -1,0 +1,202 @@
+// The panel configuration in the simulator's own form, so that lines can be
+// copied between the two.
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "rig/panel.h"
+
+namespace rig {
+namespace {
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::optional<int> parseInt(std::string_view s) {
+  s = trim(s);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  int v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+// Keys of the simulator's window sections that mean nothing to the rig.
+const std::set<std::string, std::less<>> kIgnoredKeys = {
+    "file", "file_640", "file_800", "file_1024", "file_1280", "file_1600", "position", "visible",
+    "ident", "window_size_ratio", "window_pos", "window_size", "zorder", "sizeable", "nomenu",
+    "alpha", "child_3d", "render_3d_window", "type", "no_luminous", "night_colors",
+    "luminous_colors", "size", "no_autopan", "no_autoswitch"};
+
+}  // namespace
+
+PanelConfig parsePanelConfig(std::string_view text, std::string_view source) {
+  PanelConfig config;
+  enum class Section { none, window, rig, other } section = Section::none;
+  std::set<int> windowNumbers;
+  std::set<std::string> gaugeKeys;
+  int lineNo = 0;
+  std::size_t pos = 0;
+  auto fail = [&](const std::string& reason) {
+    return Error(std::string(source) + ":" + std::to_string(lineNo) + ": " + reason);
+  };
+  while (pos <= text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view raw = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++lineNo;
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    std::string_view line = trim(raw);
+    if (line.empty() || line.starts_with("//") || line.starts_with(";")) {
+      if (end == text.size()) break;
+      continue;
+    }
+    if (line.front() == '[') {
+      std::size_t close = line.find(']');
+      if (close == std::string_view::npos) throw fail("section header without ']'");
+      if (!trim(line.substr(close + 1)).empty() && !trim(line.substr(close + 1)).starts_with("//"))
+        throw fail("text after the section header");
+      std::string name(trim(line.substr(1, close - 1)));
+      std::string lname = lower(name);
+      if (lname.starts_with("window") && lname.size() > 6 &&
+          std::all_of(lname.begin() + 6, lname.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+        int number = *parseInt(std::string_view(lname).substr(6));
+        if (!windowNumbers.insert(number).second) throw fail("[" + name + "] appears twice");
+        PanelWindow w;
+        w.name = name;
+        w.number = number;
+        config.windows.push_back(std::move(w));
+        gaugeKeys.clear();
+        section = Section::window;
+      } else if (lname == "rig") {
+        section = Section::rig;
+      } else {
+        section = Section::other;  // views, titles, virtual cockpits: not the rig's
+      }
+      if (end == text.size()) break;
+      continue;
+    }
+    if (section == Section::other) {
+      if (end == text.size()) break;
+      continue;
+    }
+    std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) throw fail("expected key=value, found '" + std::string(line) + "'");
+    std::string key = lower(trim(line.substr(0, eq)));
+    std::string_view value = trim(line.substr(eq + 1));
+    if (section == Section::none) throw fail("'" + key + "' stands outside any section");
+    auto stripComment = [](std::string_view v) {
+      std::size_t c = v.find("//");
+      return trim(c == std::string_view::npos ? v : v.substr(0, c));
+    };
+    if (section == Section::rig) {
+      if (key == "modules") {
+        std::string_view dir = stripComment(value);
+        if (dir.empty()) throw fail("modules= names no folder");
+        config.moduleDir = std::filesystem::path(std::string(dir));
+      } else {
+        throw fail("unknown key '" + key + "' in [Rig]");
+      }
+      if (end == text.size()) break;
+      continue;
+    }
+    PanelWindow& window = config.windows.back();
+    if (key == "size_mm" || key == "background_size") {
+      std::string_view v = stripComment(value);
+      std::size_t comma = v.find(',');
+      auto w = parseInt(v.substr(0, comma));
+      auto h = comma == std::string_view::npos ? std::nullopt : parseInt(v.substr(comma + 1));
+      if (!w || !h || *w <= 0 || *h <= 0) throw fail(key + " needs two positive whole numbers W,H, found '" + std::string(v) + "'");
+      window.width = *w;
+      window.height = *h;
+    } else if (key == "background_color") {
+      std::string_view v = stripComment(value);
+      int rgb[3];
+      for (int i = 0; i < 3; ++i) {
+        std::size_t comma = v.find(',');
+        auto c = parseInt(v.substr(0, comma));
+        if (!c || *c < 0 || *c > 255 || (i < 2 && comma == std::string_view::npos) || (i == 2 && comma != std::string_view::npos))
+          throw fail("background_color needs three numbers 0 to 255, R,G,B");
+        rgb[i] = *c;
+        v = comma == std::string_view::npos ? std::string_view{} : v.substr(comma + 1);
+      }
+      window.background = static_cast<std::uint32_t>(rgb[0] | (rgb[1] << 8) | (rgb[2] << 16));
+    } else if (key.starts_with("gauge") && key.size() > 5 &&
+               std::all_of(key.begin() + 5, key.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+      if (!gaugeKeys.insert(key).second) throw fail(key + " appears twice in [" + window.name + "]");
+      // Fields up to the height may carry a trailing comment; the parameter
+      // text after them is the gauge's, comment marks and all.
+      std::vector<std::string_view> fields;
+      std::string_view rest = value;
+      while (fields.size() < 5) {
+        std::size_t comma = rest.find(',');
+        std::size_t comment = rest.find("//");
+        if (comment != std::string_view::npos && (comma == std::string_view::npos || comment < comma)) {
+          fields.push_back(trim(rest.substr(0, comment)));
+          rest = {};
+          break;
+        }
+        if (comma == std::string_view::npos) {
+          fields.push_back(trim(rest));
+          rest = {};
+          break;
+        }
+        fields.push_back(trim(rest.substr(0, comma)));
+        rest = rest.substr(comma + 1);
+        if (fields.size() == 5) break;
+      }
+      GaugePlacement g;
+      g.line = lineNo;
+      std::string_view ref = fields[0];
+      std::size_t bang = ref.find('!');
+      if (bang == std::string_view::npos) throw fail(key + ": expected module!gauge, found '" + std::string(ref) + "'");
+      g.module = std::string(trim(ref.substr(0, bang)));
+      g.gauge = std::string(trim(ref.substr(bang + 1)));
+      if (g.module.empty()) throw fail(key + ": no module name before '!'");
+      if (g.gauge.empty()) throw fail(key + ": no gauge name after '!'");
+      if (g.module.find_first_of("/\\:") != std::string::npos) throw fail(key + ": module name '" + g.module + "' is a path, not a name");
+      if (fields.size() < 3) throw fail(key + ": needs a position x, y after the gauge name");
+      static const char* names[] = {"", "x", "y", "width", "height"};
+      int* slots[] = {nullptr, &g.x, &g.y, &g.width, &g.height};
+      for (std::size_t i = 1; i < fields.size(); ++i) {
+        if (i >= 3 && fields[i].empty()) continue;  // blank: from the gauge's own size
+        auto v = parseInt(fields[i]);
+        if (!v) throw fail(key + ": " + names[i] + " '" + std::string(fields[i]) + "' is not a whole number");
+        if (i >= 3 && *v <= 0) throw fail(key + ": " + names[i] + " must be positive, found " + std::to_string(*v));
+        *slots[i] = *v;
+      }
+      g.parameters = std::string(trim(rest));
+      window.gauges.push_back(std::move(g));
+    } else if (kIgnoredKeys.count(key) == 0) {
+      throw fail("unknown key '" + key + "' in [" + window.name + "]");
+    }
+    if (end == text.size()) break;
+  }
+  return config;
+}
+
+PanelConfig loadPanelConfig(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw Error(file.string() + ": cannot be read");
+  std::ostringstream s;
+  s << in.rdbuf();
+  PanelConfig config = parsePanelConfig(s.str(), file.string());
+  if (!config.moduleDir.empty() && config.moduleDir.is_relative())
+    config.moduleDir = file.parent_path() / config.moduleDir;
+  return config;
+}
+
+}  // namespace rig

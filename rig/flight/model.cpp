@@ -1,0 +1,433 @@
+#include "rig/flight/model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+
+namespace rig::flight {
+namespace {
+
+constexpr double kGravity = 9.80665;
+constexpr double kDeg = std::numbers::pi / 180;
+constexpr double kMetresToFeet = 1 / 0.3048;
+constexpr double kKnotsToMs = 1852.0 / 3600.0;
+constexpr double kTurnUnitsPerDeg = 65536.0 / 360.0;
+// The ball's tube: full scale 127 is 9 degrees of the apparent vertical.
+constexpr double kBallFull = 127, kBallFullDeg = 9;
+// A step longer than this is a stalled or broken caller, not a frame.
+constexpr double kLongestStep = 60;
+// Net upward acceleration that lifts the skids; a hair above 0 so that the
+// exact trim collective stays sitting.
+constexpr double kLiftOff = 1e-9;
+
+// Engine, % Ng: flight idle with the rotor governed at 100 % and flat pitch,
+// the hover at trim collective, topping. Light-off at 15 % on the starter.
+constexpr double kNgIdle = 68, kNgHover = 98.6, kNgMax = 105, kNgStarter = 25, kNgLightOff = 15;
+// The rotor's clutch takes up between these Ng figures.
+constexpr double kNgClutchIn = 20;
+constexpr double kEngineLeverIdle = 5461;  // a third of the lever: the start detent
+
+using Vec3 = std::array<double, 3>;
+using Dcm = std::array<Vec3, 3>;  // body to NED, rows NED
+
+Dcm dcm(double q0, double q1, double q2, double q3) {
+  const double n = std::sqrt(q0 * q0 + q1 * q1 + q2 * q2 + q3 * q3);
+  q0 /= n, q1 /= n, q2 /= n, q3 /= n;
+  return {{{1 - 2 * (q2 * q2 + q3 * q3), 2 * (q1 * q2 - q0 * q3), 2 * (q1 * q3 + q0 * q2)},
+           {2 * (q1 * q2 + q0 * q3), 1 - 2 * (q1 * q1 + q3 * q3), 2 * (q2 * q3 - q0 * q1)},
+           {2 * (q1 * q3 - q0 * q2), 2 * (q2 * q3 + q0 * q1), 1 - 2 * (q1 * q1 + q2 * q2)}}};
+}
+
+Vec3 toNed(const Dcm& c, const Vec3& b) {
+  return {c[0][0] * b[0] + c[0][1] * b[1] + c[0][2] * b[2],
+          c[1][0] * b[0] + c[1][1] * b[1] + c[1][2] * b[2],
+          c[2][0] * b[0] + c[2][1] * b[1] + c[2][2] * b[2]};
+}
+
+Vec3 toBody(const Dcm& c, const Vec3& n) {
+  return {c[0][0] * n[0] + c[1][0] * n[1] + c[2][0] * n[2],
+          c[0][1] * n[0] + c[1][1] * n[1] + c[2][1] * n[2],
+          c[0][2] * n[0] + c[1][2] * n[1] + c[2][2] * n[2]};
+}
+
+std::array<double, 4> quaternion(double roll, double pitch, double heading) {
+  const double cr = std::cos(roll / 2), sr = std::sin(roll / 2);
+  const double cp = std::cos(pitch / 2), sp = std::sin(pitch / 2);
+  const double ch = std::cos(heading / 2), sh = std::sin(heading / 2);
+  return {cr * cp * ch + sr * sp * sh, sr * cp * ch - cr * sp * sh, cr * sp * ch + sr * cp * sh,
+          cr * cp * sh - sr * sp * ch};
+}
+
+double wrapDegrees(double d) {
+  d = std::fmod(d, 360.0);
+  if (d < 0) d += 360.0;
+  return d >= 360.0 ? 0.0 : d;
+}
+
+std::int32_t limitAxis(std::int32_t v, std::int32_t lo, std::int32_t hi) { return std::clamp(v, lo, hi); }
+
+void require(bool ok, const char* what) {
+  if (!ok) throw std::invalid_argument(std::string("flight model: ") + what);
+}
+
+}  // namespace
+
+Model::Model(const Settings& settings) : settings_(settings) {
+  const Airframe& a = settings_.airframe;
+  const auto positive = [](double v) { return std::isfinite(v) && v > 0; };
+  require(positive(a.collectiveTravel) && positive(a.longitudinalTravel) && positive(a.lateralTravel) &&
+              positive(a.pedalTravel),
+          "control travels must be positive");
+  require(std::isfinite(a.trimPitch) && std::abs(a.trimPitch) < std::numbers::pi / 4,
+          "trim pitch must lie within 45 degrees");
+  for (const auto& row : a.derivatives)
+    for (double d : row) require(std::isfinite(d), "derivatives must be finite");
+  require(settings_.trimThrottle > 0 && settings_.trimThrottle < kAxisFull,
+          "trim throttle must lie strictly between 0 and 16384");
+  trimCollective_ = settings_.trimThrottle / double(kAxisFull);
+  require(positive(settings_.maxSubstep) && settings_.maxSubstep <= 0.1, "the sub-step must lie in (0, 0.1] s");
+  require(positive(settings_.gustTick) && settings_.gustTick <= 1, "the gust tick must lie in (0, 1] s");
+  const RateDamper& s = settings_.sas;
+  require(std::isfinite(s.pitchGain) && std::isfinite(s.rollGain) && std::isfinite(s.yawGain) &&
+              std::isfinite(s.authority) && s.authority >= 0,
+          "rate damper gains must be finite and its authority 0 or more");
+  groundPitch_ = settings_.groundPitch.value_or(a.trimPitch);
+  require(std::isfinite(groundPitch_) && std::abs(groundPitch_) < std::numbers::pi / 4,
+          "ground pitch must lie within 45 degrees");
+  trimForceX_ = kGravity * std::sin(a.trimPitch);
+  trimForceZ_ = -kGravity * std::cos(a.trimPitch);
+  reset(hoverAt(0));
+}
+
+InitialState Model::hoverAt(double heightM, double headingDeg) const {
+  InitialState s;
+  s.height = heightM;
+  s.headingDeg = headingDeg;
+  s.pitchDeg = settings_.airframe.trimPitch / kDeg;
+  return s;
+}
+
+Controls Model::trimControls() const {
+  return {0, 0, 0, settings_.trimThrottle};
+}
+
+void Model::reset(const InitialState& in) {
+  const auto finite = [](std::initializer_list<double> vs) {
+    return std::all_of(vs.begin(), vs.end(), [](double v) { return std::isfinite(v); });
+  };
+  require(finite({in.north, in.east, in.height, in.headingDeg, in.pitchDeg, in.rollDeg, in.vNorth, in.vEast,
+                  in.vDown, in.p, in.q, in.r}),
+          "initial state must be finite");
+  time_ = 0;
+  onGround_ = in.height <= 0;
+  x_.fill(0);
+  x_[0] = in.north;
+  x_[1] = in.east;
+  if (onGround_) {
+    const auto q = quaternion(0, groundPitch_, in.headingDeg * kDeg);
+    std::copy(q.begin(), q.end(), x_.begin() + 6);
+  } else {
+    x_[2] = -in.height;
+    x_[3] = in.vNorth, x_[4] = in.vEast, x_[5] = in.vDown;
+    const auto q = quaternion(in.rollDeg * kDeg, in.pitchDeg * kDeg, in.headingDeg * kDeg);
+    std::copy(q.begin(), q.end(), x_.begin() + 6);
+    x_[10] = in.p, x_[11] = in.q, x_[12] = in.r;
+  }
+  setControls(in.controls.value_or(onGround_ ? Controls{} : trimControls()));
+
+  if (in.engineRunning) {
+    battery_ = true;
+    engine_ = EngineMode::running;
+    rotor_ = 100;
+    ng_ = 0;
+    advanceEngine(std::numeric_limits<double>::infinity());  // settled at the demand of these controls
+  } else {
+    battery_ = false;
+    engine_ = EngineMode::off;
+    ng_ = rotor_ = 0;
+    thrustScale_ = 0;
+  }
+  turbulence_.seed(seed_);
+  gustRestart_ = true;
+  gustPrev_ = gustNext_ = {};
+  updateState();
+}
+
+bool Model::applyAxisEvent(std::uint32_t id, std::int32_t value) {
+  Controls c = controls_;
+  switch (id) {
+    case event::elevator: c.elevator = value; break;
+    case event::aileron: c.aileron = value; break;
+    case event::rudder: c.rudder = value; break;
+    case event::throttle: c.throttle = value; break;
+    default: return false;
+  }
+  setControls(c);
+  return true;
+}
+
+void Model::setControls(const Controls& c) {
+  controls_ = {limitAxis(c.elevator, -kAxisFull, kAxisFull), limitAxis(c.aileron, -kAxisFull, kAxisFull),
+               limitAxis(c.rudder, -kAxisFull, kAxisFull), limitAxis(c.throttle, 0, kAxisFull)};
+  const Airframe& a = settings_.airframe;
+  const double full = kAxisFull;
+  deflection_ = {(controls_.throttle / full - trimCollective_) * a.collectiveTravel,
+                 controls_.elevator / full * a.longitudinalTravel / 2,
+                 -controls_.aileron / full * a.lateralTravel / 2,
+                 controls_.rudder / full * a.pedalTravel / 2};
+}
+
+void Model::setWind(double speedKnots, double fromDeg) {
+  require(std::isfinite(speedKnots) && speedKnots >= 0 && std::isfinite(fromDeg),
+          "wind needs a speed of 0 knots or more and a finite direction");
+  windSpeedKnots_ = speedKnots;
+  windFromDeg_ = wrapDegrees(fromDeg);
+  const double v = speedKnots * kKnotsToMs, from = windFromDeg_ * kDeg;
+  steadyWind_ = {-v * std::cos(from), -v * std::sin(from), 0};
+  updateState();
+}
+
+void Model::setTurbulence(double w20Knots) {
+  require(std::isfinite(w20Knots), "turbulence intensity must be finite");
+  w20Knots_ = w20Knots;
+}
+
+void Model::setSeed(std::uint64_t seed) {
+  seed_ = seed;
+  turbulence_.seed(seed);
+  gustRestart_ = true;
+}
+
+void Model::startEngine() {
+  if (engine_ == EngineMode::off) engine_ = EngineMode::starting;
+}
+
+void Model::stopEngine() { engine_ = EngineMode::off; }
+
+void Model::advanceEngine(double h) {
+  double target = 0, tau = 4;
+  if (engine_ == EngineMode::starting) {
+    if (battery_) target = kNgStarter, tau = 3;
+    if (ng_ >= kNgLightOff) engine_ = EngineMode::running;
+  }
+  if (engine_ == EngineMode::running) {
+    const double demand = controls_.throttle / double(kAxisFull) / trimCollective_;
+    target = std::clamp(kNgIdle + (kNgHover - kNgIdle) * demand, kNgIdle, kNgMax);
+    tau = target > ng_ ? 1.0 : 1.5;
+    if (ng_ < kNgLightOff) tau = 4;  // the start: light-off to idle
+  }
+  ng_ += (target - ng_) * (1 - std::exp(-h / tau));
+  const double rotorTarget = 100 * std::clamp((ng_ - kNgClutchIn) / (kNgIdle - kNgClutchIn), 0.0, 1.0);
+  rotor_ += (rotorTarget - rotor_) * (1 - std::exp(-h / (rotorTarget > rotor_ ? 3.0 : 12.0)));
+  thrustScale_ = (rotor_ / 100) * (rotor_ / 100);
+}
+
+double Model::variable(int id) const {
+  const State& s = state_;
+  switch (id) {
+    case var::simTime: return time_;
+    case var::rotorSpeed: return rotor_;
+    case var::heightAboveGround: return s.height;
+    case var::heading:
+    case var::headingReadout: return s.heading / kDeg;
+    case var::velocityNorth: return s.vNorth * kMetresToFeet;
+    case var::velocityEast: return s.vEast * kMetresToFeet;
+    case var::verticalSpeed: return -s.vDown * kMetresToFeet;
+    case var::turnRate: return s.headingRate / kDeg * kTurnUnitsPerDeg;
+    case var::pitch: return -s.pitch / kDeg;
+    case var::ball: {
+      const double deg = std::atan2(-s.specificForce[1], -s.specificForce[2]) / kDeg;
+      return std::clamp(deg * kBallFull / kBallFullDeg, -kBallFull, kBallFull);
+    }
+    case var::elevator: return controls_.elevator;
+    case var::aileron: return controls_.aileron;
+    case var::rudder: return controls_.rudder;
+    case var::collective: return controls_.throttle;
+    case var::engineLever:
+      return engine_ == EngineMode::running ? kAxisFull : engine_ == EngineMode::starting ? kEngineLeverIdle : 0;
+    case var::ngRaw: return ng_ * kAxisFull / 100;
+    case var::ngPercent: return ng_;
+    case var::battery: return battery_ ? 1 : 0;
+    case var::windSpeed: return windSpeedKnots_;
+    case var::windDirection: return windFromDeg_;
+    default: return std::numeric_limits<double>::quiet_NaN();
+  }
+}
+
+std::array<double, 3> Model::windAt(double t) const {
+  const double tick = settings_.gustTick;
+  const double f = std::clamp((t - gustTickIndex_ * tick) / tick, 0.0, 1.0);
+  return {steadyWind_[0] + gustPrev_[0] + (gustNext_[0] - gustPrev_[0]) * f,
+          steadyWind_[1] + gustPrev_[1] + (gustNext_[1] - gustPrev_[1]) * f,
+          steadyWind_[2] + gustPrev_[2] + (gustNext_[2] - gustPrev_[2]) * f};
+}
+
+void Model::advanceGusts(double t) {
+  const double w20 = w20Knots_ < 0 ? windSpeedKnots_ : w20Knots_;
+  if (w20 <= 0) {
+    gustPrev_ = gustNext_ = {};
+    gustRestart_ = true;
+    return;
+  }
+  const double tick = settings_.gustTick;
+  const auto draw = [&] {
+    const double airspeed = std::hypot(x_[3] - steadyWind_[0], x_[4] - steadyWind_[1], x_[5]);
+    const Gust g = turbulence_.next(x_[2] < 0 ? -x_[2] : 0.0, airspeed, w20, tick);
+    // Wind axes: along the direction the wind blows to, or the nose in calm air.
+    const double to = windSpeedKnots_ > 0 ? (windFromDeg_ + 180) * kDeg
+                                          : std::atan2(2 * (x_[6] * x_[9] + x_[7] * x_[8]),
+                                                       1 - 2 * (x_[8] * x_[8] + x_[9] * x_[9]));
+    const double c = std::cos(to), s = std::sin(to);
+    return std::array<double, 3>{g.along * c - g.across * s, g.along * s + g.across * c, g.down};
+  };
+  // Ticks fall on multiples of the tick in model time, not on frames, so the
+  // gust history does not depend on the frame step.
+  constexpr double kSlack = 1e-9;
+  if (gustRestart_) {
+    gustTickIndex_ = static_cast<std::int64_t>(std::floor(t / tick + kSlack));
+    gustPrev_ = draw();
+    gustNext_ = draw();
+    gustRestart_ = false;
+  }
+  while (t >= (gustTickIndex_ + 1) * tick - kSlack) {
+    gustPrev_ = gustNext_;
+    gustNext_ = draw();
+    ++gustTickIndex_;
+  }
+}
+
+Model::Dynamics Model::dynamics(const Vector& x, double t) const {
+  const Dcm c = dcm(x[6], x[7], x[8], x[9]);
+  const Vec3 wind = windAt(t);
+  const Vec3 air = toBody(c, {x[3] - wind[0], x[4] - wind[1], x[5] - wind[2]});
+  const double p = x[10], q = x[11], r = x[12];
+
+  std::array<double, 4> d = deflection_;
+  const RateDamper& sas = settings_.sas;
+  const Airframe& a = settings_.airframe;
+  if (sas.enabled) {
+    const auto limit = [&](double v, double travel) {
+      return std::clamp(v, -sas.authority * travel, sas.authority * travel);
+    };
+    d[1] += limit(sas.pitchGain * q, a.longitudinalTravel);
+    d[2] -= limit(sas.rollGain * p, a.lateralTravel);
+    d[3] += limit(sas.yawGain * r, a.pedalTravel);
+  }
+  // The damper shares the swashplate's and pedals' travel with the cockpit.
+  const double lowC = -trimCollective_ * a.collectiveTravel;
+  d[0] = std::clamp(d[0], lowC, lowC + a.collectiveTravel);
+  d[1] = std::clamp(d[1], -a.longitudinalTravel / 2, a.longitudinalTravel / 2);
+  d[2] = std::clamp(d[2], -a.lateralTravel / 2, a.lateralTravel / 2);
+  d[3] = std::clamp(d[3], -a.pedalTravel / 2, a.pedalTravel / 2);
+
+  const std::array<double, columnCount> s = {air[0], air[2], q, air[1], p, r, d[0], d[1], d[2], d[3]};
+  std::array<double, rowCount> acc{};
+  for (std::size_t row = 0; row < rowCount; ++row) {
+    double sum = 0;
+    for (std::size_t col = 0; col < columnCount; ++col) sum += a.derivatives[row][col] * s[col];
+    acc[row] = sum;
+  }
+  const double k = thrustScale_;
+  return {{k * (trimForceX_ + acc[rowX]), k * acc[rowY], k * (trimForceZ_ + acc[rowZ])},
+          {k * acc[rowL], k * acc[rowM], k * acc[rowN]}};
+}
+
+Model::Vector Model::derivative(const Vector& x, double t) const {
+  const Dynamics d = dynamics(x, t);
+  const Dcm c = dcm(x[6], x[7], x[8], x[9]);
+  const Vec3 a = toNed(c, d.force);
+  const double q0 = x[6], q1 = x[7], q2 = x[8], q3 = x[9];
+  const double p = x[10], q = x[11], r = x[12];
+  return {x[3],
+          x[4],
+          x[5],
+          a[0],
+          a[1],
+          a[2] + kGravity,
+          0.5 * (-q1 * p - q2 * q - q3 * r),
+          0.5 * (q0 * p + q2 * r - q3 * q),
+          0.5 * (q0 * q - q1 * r + q3 * p),
+          0.5 * (q0 * r + q1 * q - q2 * p),
+          d.angular[0],
+          d.angular[1],
+          d.angular[2]};
+}
+
+Model::Vector Model::groundHold() const {
+  Vector g{};
+  g[0] = x_[0];
+  g[1] = x_[1];
+  const double heading = std::atan2(2 * (x_[6] * x_[9] + x_[7] * x_[8]), 1 - 2 * (x_[8] * x_[8] + x_[9] * x_[9]));
+  const auto q = quaternion(0, groundPitch_, heading);
+  std::copy(q.begin(), q.end(), g.begin() + 6);
+  return g;
+}
+
+// Skids on flat ground: no sinking, and the friction of the skids and the
+// ground's reaction hold the body still until the rotor lifts it.
+void Model::touchDown() {
+  x_ = groundHold();
+  onGround_ = true;
+}
+
+void Model::step(double dt) {
+  require(std::isfinite(dt) && dt >= 0, "time step must be a finite number of seconds, 0 or more");
+  require(dt <= kLongestStep, "time step must not exceed 60 s");
+  if (dt == 0) return;
+  const auto n = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(dt / settings_.maxSubstep - 1e-9)));
+  const double h = dt / static_cast<double>(n);
+  const double start = time_;
+  for (std::int64_t i = 0; i < n; ++i) {
+    const double t = start + static_cast<double>(i) * h;
+    advanceGusts(t);
+    advanceEngine(h);
+    if (onGround_) {
+      const Dynamics d = dynamics(x_, t);
+      const Dcm c = dcm(x_[6], x_[7], x_[8], x_[9]);
+      if (toNed(c, d.force)[2] + kGravity >= -kLiftOff) continue;
+      onGround_ = false;
+    }
+    const auto add = [](const Vector& x, const Vector& k, double f) {
+      Vector out;
+      for (std::size_t j = 0; j < out.size(); ++j) out[j] = x[j] + k[j] * f;
+      return out;
+    };
+    const Vector k1 = derivative(x_, t);
+    const Vector k2 = derivative(add(x_, k1, h / 2), t + h / 2);
+    const Vector k3 = derivative(add(x_, k2, h / 2), t + h / 2);
+    const Vector k4 = derivative(add(x_, k3, h), t + h);
+    for (std::size_t j = 0; j < x_.size(); ++j) x_[j] += h / 6 * (k1[j] + 2 * k2[j] + 2 * k3[j] + k4[j]);
+    const double norm = std::sqrt(x_[6] * x_[6] + x_[7] * x_[7] + x_[8] * x_[8] + x_[9] * x_[9]);
+    for (std::size_t j = 6; j < 10; ++j) x_[j] /= norm;
+    if (x_[2] > 0) touchDown();
+  }
+  time_ = start + dt;
+  updateState();
+}
+
+void Model::updateState() {
+  State& s = state_;
+  const Dcm c = dcm(x_[6], x_[7], x_[8], x_[9]);
+  s.north = x_[0], s.east = x_[1], s.down = x_[2];
+  s.vNorth = x_[3], s.vEast = x_[4], s.vDown = x_[5];
+  const Vec3 body = toBody(c, {x_[3], x_[4], x_[5]});
+  s.u = body[0], s.v = body[1], s.w = body[2];
+  s.p = x_[10], s.q = x_[11], s.r = x_[12];
+  s.roll = std::atan2(c[2][1], c[2][2]);
+  s.pitch = std::asin(std::clamp(-c[2][0], -1.0, 1.0));
+  const double heading = std::atan2(c[1][0], c[0][0]);
+  s.heading = heading < 0 ? heading + 2 * std::numbers::pi : heading;
+  if (s.heading >= 2 * std::numbers::pi) s.heading = 0;
+  // Euler rate of heading; it has no meaning pointing straight up or down.
+  const double cosPitch = std::max(std::cos(s.pitch), 1e-9);
+  s.headingRate = (s.q * std::sin(s.roll) + s.r * std::cos(s.roll)) / cosPitch;
+  s.height = x_[2] < 0 ? -x_[2] : 0.0;
+  s.onGround = onGround_;
+  s.wind = windAt(time_);
+  s.specificForce = onGround_ ? toBody(c, {0, 0, -kGravity}) : dynamics(x_, time_).force;
+}
+
+}  // namespace rig::flight

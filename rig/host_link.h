@@ -1,0 +1,34 @@
+// What the rig tells the platform layer the modules call into: the host main
+// window they look for, and the scripted joystick they read. One small file,
+// so the rig builds also where that layer is absent.
+#pragma once
+
+#include <memory>
+
+#include "rig/panel.h"
+
+namespace platform::host {
+class ScriptedJoystick;
+}
+
+namespace rig::detail {
+
+// Held by every live panel; the window announcement and the scripted joystick
+// are shared by the panels alive at one time and go with the last of them.
+class HostLink {
+ public:
+  static std::shared_ptr<HostLink> acquire();
+  ~HostLink();
+  HostLink(const HostLink&) = delete;
+  HostLink& operator=(const HostLink&) = delete;
+
+  void setJoystick(const Panel::Joystick& state);
+  platform::host::ScriptedJoystick* joystick();
+
+ private:
+  HostLink();
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace rig::detail

@@ -1,0 +1,131 @@
+// rig: renders panels, replays scenarios and tells what lies under a point.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+
+#include "rig/panel.h"
+#include "rig/scenario.h"
+
+namespace {
+
+struct RenderArgs {
+  std::string panel, out, modules;
+  std::vector<std::string> sets;
+  std::vector<int> failures;
+  bool night = false;
+  int lang = 0, frames = 1, window = 0, fps = 18;
+};
+
+int render(const RenderArgs& a) {
+  rig::PanelConfig config = rig::loadPanelConfig(a.panel);
+  rig::PanelOptions options;
+  options.moduleDir = a.modules;
+  options.languagePreference = a.lang;
+  options.window = a.window;
+  options.framesPerSecond = a.fps;
+  // Every --set is read before anything is loaded, so a bad one runs nothing.
+  std::vector<std::pair<int, double>> values;
+  for (const std::string& s : a.sets) {
+    std::size_t eq = s.find('=');
+    std::size_t idEnd = 0, valueEnd = 0;
+    int id = 0;
+    double value = 0;
+    bool ok = eq != std::string::npos;
+    try {
+      if (ok) id = std::stoi(s.substr(0, eq), &idEnd);
+      if (ok) value = std::stod(s.substr(eq + 1), &valueEnd);
+    } catch (const std::exception&) {
+      ok = false;
+    }
+    if (!ok || idEnd != eq || valueEnd != s.size() - eq - 1) throw rig::Error("--set '" + s + "': expected ID=VALUE");
+    values.emplace_back(id, value);
+  }
+  rig::Panel panel(config, options);
+  for (auto [id, value] : values) panel.setVariable(id, value);
+  for (int f : a.failures) panel.setFailure(f, true);
+  panel.setNight(a.night);
+  for (int i = 0; i < a.frames; ++i) panel.frame();
+  rig::writePng(panel.render(), a.out);
+  return 0;
+}
+
+int areas(const std::string& file, const std::string& modules, int window, int x, int y) {
+  rig::PanelConfig config = rig::loadPanelConfig(file);
+  rig::PanelOptions options;
+  options.moduleDir = modules;
+  options.window = window;
+  rig::Panel panel(config, options);
+  rig::AreaView v = panel.areaAt(x, y);
+  if (v.gauge < 0) {
+    std::printf("no gauge at (%d, %d)\n", x, y);
+    return 0;
+  }
+  rig::GaugeInfo g = panel.gaugeInfo(v.gauge);
+  std::printf("gauge %d %s!%s at gauge pixel (%d, %d): ", v.gauge, g.module.c_str(), g.gauge.c_str(), v.gaugeX,
+              v.gaugeY);
+  if (v.area < 0) std::printf("no mouse area\n");
+  else std::printf("area %d cursor %d help %d flags 0x%08X\n", v.area, v.cursor, v.helpId, v.flags);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"rig: a panel host for the gauge modules"};
+  app.require_subcommand(1);
+
+  RenderArgs r;
+  auto* renderCmd = app.add_subcommand("render", "draw a panel into a PNG file");
+  renderCmd->add_option("panel", r.panel, "panel configuration")->required();
+  renderCmd->add_option("--out", r.out, "PNG file to write")->required();
+  renderCmd->add_option("--set", r.sets, "module variable ID=VALUE (repeatable)");
+  renderCmd->add_flag("--night", r.night, "night lighting");
+  renderCmd->add_option("--fail", r.failures, "active failure id (repeatable)");
+  renderCmd->add_option("--lang", r.lang, "resource language preference, e.g. 1049")->check(CLI::Range(0, 0xFFFF));
+  renderCmd->add_option("--modules", r.modules, "module folder (overrides the configuration's)");
+  renderCmd->add_option("--frames", r.frames, "frames to run before drawing (default 1)")->check(CLI::Range(0, 1000000));
+  renderCmd->add_option("--window", r.window, "which [WindowNN] section (default 0)");
+  renderCmd->add_option("--fps", r.fps, "frame rate (default 18)")->check(CLI::Range(1, 1000));
+
+  std::string scenario, trace, outDir, runModules;
+  auto* runCmd = app.add_subcommand("run", "replay a scenario into a CSV trace");
+  runCmd->add_option("scenario", scenario, "scenario file")->required();
+  runCmd->add_option("--trace", trace, "CSV trace to write")->required();
+  runCmd->add_option("--out-dir", outDir, "folder for snapshots (default: the scenario's)");
+  runCmd->add_option("--modules", runModules, "module folder (overrides the scenario's and the panel's)");
+
+  std::string areaPanel, areaModules;
+  int ax = 0, ay = 0, areaWindow = 0;
+  auto* areasCmd = app.add_subcommand("areas", "tell the gauge, mouse area, cursor and help id under a point");
+  areasCmd->add_option("panel", areaPanel, "panel configuration")->required();
+  areasCmd->add_option("x", ax, "panel pixel x")->required();
+  areasCmd->add_option("y", ay, "panel pixel y")->required();
+  areasCmd->add_option("--modules", areaModules, "module folder");
+  areasCmd->add_option("--window", areaWindow, "which [WindowNN] section (default 0)");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  try {
+    if (*renderCmd) return render(r);
+    if (*runCmd) {
+      rig::RunOptions o;
+      o.trace = trace;
+      o.outDir = outDir;
+      o.moduleDir = runModules;
+      rig::RunResult result = rig::runScenario(rig::loadScenario(scenario), o);
+      std::printf("%llu frames, trace %s", static_cast<unsigned long long>(result.frames), trace.c_str());
+      for (const auto& s : result.snapshots) std::printf(", snapshot %s", s.string().c_str());
+      std::printf("\n");
+      return 0;
+    }
+    if (*areasCmd) return areas(areaPanel, areaModules, areaWindow, ax, ay);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "rig: %s\n", e.what());
+    return 1;
+  }
+  return 1;
+}

@@ -1,0 +1,135 @@
+#include "rig/module.h"
+
+#include <cstdio>
+#include <string>
+
+#include "rig/panel.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace rig::detail {
+namespace {
+
+constexpr int kMaxGauges = 256;
+constexpr int kMaxImports = 64;
+
+std::string hex(std::int32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%X", static_cast<unsigned>(v));
+  return buf;
+}
+
+#if defined(_WIN32)
+std::string lastErrorText() {
+  DWORD code = GetLastError();
+  char buf[256] = {};
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buf,
+                           sizeof buf, nullptr);
+  while (n > 0 && (buf[n - 1] == '\n' || buf[n - 1] == '\r' || buf[n - 1] == ' ' || buf[n - 1] == '.')) buf[--n] = 0;
+  return "error " + std::to_string(code) + (n ? ": " + std::string(buf) : std::string());
+}
+#endif
+
+void* findSymbol(void* handle, const char* name) {
+#if defined(_WIN32)
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+#else
+  return dlsym(handle, name);
+#endif
+}
+
+}  // namespace
+
+std::unique_ptr<Module> Module::load(const std::filesystem::path& dir, const std::string& name,
+                                     gauge::PanelServices* services) {
+  std::unique_ptr<Module> m(new Module);
+  m->name_ = name;
+  m->file_ = dir / (name + kModuleExtension);
+  const std::string file = m->file_.string();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(m->file_, ec)) throw Error(file + ": no such module file");
+#if defined(_WIN32)
+  UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  m->handle_ = LoadLibraryA(file.c_str());
+  std::string why = m->handle_ ? std::string() : lastErrorText();
+  SetErrorMode(oldMode);
+  if (!m->handle_) throw Error(file + ": not a loadable module (" + why + ")");
+  m->resources_ = makeModuleResourceTable(m->handle_);
+#else
+  auto section = checkElfModule(m->file_, ".gauge_resources");
+  m->handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!m->handle_) {
+    const char* why = dlerror();
+    throw Error(file + ": not a loadable module (" + (why ? why : "unknown reason") + ")");
+  }
+  if (section) m->resources_ = makeResTable(std::move(*section), file);
+#endif
+  m->linkage_ = static_cast<gauge::ModuleHeader*>(findSymbol(m->handle_, gauge::kLinkageSymbol));
+  if (!m->linkage_) throw Error(file + ": no Linkage export, not a gauge module");
+  auto* imports = static_cast<gauge::ImportEntry*>(findSymbol(m->handle_, gauge::kImportTableSymbol));
+  if (!imports) throw Error(file + ": no ImportTable export, not a gauge module");
+  if (m->linkage_->moduleId != gauge::kModuleId)
+    throw Error(file + ": module id " + hex(m->linkage_->moduleId) + ", not 0x13");
+  bool slotSet = false;
+  for (int i = 0; i < kMaxImports && imports[i].id != 0; ++i) {
+    if (imports[i].id == gauge::kServicesImportId) {
+      imports[i].services = services;
+      slotSet = true;
+    }
+  }
+  if (!slotSet) throw Error(file + ": ImportTable has no entry 0x0F for the panel services");
+  if (!m->linkage_->gauges) throw Error(file + ": Linkage lists no gauges");
+  return m;
+}
+
+Module::~Module() {
+  bitmaps_.clear();
+  resources_.reset();
+  if (!handle_) return;
+#if defined(_WIN32)
+  FreeLibrary(static_cast<HMODULE>(handle_));
+#else
+  dlclose(handle_);
+#endif
+}
+
+gauge::GaugeHeader* Module::gauge(std::string_view wanted) const {
+  std::string names;
+  for (int i = 0; i < kMaxGauges && linkage_->gauges[i]; ++i) {
+    gauge::GaugeHeader* g = linkage_->gauges[i];
+    const char* n = g->name ? g->name : "";
+    if (wanted == n) {
+      if (g->version != gauge::kGaugeVersion610 && g->version != gauge::kGaugeVersion800)
+        throw Error(file_.string() + ": gauge '" + n + "' has header version " + std::to_string(g->version) +
+                    ", not 610 or 800");
+      return g;
+    }
+    names += names.empty() ? "" : ", ";
+    names += n;
+  }
+  throw Error(file_.string() + ": no gauge named '" + std::string(wanted) + "' (it has: " +
+              (names.empty() ? "none" : names) + ")");
+}
+
+const Bitmap& Module::bitmap(int id, std::uint16_t preference) {
+  auto key = std::make_pair(id, static_cast<int>(preference));
+  if (auto it = bitmaps_.find(key); it != bitmaps_.end()) return *it->second;
+  const std::string file = file_.string();
+  if (id <= 0 || id > 0xFFFF) throw Error(file + ": bitmap id " + std::to_string(id) + " is out of range");
+  if (!resources_) throw Error(file + ": bitmap " + std::to_string(id) + " not found (the module carries no resources)");
+  auto langs = resources_->languages(kResourceBitmap, static_cast<std::uint16_t>(id));
+  auto lang = chooseLanguage(langs, preference);
+  if (!lang) throw Error(file + ": bitmap " + std::to_string(id) + " not found in the module's resources");
+  auto bytes = resources_->data(kResourceBitmap, static_cast<std::uint16_t>(id), *lang);
+  auto bmp = std::make_unique<Bitmap>(
+      decodeDib(bytes, file + ": bitmap " + std::to_string(id) + " (language " + std::to_string(*lang) + ")"));
+  const Bitmap& ref = *bmp;
+  bitmaps_.emplace(key, std::move(bmp));
+  return ref;
+}
+
+}  // namespace rig::detail

@@ -1,0 +1,57 @@
+// One loaded gauge module, reached only through its two exports.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "host/gauge.h"
+#include "rig/bitmap.h"
+#include "rig/resources.h"
+
+namespace rig::detail {
+
+#if defined(_WIN32)
+inline constexpr const char* kModuleExtension = ".gau";
+#else
+inline constexpr const char* kModuleExtension = ".so";
+#endif
+
+class Module {
+ public:
+  // Finds NAME plus the platform's extension in `dir`, checks it and points
+  // its import slot at `services`. Nothing of the module has run yet.
+  static std::unique_ptr<Module> load(const std::filesystem::path& dir, const std::string& name,
+                                      gauge::PanelServices* services);
+  ~Module();
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
+
+  const std::string& name() const { return name_; }
+  const std::filesystem::path& file() const { return file_; }
+  std::string label() const { return file_.filename().string(); }
+  gauge::ModuleHeader* linkage() const { return linkage_; }
+  void* handle() const { return handle_; }
+
+  // The gauge of that name, its header version checked.
+  gauge::GaugeHeader* gauge(std::string_view name) const;
+  // A bitmap by resource id, language chosen by `preference`; cached.
+  const Bitmap& bitmap(int id, std::uint16_t preference);
+
+  bool initialised = false;  // Linkage.init has run
+  int users = 0;             // gauge instances set up on it
+
+ private:
+  Module() = default;
+  std::string name_;
+  std::filesystem::path file_;
+  void* handle_ = nullptr;
+  gauge::ModuleHeader* linkage_ = nullptr;
+  std::unique_ptr<ResourceTable> resources_;
+  std::map<std::pair<int, int>, std::unique_ptr<Bitmap>> bitmaps_;
+};
+
+}  // namespace rig::detail

@@ -1,0 +1,12 @@
+// Win32 builds of the rig carry no drawing back end.
+#include "rig/engine.h"
+
+namespace rig {
+
+Image Panel::render() const { throw Error("drawing is not built into this rig (Linux only)"); }
+Image Panel::renderGauge(int) const { throw Error("drawing is not built into this rig (Linux only)"); }
+void writePng(const Image&, const std::filesystem::path& file) {
+  throw Error(file.string() + ": PNG output is not built into this rig (Linux only)");
+}
+
+}  // namespace rig

@@ -1,0 +1,43 @@
+#include <png.h>
+
+#include <cstdio>
+#include <system_error>
+
+#include "rig/panel.h"
+
+namespace rig {
+
+// Written under a temporary name and renamed, so that a failure leaves no
+// partial file behind.
+void writePng(const Image& image, const std::filesystem::path& file) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgba.size() != static_cast<std::size_t>(image.width) * image.height * 4)
+    throw Error(file.string() + ": image to write is empty or inconsistent");
+  std::filesystem::path temp = file;
+  temp += ".partial";
+  FILE* out = std::fopen(temp.string().c_str(), "wb");
+  if (!out) throw Error(file.string() + ": cannot be written");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  volatile bool ok = png && info;
+  if (ok && setjmp(png_jmpbuf(png))) ok = false;
+  else if (ok) {
+    png_init_io(png, out);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < image.height; ++y)
+      png_write_row(png, image.rgba.data() + static_cast<std::size_t>(y) * image.width * 4);
+    png_write_end(png, nullptr);
+  }
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  if (std::fclose(out) != 0) ok = false;
+  std::error_code ec;
+  if (ok) std::filesystem::rename(temp, file, ec);
+  if (!ok || ec) {
+    std::filesystem::remove(temp, ec);
+    throw Error(file.string() + ": cannot be written");
+  }
+}
+
+}  // namespace rig

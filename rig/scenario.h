@@ -1,0 +1,74 @@
+// Scripted runs of a panel: what to set, click and switch at which frame,
+// what to snapshot and what to trace (docs/scenario.md).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rig/panel.h"
+
+namespace rig {
+
+struct ScenarioAction {
+  enum class Kind { set, ramp, click, hold, joystick, fail, night, snapshot };
+  Kind kind = Kind::set;
+  int line = 0;
+  std::uint64_t from = 0, to = 0;   // frames; `to` only for ramp and hold
+  int id = 0;                       // variable or failure id
+  double value = 0, endValue = 0;   // set / ramp
+  int x = 0, y = 0;                 // click / hold
+  bool on = false;                  // fail / night
+  Panel::Joystick joystick;         // joystick
+  std::filesystem::path file;       // snapshot
+};
+
+struct TraceElement {
+  std::string gauge;                // gauge name or index
+  int order = 0;
+  int line = 0;
+};
+
+struct Scenario {
+  std::filesystem::path panel;      // the panel configuration
+  std::filesystem::path moduleDir;  // empty: the panel's
+  std::filesystem::path baseDir;    // where relative paths start
+  int framesPerSecond = 18;
+  int language = 0;
+  int window = 0;
+  bool joystickAttached = false;
+  std::uint64_t frames = 0;         // 0: up to the last frame an action names
+  int clockVariable = 0;            // 0: none
+  std::vector<ScenarioAction> actions;
+  std::vector<TraceElement> trace;
+  std::vector<int> watch;           // variables traced
+};
+
+// Throws Error("<source>:<line>: <reason>").
+Scenario parseScenario(std::string_view text, std::string_view source, const std::filesystem::path& baseDir);
+Scenario loadScenario(const std::filesystem::path& file);
+
+// Called before every frame with the frame about to run (1 for the first):
+// where a flight model or any other loop sets the module variables.
+using VariableSource = std::function<void(Panel& panel, std::uint64_t frame)>;
+
+struct RunOptions {
+  std::filesystem::path trace;      // CSV; empty: none
+  std::filesystem::path outDir;     // snapshots; empty: the scenario's folder
+  std::filesystem::path moduleDir;  // overrides the scenario's and the panel's
+  VariableSource source;            // runs after the scenario's own actions of a frame
+};
+
+struct RunResult {
+  std::uint64_t frames = 0;
+  std::vector<std::filesystem::path> snapshots;
+};
+
+// Runs it; every output is written whole or not at all.
+RunResult runScenario(const Scenario& scenario, const RunOptions& options);
+
+}  // namespace rig

@@ -1,0 +1,236 @@
+// Gas-generator speed margin indicator "tamber": a needle on the margin scale
+// and a digital percent readout, with an optional sound module held loaded
+// while the gauge lives.
+#include <cstdio>
+#include <iterator>
+
+#include "host/gauge.h"
+#include "platform/platform.h"
+
+GAUGE_MODULE_EXPORTS;
+
+namespace {
+
+using namespace gauge;
+
+constexpr std::uint32_t kFlags = kImageTransparent | kImageErase | kImageHostOption80;
+
+constexpr double kGateOpen = 14.0;       // below: the needle rests
+constexpr double kScaleStart = 14980.0;  // lower end of the green band
+constexpr double kRawPerPercent = 163.0;
+
+// Looked up once a frame, in this order; shared by every instance.
+ModuleVar needleGate{759, 0, 0.0};
+ModuleVar ngSpeed{135, 0, 0.0};
+ModuleVar readoutEnable{364, 0, 0.0};
+
+PanelServices* services() { return ImportTable.services.services; }
+
+// ------------------------------------------------------------ sound module
+
+// One load serves every instance: it is taken at the first instance's
+// initialize and given back at the last instance's kill. An instance that
+// initializes twice, or is killed without an initialize, changes nothing.
+constexpr const char* kSoundModuleName = "chimebox";
+void* soundModule = nullptr;
+const GaugeHeader* soundHolders[16] = {};
+
+bool soundHeld() {
+  for (const GaugeHeader* holder : soundHolders)
+    if (holder) return true;
+  return false;
+}
+
+const GaugeHeader** soundSlot(const GaugeHeader* gauge) {
+  for (const GaugeHeader*& holder : soundHolders)
+    if (holder == gauge) return &holder;
+  return nullptr;
+}
+
+void soundAcquire(const GaugeHeader* gauge) {
+  if (soundSlot(gauge)) return;
+  const bool first = !soundHeld();
+  const GaugeHeader** empty = soundSlot(nullptr);
+  if (!empty) return;  // more instances than slots: the others keep it loaded
+  *empty = gauge;
+  if (first) soundModule = platform::loadLibrary(kSoundModuleName);
+}
+
+void soundRelease(const GaugeHeader* gauge) {
+  const GaugeHeader** slot = soundSlot(gauge);
+  if (!slot) return;
+  *slot = nullptr;
+  if (soundHeld()) return;
+  platform::freeLibrary(soundModule);  // nothing when the load had failed
+  soundModule = nullptr;
+}
+
+// ------------------------------------------------------------ callbacks
+
+void GAUGE_CALL marginGaugeCallback(GaugeHeader* gauge, std::int32_t service, std::uintptr_t) {
+  switch (service) {
+    case kServiceInitialize:
+      soundAcquire(gauge);
+      break;
+    case kServicePreUpdate:
+      services()->variableLookup(&needleGate);
+      services()->variableLookup(&ngSpeed);
+      services()->variableLookup(&readoutEnable);
+      break;
+    case kServiceKill:
+      soundRelease(gauge);
+      break;
+    default:
+      break;
+  }
+}
+
+// The needle rests until the gate opens, then never drops below the start
+// of the scale. It reads its own copy of the speed.
+double GAUGE_CALL ngNeedleCallback(ElementHeader* element) {
+  const double v = reinterpret_cast<NeedleElement*>(element)->var.value;
+  if (needleGate.value < kGateOpen) return 0.0;
+  if (v < kScaleStart) return kScaleStart;
+  return v;
+}
+
+// Works through the text and the hide bit; the value is never used.
+double GAUGE_CALL ngReadoutCallback(ElementHeader* element) {
+  auto* readout = reinterpret_cast<StringElement*>(element);
+  const float percent = static_cast<float>(ngSpeed.value / kRawPerPercent);
+  if (readoutEnable.value == 0.0)
+    readout->header.imageFlags |= kImageHidden;
+  else
+    readout->header.imageFlags &= ~kImageHidden;
+  if (readout->text)
+    std::snprintf(readout->text, static_cast<std::size_t>(readout->characters) + 1, "% .1f",
+                  static_cast<double>(percent));
+  return 0.0;
+}
+
+// ------------------------------------------------------------ element tree
+
+// Values in raw speed units; angles 0 are worked out by the host.
+NonlinearityEntry needleTable[] = {
+    {{40, 221}, 0.0, 0.0},           // rest mark
+    {{19, 164}, kScaleStart, 0.0},   // start of the scale
+    {{144, 21}, 16384.0, 0.0},       // the 0 mark at the top
+};
+
+const FailureRecord backgroundFailures[] = {kFailureEnd};
+const FailureRecord needleFailures[] = {kFailureEnd};
+const FailureRecord readoutFailures[] = {kFailureEnd};
+
+StringElement readout{
+    .header = {.kind = kString,
+               .bitmapId = -1,
+               .position = {115, 220},
+               .offset = {0, 0},
+               .imageFlags = kFlags,
+               .instrumentationFlags = 0,
+               .failures = readoutFailures,
+               .nested = nullptr,
+               .host = {}},
+    .vars = {{0, 0, 0.0}, {0, 0, 0.0}, {0, 0, 0.0}},
+    .width = 187,
+    .height = 40,
+    .characters = 16960,
+    .textColour = rgb(0, 255, 0),
+    .backColour = rgb(0, 0, 0),
+    .highlightColour = rgb(0, 0, 0),
+    .font = "Arial",
+    .weight = 600,
+    .charset = 1,
+    .textFlags = 0,
+    .highlightFirst = -1,
+    .highlightCount = 0,
+    .callback = {.element = ngReadoutCallback},
+    .text = nullptr,
+};
+
+ElementHeader* const underNeedle[] = {&readout.header, nullptr};
+
+NeedleElement needle{
+    .header = {.kind = kNeedle,
+               .bitmapId = 4352,
+               .position = {147, 151},
+               .offset = {29, 29},
+               .imageFlags = kFlags,
+               .instrumentationFlags = 0,
+               .failures = needleFailures,
+               .nested = underNeedle,
+               .host = {}},
+    .var = {135, 0, 0.0},
+    .callback = {.element = ngNeedleCallback},
+    .axisPoint = {143, 29},  // the tip, on the hub's row: the bitmap points right
+    .table = needleTable,
+    .tableEntries = static_cast<std::int32_t>(std::size(needleTable)),
+    .maxDegreesPerUpdate = 0.0,
+    .angle = 0.0,
+    .previous = {0, 0},
+};
+
+ElementHeader* const underBackground[] = {&needle.header, nullptr};
+
+StaticImageElement background{
+    .header = {.kind = kStaticImage,
+               .bitmapId = 256,
+               .position = {0, 0},
+               .offset = {0, 0},
+               .imageFlags = kFlags,
+               .instrumentationFlags = 0,
+               .failures = backgroundFailures,
+               .nested = underBackground,
+               .host = {}},
+};
+
+ElementHeader* const rootList[] = {&background.header, nullptr};
+
+// Nothing reacts to the mouse.
+MouseArea mouseAreas[] = {
+    {kMouseParent, {0, 0, 0, 0}, kCursorNone, 0, 0, 0, nullptr},
+    {kMouseEndParent, {0, 0, 0, 0}, kCursorNone, 0, 0, 0, nullptr},
+    {kMouseEnd, {0, 0, 0, 0}, 0, 0, 0, 0, nullptr},
+};
+
+void GAUGE_CALL moduleNothing() {}
+
+GaugeHeader tamberGauge{
+    .version = kGaugeVersion800,
+    .name = "tamber",
+    .elements = rootList,
+    .query = nullptr,
+    .install = nullptr,
+    .initialize = nullptr,
+    .update = nullptr,
+    .generate = nullptr,
+    .draw = nullptr,
+    .kill = nullptr,
+    .mouseAreas = mouseAreas,
+    .callback = marginGaugeCallback,
+    .widthMm = 100,
+    .heightMm = 0,
+    .flags = 0,
+    .parameters = nullptr,
+    .hostData = nullptr,
+};
+
+GaugeHeader* const gaugeList[] = {&tamberGauge, nullptr};
+
+}  // namespace
+
+gauge::ModuleHeader Linkage{
+    .moduleId = gauge::kModuleId,
+    .init = moduleNothing,
+    .deinit = moduleNothing,
+    .flags = 0,
+    .priority = 0,
+    .version = 0x800,
+    .gauges = gaugeList,
+};
+
+gauge::ImportTableRecord ImportTable{{gauge::kServicesImportId, nullptr}, {0, nullptr}};
+
+#if defined(_WIN32)
+extern "C" int GAUGE_CALL DllMain(void*, unsigned long, void*) { return 1; }
+#endif

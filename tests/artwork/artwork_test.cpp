@@ -1,0 +1,496 @@
+// The committed bitmaps: that the generator still writes them byte for byte,
+// and that they carry the geometry the gauges' elements rely on.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+  friend bool operator==(Rgb, Rgb) = default;
+};
+std::ostream& operator<<(std::ostream& os, Rgb c) { return os << "(" << c.r << "," << c.g << "," << c.b << ")"; }
+
+constexpr Rgb kKey{0, 0, 0};
+constexpr Rgb kOpaqueBlack{1, 1, 1};
+constexpr Rgb kScreen{5, 71, 70};
+constexpr Rgb kGreen{0, 128, 0};
+constexpr Rgb kTrendGreen{0, 192, 0};
+constexpr Rgb kBright{64, 255, 64};
+
+std::vector<std::uint8_t> readBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Reads an 8-bit palettised bottom-up BMP, failing the test on anything else.
+struct Bmp {
+  int width = 0, height = 0;
+  std::vector<Rgb> palette;
+  std::vector<std::uint8_t> rows;  // bottom-up, padded
+  int stride = 0;
+
+  Rgb at(int x, int y) const { return palette.at(rows.at(static_cast<std::size_t>(height - 1 - y) * stride + x)); }
+  bool clear(int x, int y) const { return at(x, y) == kKey; }
+};
+
+Bmp readBmp(const fs::path& path) {
+  std::vector<std::uint8_t> b = readBytes(path);
+  auto u16 = [&](std::size_t at) { return b.at(at) | b.at(at + 1) << 8; };
+  auto u32 = [&](std::size_t at) { return std::uint32_t(u16(at)) | std::uint32_t(u16(at + 2)) << 16; };
+  Bmp bmp;
+  EXPECT_GE(b.size(), 54u) << path;
+  if (b.size() < 54) return bmp;
+  EXPECT_EQ(b[0], 'B') << path;
+  EXPECT_EQ(b[1], 'M') << path;
+  EXPECT_EQ(u32(2), b.size()) << path << ": bfSize";
+  EXPECT_EQ(u32(14), 40u) << path << ": BITMAPINFOHEADER";
+  EXPECT_EQ(u16(26), 1) << path << ": planes";
+  EXPECT_EQ(u16(28), 8) << path << ": bits per pixel";
+  EXPECT_EQ(u32(30), 0u) << path << ": compression";
+  bmp.width = static_cast<int>(u32(18));
+  bmp.height = static_cast<int>(u32(22));
+  EXPECT_GT(bmp.height, 0) << path << ": bottom-up";
+  std::uint32_t colours = u32(46);
+  EXPECT_GE(colours, 1u) << path << ": biClrUsed is set";
+  EXPECT_LE(colours, 256u) << path;
+  EXPECT_EQ(u32(10), 54 + 4 * colours) << path << ": pixels follow the palette";
+  bmp.stride = (bmp.width + 3) & ~3;
+  EXPECT_EQ(b.size(), 54 + 4 * colours + std::size_t(bmp.stride) * bmp.height) << path;
+  for (std::uint32_t i = 0; i < colours && 54 + 4 * i + 2 < b.size(); ++i)
+    bmp.palette.push_back({b[54 + 4 * i + 2], b[54 + 4 * i + 1], b[54 + 4 * i]});
+  bmp.rows.assign(b.begin() + std::min(b.size(), std::size_t(54 + 4 * colours)), b.end());
+  for (std::uint8_t index : bmp.rows) EXPECT_LT(index, colours) << path;
+  return bmp;
+}
+
+const fs::path kResources = RESOURCES_DIR;
+
+Bmp load(const std::string& file) { return readBmp(kResources / file); }
+
+int luma(Rgb c) { return (299 * c.r + 587 * c.g + 114 * c.b) / 1000; }
+bool white(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+
+// --- the generator ----------------------------------------------------------
+
+int run(const std::string& command) {
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "artwork-XXXXXX").string();
+    path = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+std::set<std::string> filesIn(const fs::path& dir, bool generatedOnly) {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    std::string ext = e.path().extension().string();
+    if (!generatedOnly || ext == ".bmp" || ext == ".rc") out.insert(e.path().filename().string());
+  }
+  return out;
+}
+
+TEST(Artgen, WritesExactlyTheCommittedFiles) {
+  TempDir out;
+  ASSERT_FALSE(out.path.empty());
+  ASSERT_EQ(run(std::string("'") + ARTGEN + "' '" + out.path.string() + "'"), 0);
+  for (const char* module : {"kestrel", "plumbob", "quadrant", "tamber"}) {
+    SCOPED_TRACE(module);
+    std::set<std::string> made = filesIn(out.path / module, false);
+    // Every committed bitmap or script is one the generator writes, and back.
+    EXPECT_EQ(made, filesIn(kResources / module, true));
+    for (const std::string& file : made)
+      EXPECT_TRUE(readBytes(out.path / module / file) == readBytes(kResources / module / file))
+          << file << " differs from the committed one: run artgen into resources/ and look at the result";
+  }
+}
+
+TEST(Artgen, RefusesBadUsageWithOneLine) {
+  TempDir out;
+  fs::path file = out.path / "plain-file";
+  std::ofstream(file) << "x";
+  struct Case {
+    std::string args;
+    int status;
+  };
+  const Case cases[] = {
+      {"", 2},
+      {"a b", 2},
+      {"'" + (file / "below").string() + "'", 1},  // a folder under a plain file
+  };
+  for (const Case& c : cases) {
+    fs::path err = out.path / "stderr";
+    EXPECT_EQ(run(std::string("'") + ARTGEN + "' " + c.args + " 2>'" + err.string() + "'"), c.status) << c.args;
+    std::vector<std::uint8_t> text = readBytes(err);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << c.args;
+  }
+}
+
+// --- every bitmap -------------------------------------------------------------
+
+struct Sized {
+  const char* file;
+  int width, height;
+  bool opaque;  // no transparent pixel anywhere
+};
+const Sized kBitmaps[] = {
+    {"kestrel/bmp10.bmp", 367, 265, true},         {"kestrel/bmp20.bmp", 7, 7, false},
+    {"kestrel/bmp30.bmp", 7, 7, false},            {"kestrel/bmp35.bmp", 7, 7, false},
+    {"kestrel/bmp50.bmp", 15, 27, true},           {"kestrel/bmp51.bmp", 15, 27, true},
+    {"kestrel/bmp60.bmp", 200, 192, false},        {"kestrel/bmp70.bmp", 55, 112, true},
+    {"kestrel/bmp71.bmp", 55, 112, true},          {"kestrel/bmp80.bmp", 55, 112, false},
+    {"kestrel/bmp100.bmp", 8, 110, false},         {"kestrel/bmp101.bmp", 8, 55, true},
+    {"plumbob/bmp4096.bmp", 183, 51, false},       {"plumbob/bmp4099.bmp", 30, 30, false},
+    {"quadrant/bmp4096_1049.bmp", 128, 128, false}, {"quadrant/bmp4096_1033.bmp", 128, 128, false},
+    {"quadrant/bmp8192_1049.bmp", 45, 9, false},   {"quadrant/bmp8192_1033.bmp", 45, 9, false},
+    {"quadrant/bmp12288_1049.bmp", 45, 9, false},  {"quadrant/bmp12288_1033.bmp", 45, 9, false},
+    {"tamber/bmp256.bmp", 300, 303, false},        {"tamber/bmp4352.bmp", 144, 56, false},
+};
+
+TEST(Bitmaps, SizesAndPureBlackOnlyForTransparency) {
+  for (const Sized& s : kBitmaps) {
+    SCOPED_TRACE(s.file);
+    Bmp bmp = load(s.file);
+    EXPECT_EQ(bmp.width, s.width);
+    EXPECT_EQ(bmp.height, s.height);
+    if (s.opaque)
+      for (int y = 0; y < bmp.height; ++y)
+        for (int x = 0; x < bmp.width; ++x) ASSERT_FALSE(bmp.clear(x, y)) << "pure black at " << x << "," << y;
+  }
+}
+
+// --- kestrel ------------------------------------------------------------------
+
+struct Pixel {
+  int x, y;
+  Rgb colour;
+  const char* what;
+};
+
+void expectPixels(const Bmp& bmp, std::initializer_list<Pixel> pixels) {
+  for (const Pixel& p : pixels) EXPECT_EQ(bmp.at(p.x, p.y), p.colour) << p.what << " at " << p.x << "," << p.y;
+}
+
+// Screen-bitmap pixels: the crosshair zero (95, 72) is gauge (150, 104); a
+// marker value of 3 reaches 41 pixels on the crosshair and the side scale,
+// 34 on the bottom scale.
+TEST(KestrelScreen, ScalesMeetTheMarkerReach) {
+  Bmp s = load("kestrel/bmp60.bmp");
+  expectPixels(s, {
+      {95, 72, kGreen, "crosshair zero"},
+      {105, 72, kGreen, "dot +10 right"},
+      {85, 72, kGreen, "dot -10 left"},
+      {95, 42, kGreen, "dot 30 up"},
+      {100, 72, kScreen, "gap between dots"},
+      {95, 77, kScreen, "gap between dots"},
+      {136, 72, kGreen, "right end mark"},
+      {54, 72, kGreen, "left end mark"},
+      {95, 31, kGreen, "top end mark"},
+      {95, 113, kGreen, "bottom end mark"},
+      {136, 68, kGreen, "right end mark is a bar across the line"},
+      {139, 72, kScreen, "nothing past the right end"},
+      {95, 116, kScreen, "nothing past the bottom end"},
+      {141, 31, kGreen, "side scale top"},
+      {141, 113, kGreen, "side scale bottom"},
+      {141, 72, kGreen, "side scale middle"},
+      {141, 27, kScreen, "side scale ends at its end mark"},
+      {146, 72, kGreen, "side centre mark reaches right"},
+      {146, 31, kGreen, "side top end mark is long"},
+      {146, 62, kScreen, "side short mark"},
+      {144, 62, kGreen, "side short mark"},
+      {138, 72, kScreen, "side marks only on the right"},
+      {61, 135, kGreen, "bottom scale left end"},
+      {129, 135, kGreen, "bottom scale right end"},
+      {58, 135, kScreen, "bottom scale ends at its end mark"},
+      {61, 130, kGreen, "bottom left end mark rises"},
+      {129, 130, kGreen, "bottom right end mark rises"},
+      {95, 130, kGreen, "bottom centre mark rises"},
+      {112, 132, kGreen, "bottom halfway mark"},
+      {112, 130, kScreen, "bottom halfway mark is short"},
+      {95, 138, kScreen, "bottom marks only above"},
+      {51, 150, kGreen, "height box left side"},
+      {166, 150, kGreen, "height box right side"},
+      {100, 167, kGreen, "height box bottom"},
+      {100, 147, kScreen, "height box open at the top"},
+      {0, 0, kKey, "rounded corner"},
+      {199, 191, kKey, "rounded corner"},
+      {100, 0, kScreen, "edge between the corners"},
+  });
+  // The marker at zero, 7 pixels with its top-left at zero - 3, covers only
+  // the crosshair's own pixels and teal around the centre dot.
+  for (int y = 69; y <= 75; ++y)
+    for (int x = 92; x <= 98; ++x) {
+      bool dot = std::abs(x - 95) <= 1 && std::abs(y - 72) <= 1;
+      EXPECT_EQ(s.at(x, y), dot ? kGreen : kScreen) << x << "," << y;
+    }
+}
+
+std::vector<std::string> mask(const Bmp& bmp, Rgb colour) {
+  std::vector<std::string> rows;
+  for (int y = 0; y < bmp.height; ++y) {
+    std::string row;
+    for (int x = 0; x < bmp.width; ++x) row += bmp.at(x, y) == colour ? '#' : bmp.clear(x, y) ? '.' : '?';
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST(KestrelMarkers, Shapes) {
+  struct Case {
+    const char* file;
+    Rgb colour;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"kestrel/bmp20.bmp", kBright, {"..###..", ".#####.", "#######", "#######", "#######", ".#####.", "..###.."}},
+      {"kestrel/bmp30.bmp", kTrendGreen, {"..###..", "..###..", "#######", "#######", "#######", "..###..", "..###.."}},
+      {"kestrel/bmp35.bmp", kBright, {"###.###", "#.....#", "#.....#", ".......", "#.....#", "#.....#", "###.###"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(mask(load(c.file), c.colour), c.rows) << c.file;
+}
+
+TEST(KestrelBars, PictureAndWindow) {
+  Bmp picture = load("kestrel/bmp100.bmp");
+  for (int y = 0; y < 110; ++y)
+    for (int x = 0; x < 8; ++x) ASSERT_EQ(picture.at(x, y), y < 55 ? kKey : kBright) << x << "," << y;
+  Bmp window = load("kestrel/bmp101.bmp");
+  for (int y = 0; y < 55; ++y)
+    for (int x = 0; x < 8; ++x) {
+      bool frame = x == 0 || x == 7 || y == 0 || y == 54;
+      ASSERT_EQ(window.at(x, y), frame ? kGreen : kOpaqueBlack) << x << "," << y;
+    }
+}
+
+TEST(KestrelPanel, BackgroundUnderTheElementsAndMouseBoxes) {
+  Bmp bg = load("kestrel/bmp10.bmp");
+  // The screen opening, covered by the screen bitmap at (55, 32), is opaque
+  // near-black so the screen's rounded corners show dark, not the panel.
+  for (auto [x, y] : {std::pair{55, 32}, {254, 32}, {55, 223}, {254, 223}, {150, 104}})
+    EXPECT_EQ(bg.at(x, y), kOpaqueBlack) << x << "," << y;
+  EXPECT_NE(bg.at(54, 104), kOpaqueBlack) << "opening is exactly the screen's size";
+  EXPECT_NE(bg.at(255, 104), kOpaqueBlack);
+  // The guard covers plain plate.
+  const Rgb plate = bg.at(308, 64);
+  for (int y = 64; y <= 175; ++y)
+    for (int x = 308; x <= 362; ++x) ASSERT_EQ(bg.at(x, y), plate) << x << "," << y;
+  // White lettering only in its bands: ON, OFF above and below the switch.
+  auto whiteRows = [&](int x0, int x1, int y0, int y1) {
+    std::set<int> rows;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        if (white(bg.at(x, y))) rows.insert(y);
+    return rows;
+  };
+  std::set<int> on = whiteRows(270, 300, 15, 47);
+  ASSERT_FALSE(on.empty());
+  EXPECT_GE(*on.begin(), 28);
+  EXPECT_LE(*on.rbegin(), 37);
+  std::set<int> off = whiteRows(270, 300, 76, 110);
+  ASSERT_FALSE(off.empty());
+  EXPECT_GE(*off.begin(), 84);
+  EXPECT_LE(*off.rbegin(), 93);
+  // The switch's own box shows plate only: the switch bitmap covers it.
+  for (int y = 48; y < 75; ++y)
+    for (int x = 278; x < 293; ++x) ASSERT_EQ(bg.at(x, y), plate) << x << "," << y;
+  // Push-buttons under their mouse boxes: dark frame edges, the up arrow's
+  // head above centre on the + button, the down arrow's below on the -.
+  struct Button {
+    int x, y, head, tail;
+  };
+  for (Button b : {Button{265, 118, 127, 139}, Button{265, 150, 170, 158}}) {
+    EXPECT_LT(luma(bg.at(b.x, b.y + 14)), luma(plate)) << "button frame at " << b.x;
+    EXPECT_LT(luma(bg.at(b.x + 26, b.y + 14)), luma(plate));
+    EXPECT_NE(bg.at(b.x - 1, b.y + 14), bg.at(b.x, b.y + 14));
+    EXPECT_TRUE(white(bg.at(b.x + 13, b.head))) << "arrow head of the button at " << b.y;
+    EXPECT_FALSE(white(bg.at(b.x + 8, b.tail))) << "arrow narrows to its stem at " << b.y;
+  }
+  // + and - right of the buttons, on their centre rows.
+  EXPECT_TRUE(white(bg.at(300, 129)));
+  EXPECT_TRUE(white(bg.at(300, 132)));
+  EXPECT_TRUE(white(bg.at(300, 164)));
+  EXPECT_FALSE(white(bg.at(300, 161)));
+}
+
+TEST(KestrelGuard, LegendLiesOnTheOpenGuardsButton) {
+  Bmp legend = load("kestrel/bmp80.bmp");
+  Bmp open = load("kestrel/bmp71.bmp");
+  int lit = 0;
+  for (int y = 0; y < 112; ++y)
+    for (int x = 0; x < 55; ++x) {
+      bool inBox = x >= 13 && x <= 43 && y >= 80 && y <= 91;
+      if (!inBox) ASSERT_TRUE(legend.clear(x, y)) << "legend outside its box at " << x << "," << y;
+      lit += legend.at(x, y) == kTrendGreen;
+    }
+  EXPECT_GT(lit, 60) << "the letters HVR in (0,192,0)";
+  // Under the box the open guard shows its flat button face (x 10..44, y 67..101).
+  const Rgb face = open.at(27, 70);
+  for (auto [x, y] : {std::pair{11, 68}, {43, 68}, {11, 100}, {43, 100}, {12, 85}, {42, 85}})
+    EXPECT_EQ(open.at(x, y), face) << x << "," << y;
+  EXPECT_NE(open.at(7, 85), face) << "the face ends at x 10";
+  EXPECT_NE(open.at(27, 104), face) << "the face ends at y 101";
+  // Closed: the cover is over the lower half, where the open guard has the button.
+  Bmp closed = load("kestrel/bmp70.bmp");
+  EXPECT_NE(closed.at(27, 70), face);
+  EXPECT_EQ(closed.at(27, 10), load("kestrel/bmp10.bmp").at(308, 64)) << "plate in the closed guard's upper half";
+}
+
+TEST(KestrelSwitch, LeverUpForOnDownForOff) {
+  auto brightRows = [](const Bmp& b, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = 0; x < b.width; ++x) n += luma(b.at(x, y)) > 170;
+    return n;
+  };
+  Bmp off = load("kestrel/bmp50.bmp"), on = load("kestrel/bmp51.bmp");
+  EXPECT_GT(brightRows(on, 0, 6), 3);
+  EXPECT_EQ(brightRows(on, 20, 26), 0);
+  EXPECT_GT(brightRows(off, 20, 26), 3);
+  EXPECT_EQ(brightRows(off, 0, 6), 0);
+}
+
+// --- plumbob ------------------------------------------------------------------
+
+TEST(Plumbob, BallBetweenTheReferenceLinesOfTheTube) {
+  Bmp ball = load("plumbob/bmp4099.bmp");
+  EXPECT_FALSE(ball.clear(15, 15)) << "ball centre";
+  for (auto [x, y] : {std::pair{0, 0}, {29, 0}, {0, 29}, {29, 29}}) EXPECT_TRUE(ball.clear(x, y)) << x << "," << y;
+  EXPECT_GT(luma(ball.at(15, 6)), luma(ball.at(15, 24)) + 60) << "lit from the top";
+  int left = 30, right = -1;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x)
+      if (!ball.clear(x, y)) left = std::min(left, x), right = std::max(right, x);
+
+  Bmp tube = load("plumbob/bmp4096.bmp");
+  // At rest the ball bitmap's top-left is at (77, 20): between the lines.
+  EXPECT_GT(77 + left, 76);
+  EXPECT_LT(77 + right, 107);
+  const Rgb glass = tube.at(92, 35);
+  for (int x : {75, 76, 107, 108}) {
+    EXPECT_LT(luma(tube.at(x, 35)), 80) << "reference line at x " << x;
+    EXPECT_GT(luma(glass), luma(tube.at(x, 35)) + 100);
+  }
+  EXPECT_GT(luma(tube.at(72, 35)), 150) << "glass outside the lines";
+  EXPECT_GT(luma(tube.at(111, 35)), 150);
+  // The tube follows the ball's circle: higher at its ends, full width.
+  auto top = [&](int x) {
+    for (int y = 0; y < 51; ++y)
+      if (!tube.clear(x, y)) return y;
+    return 51;
+  };
+  EXPECT_GE(top(92) - top(20), 5);
+  EXPECT_NEAR(top(20), top(164), 1) << "72 pixels either side of the ball's rest";
+  EXPECT_FALSE(tube.clear(0, 27)) << "rounded end reaches x 0";
+  EXPECT_FALSE(tube.clear(182, 27)) << "and x 182";
+  EXPECT_TRUE(tube.clear(0, 5));
+  EXPECT_FALSE(tube.clear(92, 50)) << "bore reaches the bottom at the middle";
+}
+
+// --- quadrant -----------------------------------------------------------------
+
+// Sampled on the ray from the pivot pixel's centre.
+Rgb onRay(const Bmp& b, double cx, double cy, double angle, double r) {
+  return b.at(static_cast<int>(std::floor(cx + r * std::cos(angle))),
+              static_cast<int>(std::floor(cy + r * std::sin(angle))));
+}
+
+TEST(Quadrant, DialMarksOnTheTablePointsInBothLanguages) {
+  const std::pair<int, int> points[] = {{42, 112}, {18, 78}, {28, 38}, {66, 20}, {105, 38}, {114, 79}};
+  for (const char* file : {"quadrant/bmp4096_1049.bmp", "quadrant/bmp4096_1033.bmp"}) {
+    SCOPED_TRACE(file);
+    Bmp dial = load(file);
+    EXPECT_EQ(dial.at(65, 71), (Rgb{16, 16, 16})) << "near-black face at the pivot";
+    EXPECT_TRUE(dial.clear(0, 127));
+    EXPECT_TRUE(dial.clear(127, 127));
+    EXPECT_TRUE(dial.clear(0, 60)) << "black outside the bezel";
+    for (auto [x, y] : points) {
+      double a = std::atan2(y - 71, x - 65);
+      for (double r : {41.0, 44.0, 47.0}) EXPECT_TRUE(white(onRay(dial, 65.5, 71.5, a, r))) << x << "," << y << " r " << r;
+      for (double off : {-0.09, 0.09})  // about 5 degrees aside: face
+        EXPECT_LT(luma(onRay(dial, 65.5, 71.5, a + off, 47)), 60) << x << "," << y << " off " << off;
+    }
+  }
+}
+
+TEST(Quadrant, NeedlesPointRightFromTheirHub) {
+  struct Case {
+    const char* file;
+    Rgb bar;  // exact colour mid-needle, or kKey for "white"
+  };
+  const Case cases[] = {
+      {"quadrant/bmp8192_1033.bmp", {239, 231, 74}},
+      {"quadrant/bmp12288_1033.bmp", {222, 206, 49}},
+      {"quadrant/bmp8192_1049.bmp", kKey},
+      {"quadrant/bmp12288_1049.bmp", kKey},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Bmp n = load(c.file);
+    EXPECT_FALSE(n.clear(9, 4)) << "hub at the pivot";
+    EXPECT_FALSE(n.clear(44, 4)) << "tip at the axis point";
+    EXPECT_TRUE(n.clear(44, 0));
+    EXPECT_TRUE(n.clear(44, 8));
+    EXPECT_TRUE(n.clear(0, 0));
+    if (c.bar == kKey)
+      EXPECT_TRUE(white(n.at(40, 4)));
+    else
+      for (int x = 15; x <= 44; ++x) EXPECT_EQ(n.at(x, 4), c.bar) << x;
+  }
+}
+
+// --- tamber ---------------------------------------------------------------------
+
+TEST(Tamber, DialMarksOnTheTablePoints) {
+  Bmp face = load("tamber/bmp256.bmp");
+  auto red = [](Rgb c) { return c.r > 200 && c.g < 80 && c.b < 80; };
+  struct Case {
+    int x, y;
+    bool (*looks)(Rgb);
+    const char* what;
+  };
+  const Case cases[] = {
+      {40, 221, white, "rest mark"},
+      {19, 164, white, "start of the scale"},
+      {144, 21, red, "0 mark"},
+  };
+  for (const Case& c : cases) {
+    double a = std::atan2(c.y - 151, c.x - 147);
+    for (double r : {121.0, 125.0, 129.0}) EXPECT_TRUE(c.looks(onRay(face, 147.5, 151.5, a, r))) << c.what << " r " << r;
+    for (double off : {-0.07, 0.07})
+      EXPECT_FALSE(c.looks(onRay(face, 147.5, 151.5, a + off, 125))) << c.what << " off " << off;
+  }
+  EXPECT_TRUE(face.clear(0, 150)) << "black outside the bezel";
+  EXPECT_FALSE(face.clear(147, 151));
+
+  Bmp needle = load("tamber/bmp4352.bmp");
+  Rgb hub = needle.at(29, 29 - 12), tip = needle.at(140, 29);
+  EXPECT_TRUE(hub.g > hub.r && hub.b > hub.r && luma(hub) < 110) << "dark teal hub " << hub;
+  EXPECT_TRUE(tip.b > tip.r + 40 && luma(tip) > 120) << "light-blue pointer " << tip;
+  EXPECT_FALSE(needle.clear(143, 29)) << "pointer reaches the right edge";
+  EXPECT_TRUE(needle.clear(143, 20));
+  EXPECT_TRUE(needle.clear(0, 0));
+}
+
+}  // namespace

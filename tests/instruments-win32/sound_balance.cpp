@@ -1,0 +1,233 @@
+// Drives the Ng gauge's callback the way the panel host does, against a
+// services table that records the lookups, and watches the sound module
+// "chimebox" come and go through the log the counting stand-in writes.
+//
+//   sound_balance <tamber module> <counting chimebox> <folder the loader searches>
+//
+// The gauge module is copied into that folder and loaded from there; the
+// stand-in is copied in beside it for the cases that want it and removed for
+// the ones that don't.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/gauge.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <unistd.h>
+#include <cstdlib>
+#endif
+
+namespace {
+
+// ------------------------------------------------------------ platform bits
+
+#if defined(_WIN32)
+constexpr const char* kSoundFile = "chimebox.dll";
+constexpr const char* kGaugeFile = "tamber.gau";
+// Under Wine the build hands us Unix paths; the drive Z: maps the root.
+std::string nativePath(std::string path) {
+  if (!path.empty() && path[0] == '/') path = "Z:" + path;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+void* openModule(const std::string& path) { return LoadLibraryA(nativePath(path).c_str()); }
+void* symbol(void* module, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
+}
+void closeModule(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
+bool copyFile(const std::string& from, const std::string& to) {
+  return CopyFileA(nativePath(from).c_str(), nativePath(to).c_str(), FALSE) != 0;
+}
+void removeFile(const std::string& path) { DeleteFileA(nativePath(path).c_str()); }
+void setLogVariable(const std::string& path) {
+  SetEnvironmentVariableA("CHIMEBOX_LOG", nativePath(path).c_str());
+}
+#else
+constexpr const char* kSoundFile = "chimebox.so";
+constexpr const char* kGaugeFile = "tamber.so";
+void* openModule(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+void* symbol(void* module, const char* name) { return dlsym(module, name); }
+void closeModule(void* module) { dlclose(module); }
+bool copyFile(const std::string& from, const std::string& to) {
+  std::FILE* in = std::fopen(from.c_str(), "rb");
+  if (!in) return false;
+  std::FILE* out = std::fopen(to.c_str(), "wb");
+  bool ok = out != nullptr;
+  char buffer[65536];
+  for (std::size_t n; ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+    ok = std::fwrite(buffer, 1, n, out) == n;
+  std::fclose(in);
+  if (out) ok = std::fclose(out) == 0 && ok;
+  return ok;
+}
+void removeFile(const std::string& path) { std::remove(path.c_str()); }
+void setLogVariable(const std::string& path) { setenv("CHIMEBOX_LOG", path.c_str(), 1); }
+#endif
+
+// ------------------------------------------------------------ observations
+
+std::string logPath;
+
+struct SoundLog {
+  int loads = 0;
+  int unloads = 0;
+  int loaded() const { return loads - unloads; }
+};
+
+SoundLog readLog() {
+  SoundLog log;
+  if (std::FILE* file = std::fopen(logPath.c_str(), "r")) {
+    char line[64];
+    while (std::fgets(line, sizeof line, file)) {
+      if (std::strcmp(line, "load\n") == 0) ++log.loads;
+      if (std::strcmp(line, "unload\n") == 0) ++log.unloads;
+    }
+    std::fclose(file);
+  }
+  return log;
+}
+
+std::vector<std::int32_t> lookups;
+
+void GAUGE_CALL recordLookup(gauge::ModuleVar* var) {
+  lookups.push_back(var->id);
+  var->value = 1.0;
+}
+
+int failures = 0;
+
+void check(bool ok, const char* what, const char* detail) {
+  if (!ok) {
+    ++failures;
+    std::printf("FAIL %s: %s\n", what, detail);
+  }
+}
+
+// ------------------------------------------------------------ cases
+
+enum Instance { A, B };
+
+struct Step {
+  Instance instance;
+  std::int32_t service;
+  int loadedAfter;  // chimebox mapped in after the step: 0 or 1
+};
+
+struct Case {
+  const char* name;
+  bool soundPresent;
+  std::vector<Step> steps;
+  int loads;  // times it was mapped in over the case
+};
+
+const std::vector<Case> cases = {
+    {"initialize then kill", true, {{A, 4, 1}, {A, 12, 0}}, 1},
+    {"kill without initialize", true, {{A, 12, 0}}, 0},
+    {"killed twice", true, {{A, 4, 1}, {A, 12, 0}, {A, 12, 0}}, 1},
+    {"initialize twice, kill once", true, {{A, 4, 1}, {A, 4, 1}, {A, 12, 0}}, 1},
+    {"two instances: held until the last kill",
+     true,
+     {{A, 4, 1}, {B, 4, 1}, {A, 12, 1}, {B, 12, 0}},
+     1},
+    {"two instances, killed in the order of initialize",
+     true,
+     {{B, 4, 1}, {A, 4, 1}, {B, 12, 1}, {A, 12, 0}, {B, 12, 0}},
+     1},
+    {"again after a kill", true, {{A, 4, 1}, {A, 12, 0}, {A, 4, 1}, {A, 12, 0}}, 2},
+    {"sound module absent", false, {{A, 4, 0}, {A, 6, 0}, {A, 12, 0}}, 0},
+    {"other codes load nothing",
+     true,
+     {{A, 0, 0}, {A, 1, 0}, {A, 2, 0}, {A, 3, 0}, {A, 5, 0}, {A, 7, 0}, {A, 8, 0}, {A, 9, 0},
+      {A, 10, 0}, {A, 11, 0}, {A, 13, 0}, {A, 14, 0}, {A, 15, 0}, {A, 100, 0}, {A, 12, 0}},
+     0},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: sound_balance <tamber module> <counting chimebox> <search folder>\n");
+    return 2;
+  }
+  const std::string folder = argv[3];
+  const std::string tamberPath = folder + "/" + kGaugeFile;
+  const std::string soundBuilt = argv[2];
+  const std::string soundPlaced = folder + "/" + kSoundFile;
+  logPath = "chimebox-balance.log";
+  setLogVariable(logPath);
+  removeFile(soundPlaced);
+  if (!copyFile(argv[1], tamberPath)) {
+    std::printf("FAIL cannot copy %s into %s\n", argv[1], folder.c_str());
+    return 1;
+  }
+
+  void* tamber = openModule(tamberPath);
+  if (!tamber) {
+    std::printf("FAIL cannot load %s\n", tamberPath.c_str());
+    return 1;
+  }
+  auto* linkage = static_cast<gauge::ModuleHeader*>(symbol(tamber, gauge::kLinkageSymbol));
+  auto* imports = static_cast<gauge::ImportTableRecord*>(symbol(tamber, gauge::kImportTableSymbol));
+  if (!linkage || !imports || !linkage->gauges || !linkage->gauges[0]) {
+    std::printf("FAIL %s lacks its exports\n", tamberPath.c_str());
+    return 1;
+  }
+  gauge::PanelServices services{};
+  services.variableLookup = recordLookup;
+  imports->services.services = &services;
+
+  // Each instance has a header of its own, as the host gives each placement.
+  gauge::GaugeHeader instances[2] = {*linkage->gauges[0], *linkage->gauges[0]};
+  const gauge::GaugeCallback callback = linkage->gauges[0]->callback;
+  check(callback != nullptr, "gauge header", "no gauge callback");
+  if (!callback) return 1;
+
+  for (const Case& c : cases) {
+    const int failuresBefore = failures;
+    removeFile(logPath);
+    if (c.soundPresent)
+      check(copyFile(soundBuilt, soundPlaced), c.name, "cannot place the stand-in");
+    else
+      removeFile(soundPlaced);
+    lookups.clear();
+    int stepNumber = 0;
+    for (const Step& step : c.steps) {
+      ++stepNumber;
+      callback(&instances[step.instance], step.service, 0);
+      const SoundLog log = readLog();
+      char detail[160];
+      std::snprintf(detail, sizeof detail, "after step %d (code %d): loaded %d, want %d",
+                    stepNumber, static_cast<int>(step.service), log.loaded(), step.loadedAfter);
+      check(log.loaded() == step.loadedAfter, c.name, detail);
+    }
+    const SoundLog log = readLog();
+    char detail[160];
+    std::snprintf(detail, sizeof detail, "mapped in %d times, want %d", log.loads, c.loads);
+    check(log.loads == c.loads, c.name, detail);
+    std::size_t frames = 0;
+    for (const Step& step : c.steps) frames += step.service == 6;
+    std::snprintf(detail, sizeof detail, "%d lookups, want %d", static_cast<int>(lookups.size()), static_cast<int>(3 * frames));
+    check(lookups.size() == 3 * frames, c.name, detail);
+    removeFile(soundPlaced);
+    std::printf("%s %s\n", failures == failuresBefore ? "ok  " : "FAIL", c.name);
+  }
+
+  // One frame looks the three records up in their order.
+  lookups.clear();
+  callback(&instances[A], 6, 0);
+  const std::vector<std::int32_t> order = {759, 135, 364};
+  check(lookups == order, "pre-update", "lookups are not 759, 135, 364 in that order");
+
+  closeModule(tamber);
+  removeFile(tamberPath);
+  removeFile(logPath);
+
+  std::printf("%s: %d failure(s)\n", failures ? "FAILED" : "passed", failures);
+  return failures ? 1 : 0;
+}
