@@ -331,17 +331,13 @@ bool ScriptedJoystick::scripted(JoyOp op, JoyResult* result) {
 void ScriptedJoystick::record(const JoyCall& call) {
   if (stored_ < calls_.size()) calls_[stored_++] = call;
   ++total_;
-}
-
-std::size_t ScriptedJoystick::callCount(JoyOp op) const {
-  std::size_t n = 0;
-  for (const JoyCall& c : calls()) n += c.op == op ? 1 : 0;
-  return n;
+  ++perOp_[static_cast<std::size_t>(call.op)];
 }
 
 void ScriptedJoystick::clearCalls() {
   stored_ = 0;
   total_ = 0;
+  perOp_ = {};
 }
 
 int ScriptedJoystick::devicesOpen() const {

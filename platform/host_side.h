@@ -106,11 +106,11 @@ class ScriptedJoystick {
   void clearAnswers();
 
   // The calls made since construction or clearCalls(), the first kMaxCalls of
-  // them; callCount() counts also those beyond.
+  // them; the counts count also those beyond.
   static constexpr std::size_t kMaxCalls = 512;
   std::span<const JoyCall> calls() const { return {calls_.data(), stored_}; }
   std::size_t callCount() const { return total_; }
-  std::size_t callCount(JoyOp op) const;
+  std::size_t callCount(JoyOp op) const { return perOp_[static_cast<std::size_t>(op)]; }
   void clearCalls();
 
   // What the module holds now: created and not released. The queries about
@@ -148,6 +148,7 @@ class ScriptedJoystick {
   std::array<JoyCall, kMaxCalls> calls_{};
   std::size_t stored_ = 0;
   std::size_t total_ = 0;
+  std::array<std::size_t, kJoyOpCount> perOp_{};
 
   struct Device {
     bool device = false;     // its device handle is out

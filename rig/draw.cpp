@@ -41,6 +41,32 @@ std::uint32_t dimmed(std::uint32_t rgb) {
   return c(16) | c(8) | c(0);
 }
 
+// The caller destroys the pattern.
+FcPattern* matchFont(const std::string& family, int weight) {
+  FcInit();
+  FcPattern* want = FcPatternCreate();
+  FcPatternAddString(want, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.empty() ? "sans-serif" : family.c_str()));
+  // Win32 weights are the OpenType scale (400 normal, 700 bold).
+  FcPatternAddInteger(want, FC_WEIGHT, FcWeightFromOpenType(weight <= 0 ? 400 : std::min(weight, 1000)));
+  FcPatternAddBool(want, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, want, FcMatchPattern);
+  FcDefaultSubstitute(want);
+  FcResult result;
+  FcPattern* match = FcFontMatch(nullptr, want, &result);
+  FcPatternDestroy(want);
+  if (!match) throw Error("no font found for '" + family + "'");
+  return match;
+}
+
+std::string fontProperty(const std::string& family, int weight, const char* property) {
+  FcPattern* match = matchFont(family, weight);
+  FcChar8* value = nullptr;
+  std::string out;
+  if (FcPatternGetString(match, property, 0, &value) == FcResultMatch && value) out = reinterpret_cast<const char*>(value);
+  FcPatternDestroy(match);
+  return out;
+}
+
 struct Fonts {
   Fonts() { FcInit(); }
   ~Fonts() {
@@ -55,16 +81,7 @@ struct Fonts {
   cairo_font_face_t* face(const std::string& family, int weight) {
     auto key = std::make_pair(family, weight);
     if (auto it = faces.find(key); it != faces.end()) return it->second.get();
-    FcPattern* want = FcPatternCreate();
-    FcPatternAddString(want, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.empty() ? "sans-serif" : family.c_str()));
-    FcPatternAddInteger(want, FC_WEIGHT, FcWeightFromOpenType(weight <= 0 ? 400 : std::min(weight, 1000)));
-    FcPatternAddBool(want, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, want, FcMatchPattern);
-    FcDefaultSubstitute(want);
-    FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, want, &result);
-    FcPatternDestroy(want);
-    if (!match) throw Error("no font found for '" + family + "'");
+    FcPattern* match = matchFont(family, weight);
     patterns.push_back(match);
     Face f(cairo_ft_font_face_create_for_pattern(match));
     cairo_font_face_t* raw = f.get();
@@ -165,9 +182,11 @@ class CairoCanvas final : public Canvas {
       case gauge::kNeedle: {
         if (!s.bitmap) break;
         cairo_save(cr_);
-        cairo_translate(cr_, e->position.x, e->position.y);
+        // About the pivot pixel's centre, so that pixel stays where it is.
+        cairo_translate(cr_, e->position.x + 0.5, e->position.y + 0.5);
         cairo_rotate(cr_, s.angle * kPi / 180.0);
-        cairo_set_source_surface(cr_, cache_.surface(*s.bitmap, transparent, dim), -e->offset.x, -e->offset.y);
+        cairo_set_source_surface(cr_, cache_.surface(*s.bitmap, transparent, dim), -e->offset.x - 0.5,
+                                 -e->offset.y - 0.5);
         bool square = std::fmod(s.angle, 90.0) == 0;
         cairo_pattern_set_filter(cairo_get_source(cr_), square ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
         cairo_paint(cr_);
@@ -319,6 +338,13 @@ Surface renderInstance(Host& host, Instance& inst) {
 
 }  // namespace
 }  // namespace detail
+
+std::string fontFamilyFor(const std::string& font, int weight) {
+  return detail::fontProperty(font, weight, FC_FAMILY);
+}
+std::string fontStyleFor(const std::string& font, int weight) {
+  return detail::fontProperty(font, weight, FC_STYLE);
+}
 
 Image Panel::renderGauge(int gauge) const {
   auto& host = impl_->host;

@@ -142,6 +142,8 @@ struct Host {
  private:
   void setUp(const PanelConfig& config);
   void tearDown();
+  void setUpPlacement(const GaugePlacement& p);
+  void placeGauges();
   void setUpGauge(Instance& inst);
   void killGauge(Instance& inst);
   void checkPending();

@@ -9,4 +9,7 @@ void writePng(const Image&, const std::filesystem::path& file) {
   throw Error(file.string() + ": PNG output is not built into this rig (Linux only)");
 }
 
+std::string fontFamilyFor(const std::string&, int) { throw Error("fonts are not built into this rig (Linux only)"); }
+std::string fontStyleFor(const std::string&, int) { throw Error("fonts are not built into this rig (Linux only)"); }
+
 }  // namespace rig

@@ -50,6 +50,17 @@ void Host::setUp(const PanelConfig& config) {
   link->setJoystick(js);
 
   for (const GaugePlacement& p : window.gauges) {
+    try {
+      setUpPlacement(p);
+    } catch (const Error& e) {
+      throw Error(std::string(e.what()) + " (gauge on line " + std::to_string(p.line) + ")");
+    }
+  }
+  placeGauges();
+}
+
+void Host::setUpPlacement(const GaugePlacement& p) {
+  {
     Module* module = nullptr;
     for (auto& m : modules)
       if (m->name() == p.module) module = m.get();
@@ -69,13 +80,11 @@ void Host::setUp(const PanelConfig& config) {
     inst->is800 = header->version == gauge::kGaugeVersion800;
     ++module->users;
     instances.push_back(std::move(inst));
-    try {
-      setUpGauge(*instances.back());
-    } catch (const Error& e) {
-      throw Error(std::string(e.what()) + " (gauge on line " + std::to_string(p.line) + ")");
-    }
+    setUpGauge(*instances.back());
   }
+}
 
+void Host::placeGauges() {
   // Boxes: a missing width or height keeps the gauge's own proportions.
   int right = 0, bottom = 0;
   for (auto& ip : instances) {
@@ -101,11 +110,11 @@ void Host::setUp(const PanelConfig& config) {
 void Host::setUpGauge(Instance& inst) {
   gauge::GaugeHeader* g = inst.header;
   auto handle = reinterpret_cast<std::uintptr_t>(inst.module->handle());
-  inst.setUp = true;  // from here on its kill phase runs at tear-down
   if (inst.is800) {
     installTree(inst, g->elements ? g->elements[0] : nullptr);
     installMouse(inst, g->mouseAreas, {inst.nativeWidth, inst.nativeHeight});
     inst.mouseRegistered = g->mouseAreas != nullptr;
+    inst.setUp = true;  // from its first phase on, its kill phase runs at tear-down
     // Connect resets the unit; install then reads what the parameter text
     // asks for, so the reset must come first.
     for (auto [code, extra] : {std::pair{gauge::kServiceConnect, std::uintptr_t{0}},
@@ -118,6 +127,7 @@ void Host::setUpGauge(Instance& inst) {
       checkPending();
     }
   } else {
+    inst.setUp = true;
     auto run = [&](auto routine, auto... args) {
       if (routine) {
         CallScope scope(*this, &inst);

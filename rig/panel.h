@@ -120,7 +120,12 @@ struct Image {
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgba;
 };
+// Written under a temporary name and renamed: no partial file on failure.
 void writePng(const Image& image, const std::filesystem::path& file);
+
+// What fontconfig makes of a string element's font and Win32 weight (Linux).
+std::string fontFamilyFor(const std::string& font, int weight);
+std::string fontStyleFor(const std::string& font, int weight);
 
 // ------------------------------------------------------------------- panel
 

@@ -33,12 +33,12 @@ constexpr double kEngineLeverIdle = 5461;  // a third of the lever: the start de
 using Vec3 = std::array<double, 3>;
 using Dcm = std::array<Vec3, 3>;  // body to NED, rows NED
 
+// Exact for a quaternion of any length, so the RK4 stages need no normalising.
 Dcm dcm(double q0, double q1, double q2, double q3) {
-  const double n = std::sqrt(q0 * q0 + q1 * q1 + q2 * q2 + q3 * q3);
-  q0 /= n, q1 /= n, q2 /= n, q3 /= n;
-  return {{{1 - 2 * (q2 * q2 + q3 * q3), 2 * (q1 * q2 - q0 * q3), 2 * (q1 * q3 + q0 * q2)},
-           {2 * (q1 * q2 + q0 * q3), 1 - 2 * (q1 * q1 + q3 * q3), 2 * (q2 * q3 - q0 * q1)},
-           {2 * (q1 * q3 - q0 * q2), 2 * (q2 * q3 + q0 * q1), 1 - 2 * (q1 * q1 + q2 * q2)}}};
+  const double s = 2 / (q0 * q0 + q1 * q1 + q2 * q2 + q3 * q3);
+  return {{{1 - s * (q2 * q2 + q3 * q3), s * (q1 * q2 - q0 * q3), s * (q1 * q3 + q0 * q2)},
+           {s * (q1 * q2 + q0 * q3), 1 - s * (q1 * q1 + q3 * q3), s * (q2 * q3 - q0 * q1)},
+           {s * (q1 * q3 - q0 * q2), s * (q2 * q3 + q0 * q1), 1 - s * (q1 * q1 + q2 * q2)}}};
 }
 
 Vec3 toNed(const Dcm& c, const Vec3& b) {
@@ -178,6 +178,13 @@ void Model::setControls(const Controls& c) {
                  controls_.elevator / full * a.longitudinalTravel / 2,
                  -controls_.aileron / full * a.lateralTravel / 2,
                  controls_.rudder / full * a.pedalTravel / 2};
+  // The rotor's trim force and the cockpit controls' share, fixed until the
+  // controls move.
+  controlPart_ = {};
+  controlPart_[rowX] = trimForceX_;
+  controlPart_[rowZ] = trimForceZ_;
+  for (std::size_t row = 0; row < rowCount; ++row)
+    for (std::size_t i = 0; i < deflection_.size(); ++i) controlPart_[row] += a.derivatives[row][colDC + i] * deflection_[i];
 }
 
 void Model::setWind(double speedKnots, double fromDeg) {
@@ -265,12 +272,12 @@ std::array<double, 3> Model::windAt(double t) const {
           steadyWind_[2] + gustPrev_[2] + (gustNext_[2] - gustPrev_[2]) * f};
 }
 
-void Model::advanceGusts(double t) {
+bool Model::advanceGusts(double t) {
   const double w20 = w20Knots_ < 0 ? windSpeedKnots_ : w20Knots_;
   if (w20 <= 0) {
     gustPrev_ = gustNext_ = {};
     gustRestart_ = true;
-    return;
+    return false;
   }
   const double tick = settings_.gustTick;
   const auto draw = [&] {
@@ -297,47 +304,41 @@ void Model::advanceGusts(double t) {
     gustNext_ = draw();
     ++gustTickIndex_;
   }
+  return true;
 }
 
-Model::Dynamics Model::dynamics(const Vector& x, double t) const {
-  const Dcm c = dcm(x[6], x[7], x[8], x[9]);
+Model::Dynamics Model::dynamics(const Vector& x, const Dcm& c, double t) const {
   const Vec3 wind = windAt(t);
   const Vec3 air = toBody(c, {x[3] - wind[0], x[4] - wind[1], x[5] - wind[2]});
   const double p = x[10], q = x[11], r = x[12];
-
-  std::array<double, 4> d = deflection_;
-  const RateDamper& sas = settings_.sas;
   const Airframe& a = settings_.airframe;
-  if (sas.enabled) {
-    const auto limit = [&](double v, double travel) {
-      return std::clamp(v, -sas.authority * travel, sas.authority * travel);
-    };
-    d[1] += limit(sas.pitchGain * q, a.longitudinalTravel);
-    d[2] -= limit(sas.rollGain * p, a.lateralTravel);
-    d[3] += limit(sas.yawGain * r, a.pedalTravel);
-  }
-  // The damper shares the swashplate's and pedals' travel with the cockpit.
-  const double lowC = -trimCollective_ * a.collectiveTravel;
-  d[0] = std::clamp(d[0], lowC, lowC + a.collectiveTravel);
-  d[1] = std::clamp(d[1], -a.longitudinalTravel / 2, a.longitudinalTravel / 2);
-  d[2] = std::clamp(d[2], -a.lateralTravel / 2, a.lateralTravel / 2);
-  d[3] = std::clamp(d[3], -a.pedalTravel / 2, a.pedalTravel / 2);
+  const auto& m = a.derivatives;
 
-  const std::array<double, columnCount> s = {air[0], air[2], q, air[1], p, r, d[0], d[1], d[2], d[3]};
-  std::array<double, rowCount> acc{};
-  for (std::size_t row = 0; row < rowCount; ++row) {
-    double sum = 0;
-    for (std::size_t col = 0; col < columnCount; ++col) sum += a.derivatives[row][col] * s[col];
-    acc[row] = sum;
+  std::array<double, rowCount> acc = controlPart_;
+  const RateDamper& sas = settings_.sas;
+  if (sas.enabled) {
+    // The damper shares the swashplate's and pedals' travel with the cockpit.
+    const auto added = [&](double command, double travel, double cockpit) {
+      const double own = std::clamp(command, -sas.authority * travel, sas.authority * travel);
+      return std::clamp(cockpit + own, -travel / 2, travel / 2) - cockpit;
+    };
+    const double db = added(sas.pitchGain * q, a.longitudinalTravel, deflection_[1]);
+    const double da = added(-sas.rollGain * p, a.lateralTravel, deflection_[2]);
+    const double dp = added(sas.yawGain * r, a.pedalTravel, deflection_[3]);
+    for (std::size_t row = 0; row < rowCount; ++row)
+      acc[row] += m[row][colDB] * db + m[row][colDA] * da + m[row][colDP] * dp;
   }
+  const double s[] = {air[0], air[2], q, air[1], p, r};
+  static_assert(std::size(s) == colDC);
+  for (std::size_t row = 0; row < rowCount; ++row)
+    for (std::size_t col = 0; col < std::size(s); ++col) acc[row] += m[row][col] * s[col];
   const double k = thrustScale_;
-  return {{k * (trimForceX_ + acc[rowX]), k * acc[rowY], k * (trimForceZ_ + acc[rowZ])},
-          {k * acc[rowL], k * acc[rowM], k * acc[rowN]}};
+  return {{k * acc[rowX], k * acc[rowY], k * acc[rowZ]}, {k * acc[rowL], k * acc[rowM], k * acc[rowN]}};
 }
 
 Model::Vector Model::derivative(const Vector& x, double t) const {
-  const Dynamics d = dynamics(x, t);
   const Dcm c = dcm(x[6], x[7], x[8], x[9]);
+  const Dynamics d = dynamics(x, c, t);
   const Vec3 a = toNed(c, d.force);
   const double q0 = x[6], q1 = x[7], q2 = x[8], q3 = x[9];
   const double p = x[10], q = x[11], r = x[12];
@@ -377,35 +378,46 @@ void Model::step(double dt) {
   require(std::isfinite(dt) && dt >= 0, "time step must be a finite number of seconds, 0 or more");
   require(dt <= kLongestStep, "time step must not exceed 60 s");
   if (dt == 0) return;
-  const auto n = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(dt / settings_.maxSubstep - 1e-9)));
-  const double h = dt / static_cast<double>(n);
-  const double start = time_;
-  for (std::int64_t i = 0; i < n; ++i) {
-    const double t = start + static_cast<double>(i) * h;
-    advanceGusts(t);
-    advanceEngine(h);
-    if (onGround_) {
-      const Dynamics d = dynamics(x_, t);
-      const Dcm c = dcm(x_[6], x_[7], x_[8], x_[9]);
-      if (toNed(c, d.force)[2] + kGravity >= -kLiftOff) continue;
-      onGround_ = false;
-    }
-    const auto add = [](const Vector& x, const Vector& k, double f) {
-      Vector out;
-      for (std::size_t j = 0; j < out.size(); ++j) out[j] = x[j] + k[j] * f;
-      return out;
-    };
-    const Vector k1 = derivative(x_, t);
-    const Vector k2 = derivative(add(x_, k1, h / 2), t + h / 2);
-    const Vector k3 = derivative(add(x_, k2, h / 2), t + h / 2);
-    const Vector k4 = derivative(add(x_, k3, h), t + h);
-    for (std::size_t j = 0; j < x_.size(); ++j) x_[j] += h / 6 * (k1[j] + 2 * k2[j] + 2 * k3[j] + k4[j]);
-    const double norm = std::sqrt(x_[6] * x_[6] + x_[7] * x_[7] + x_[8] * x_[8] + x_[9] * x_[9]);
-    for (std::size_t j = 6; j < 10; ++j) x_[j] /= norm;
-    if (x_[2] > 0) touchDown();
+  // The engine and rotor are slow beside a frame: one exact first-order step.
+  advanceEngine(dt);
+  const double start = time_, end = start + dt;
+  double t = start;
+  // Sub-steps end on every gust tick, where the gust's slope changes, so each
+  // one sees a smooth input whatever the frame step.
+  while (t < end) {
+    const bool gusty = advanceGusts(t);
+    double to = end;
+    if (gusty) to = std::min(to, static_cast<double>(gustTickIndex_ + 1) * settings_.gustTick);
+    const auto n = std::max<std::int64_t>(
+        1, static_cast<std::int64_t>(std::ceil((to - t) / settings_.maxSubstep - 1e-9)));
+    const double h = (to - t) / static_cast<double>(n);
+    for (std::int64_t i = 0; i < n; ++i) substep(t + static_cast<double>(i) * h, h);
+    t = to;
   }
-  time_ = start + dt;
+  time_ = end;
   updateState();
+}
+
+void Model::substep(double t, double h) {
+  if (onGround_) {
+    const Dcm c = dcm(x_[6], x_[7], x_[8], x_[9]);
+    const Dynamics d = dynamics(x_, c, t);
+    if (toNed(c, d.force)[2] + kGravity >= -kLiftOff) return;
+    onGround_ = false;
+  }
+  const auto add = [](const Vector& x, const Vector& k, double f) {
+    Vector out;
+    for (std::size_t j = 0; j < out.size(); ++j) out[j] = x[j] + k[j] * f;
+    return out;
+  };
+  const Vector k1 = derivative(x_, t);
+  const Vector k2 = derivative(add(x_, k1, h / 2), t + h / 2);
+  const Vector k3 = derivative(add(x_, k2, h / 2), t + h / 2);
+  const Vector k4 = derivative(add(x_, k3, h), t + h);
+  for (std::size_t j = 0; j < x_.size(); ++j) x_[j] += h / 6 * (k1[j] + 2 * k2[j] + 2 * k3[j] + k4[j]);
+  const double norm = std::sqrt(x_[6] * x_[6] + x_[7] * x_[7] + x_[8] * x_[8] + x_[9] * x_[9]);
+  for (std::size_t j = 6; j < 10; ++j) x_[j] /= norm;
+  if (x_[2] > 0) touchDown();
 }
 
 void Model::updateState() {
@@ -427,7 +439,7 @@ void Model::updateState() {
   s.height = x_[2] < 0 ? -x_[2] : 0.0;
   s.onGround = onGround_;
   s.wind = windAt(time_);
-  s.specificForce = onGround_ ? toBody(c, {0, 0, -kGravity}) : dynamics(x_, time_).force;
+  s.specificForce = onGround_ ? toBody(c, {0, 0, -kGravity}) : dynamics(x_, c, time_).force;
 }
 
 }  // namespace rig::flight

@@ -77,7 +77,7 @@ struct Settings {
   std::int32_t trimThrottle = 9500;    // collective that holds the hover, event units (58 % travel)
   std::optional<double> groundPitch;   // rad, sitting attitude on the skids; default: trim pitch
   RateDamper sas;
-  double maxSubstep = 0.01;            // s, the integrator's largest step
+  double maxSubstep = 0.02;            // s, the integrator's largest step
   double gustTick = 0.02;              // s, the gust filters' clock, fixed whatever the frame step
 };
 
@@ -158,11 +158,13 @@ class Model {
     std::array<double, 3> angular;  // p, q, r rates of change
   };
 
-  Dynamics dynamics(const Vector& x, double t) const;
+  using Dcm = std::array<std::array<double, 3>, 3>;  // body to NED
+  Dynamics dynamics(const Vector& x, const Dcm& c, double t) const;
   Vector derivative(const Vector& x, double t) const;
   Vector groundHold() const;
   void touchDown();
-  void advanceGusts(double t);
+  bool advanceGusts(double t);  // false while there are no gusts
+  void substep(double t, double h);
   void advanceEngine(double h);
   void updateState();
   std::array<double, 3> windAt(double t) const;
@@ -177,6 +179,7 @@ class Model {
   Controls controls_{};
   // Control positions in cm from trim (DC, DB, DA, DP), from controls_.
   std::array<double, 4> deflection_{};
+  std::array<double, rowCount> controlPart_{};  // trim force and B * deflection
   double thrustScale_ = 1;  // (rotor speed / rated)^2
 
   double windSpeedKnots_ = 0, windFromDeg_ = 0;

@@ -17,9 +17,9 @@ struct PilotSettings {
   double rollGain = 16000, rollRateGain = 1000, rollIntegral = 8000;
   // Ground speed to attitude: rad per m/s and per m of speed error integral;
   // the attitude asked for stays within `attitudeLimit` rad of trim.
-  double speedGain = 0.035, speedIntegral = 0.006, attitudeLimit = 0.17;
+  double speedGain = 0.05, speedIntegral = 0.01, attitudeLimit = 0.17;
   // Staying over the spot: m/s of ground speed asked per m off, at most maxSpeed.
-  double positionGain = 0.15, maxSpeed = 2.0;
+  double positionGain = 0.3, maxSpeed = 2.0;
   // Yaw: rate of turn asked per rad of heading error (at most maxTurnRate);
   // pedal per rad/s of rate error and its integral; pedal per unit of
   // collective above trim against the rotor's torque.
@@ -43,8 +43,10 @@ class Pilot {
   // helicopter's own when the pilot takes over.
   void hoverAt(double heightFt);
 
-  // Takes the controls as they are now, without a bump: the first output is
-  // the model's present control positions. Spot and heading are taken here.
+  // Takes the controls as they are now, without a bump: the next fly()
+  // returns the model's present control positions (on the skids the pedals
+  // go to their torque schedule). Spot, heading and, in the air, the height
+  // to hold are taken here.
   void takeOver(const Model& model);
 
   // One frame: the control positions to send. Takes over on the first call.
@@ -58,6 +60,7 @@ class Pilot {
 
   PilotSettings settings_;
   bool flying_ = false;
+  bool takingOver_ = false;  // the next frame matches the integrators to the controls
   double targetFt_ = -1;  // none yet
   Phase phase_ = Phase::sitting;
   double spotNorth_ = 0, spotEast_ = 0, heading_ = 0;

@@ -20,10 +20,11 @@ DrydenScales drydenScales(double heightFt, double w20Knots) {
   const double k = 0.177 + 0.000823 * h;
   DrydenScales s;
   s.lengthDown = h * kFeetToMetres;
-  s.lengthAlong = h / std::pow(k, 1.2) * kFeetToMetres;
+  const double k04 = std::pow(k, 0.4);
+  s.lengthAlong = h / (k04 * k04 * k04) * kFeetToMetres;
   s.lengthAcross = s.lengthAlong;
   s.sigmaDown = 0.1 * std::max(w20Knots, 0.0) * kKnotsToMs;
-  s.sigmaAlong = s.sigmaDown / std::pow(k, 0.4);
+  s.sigmaAlong = s.sigmaDown / k04;
   s.sigmaAcross = s.sigmaAlong;
   return s;
 }

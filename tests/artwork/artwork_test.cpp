@@ -1,5 +1,6 @@
 // The committed bitmaps: that the generator still writes them byte for byte,
 // and that they carry the geometry the gauges' elements rely on.
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,9 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "canvas.h"
+#include "image.h"
 
 namespace fs = std::filesystem;
 
@@ -48,8 +52,7 @@ struct Bmp {
   bool clear(int x, int y) const { return at(x, y) == kKey; }
 };
 
-Bmp readBmp(const fs::path& path) {
-  std::vector<std::uint8_t> b = readBytes(path);
+Bmp parseBmp(const std::vector<std::uint8_t>& b, const std::string& path) {
   auto u16 = [&](std::size_t at) { return b.at(at) | b.at(at + 1) << 8; };
   auto u32 = [&](std::size_t at) { return std::uint32_t(u16(at)) | std::uint32_t(u16(at + 2)) << 16; };
   Bmp bmp;
@@ -77,6 +80,8 @@ Bmp readBmp(const fs::path& path) {
   for (std::uint8_t index : bmp.rows) EXPECT_LT(index, colours) << path;
   return bmp;
 }
+
+Bmp readBmp(const fs::path& path) { return parseBmp(readBytes(path), path.string()); }
 
 const fs::path kResources = RESOURCES_DIR;
 
@@ -149,6 +154,58 @@ TEST(Artgen, RefusesBadUsageWithOneLine) {
   }
 }
 
+// --- the quantiser and the writer ------------------------------------------------
+
+void setPixel(const artgen::Canvas& c, int x, int y, double r, double g, double b, double a) {
+  cairo_t* cr = c.cr();
+  cairo_save(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(cr, r, g, b, a);
+  cairo_rectangle(cr, x, y, 1, 1);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+TEST(Quantise, PureBlackOnlyWhereNothingWasDrawn) {
+  artgen::Canvas c(5, 2);  // odd width: the writer pads each row to 4 bytes
+  setPixel(c, 0, 0, 0, 0, 0, 1);     // opaque black
+  setPixel(c, 1, 0, 1, 0, 0, 0.52);  // more than half covered: over the matte
+  setPixel(c, 2, 0, 1, 0, 0, 0.48);  // less than half: transparent
+  setPixel(c, 4, 1, 1, 1, 1, 1);
+  Bmp bmp = parseBmp(artgen::encodeBmp(artgen::quantise(c, {{0, 0, 255}, {}})), "quantised");
+  ASSERT_EQ(bmp.width, 5);
+  ASSERT_EQ(bmp.height, 2);
+  EXPECT_EQ(bmp.at(0, 0), kOpaqueBlack);
+  Rgb edge = bmp.at(1, 0);
+  EXPECT_TRUE(edge.r > 120 && edge.g == 0 && edge.b > 110) << "red laid over the blue matte: " << edge;
+  EXPECT_EQ(bmp.at(2, 0), kKey);
+  EXPECT_EQ(bmp.at(3, 0), kKey) << "never drawn";
+  EXPECT_EQ(bmp.at(4, 1), (Rgb{255, 255, 255})) << "bottom-up rows: the last row is read back last";
+  EXPECT_EQ(bmp.at(0, 1), kKey);
+  EXPECT_EQ(std::count(bmp.palette.begin(), bmp.palette.end(), kKey), 1);
+}
+
+TEST(Quantise, BusyPictureKeepsNamedColoursExact) {
+  constexpr int w = 300;
+  artgen::Canvas c(w, 2);
+  for (int x = 0; x < w; ++x) {
+    setPixel(c, x, 0, (x % 256) / 255.0, (x * 7 % 256) / 255.0, (x * 13 % 256) / 255.0, 1);
+    setPixel(c, x, 1, x % 3 ? 5 / 255.0 : 6 / 255.0, 71 / 255.0, 70 / 255.0, 1);
+  }
+  Bmp bmp = parseBmp(artgen::encodeBmp(artgen::quantise(c, {{0, 0, 0}, {{5, 71, 70}}})), "busy");
+  ASSERT_EQ(bmp.width, w);
+  EXPECT_LE(bmp.palette.size(), 256u);
+  EXPECT_EQ(std::count(bmp.palette.begin(), bmp.palette.end(), kKey), 0) << "nothing is transparent";
+  for (int x = 0; x < w; ++x) {
+    EXPECT_TRUE(x % 3 == 0 || bmp.at(x, 1) == kScreen) << x << ": " << bmp.at(x, 1);
+    Rgb want{x % 256, x * 7 % 256, x * 13 % 256}, got = bmp.at(x, 0);
+    if (want == kKey) want = kOpaqueBlack;
+    int error = std::max({std::abs(want.r - got.r), std::abs(want.g - got.g), std::abs(want.b - got.b)});
+    EXPECT_LE(error, 8) << x << " wanted " << want << " got " << got;
+  }
+}
+
 // --- every bitmap -------------------------------------------------------------
 
 struct Sized {
@@ -176,10 +233,40 @@ TEST(Bitmaps, SizesAndPureBlackOnlyForTransparency) {
     Bmp bmp = load(s.file);
     EXPECT_EQ(bmp.width, s.width);
     EXPECT_EQ(bmp.height, s.height);
-    if (s.opaque)
+    if (s.opaque) {
       for (int y = 0; y < bmp.height; ++y)
         for (int x = 0; x < bmp.width; ++x) ASSERT_FALSE(bmp.clear(x, y)) << "pure black at " << x << "," << y;
+    }
   }
+}
+
+// Dark artwork must not turn into holes: inside each round or square face
+// every pixel is opaque.
+TEST(Bitmaps, NoTransparentHolesInDarkFaces) {
+  struct Disc {
+    const char* file;
+    double cx, cy, r;
+  };
+  const Disc discs[] = {
+      {"plumbob/bmp4099.bmp", 15, 15, 13.5},          // ball, dark at the bottom
+      {"quadrant/bmp4096_1049.bmp", 65.5, 71.5, 55},  // face and bezel
+      {"quadrant/bmp4096_1033.bmp", 65.5, 71.5, 55},
+      {"tamber/bmp256.bmp", 147.5, 151.5, 145},
+      {"tamber/bmp4352.bmp", 29.5, 29.5, 24},         // hub
+  };
+  for (const Disc& d : discs) {
+    Bmp bmp = load(d.file);
+    for (int y = 0; y < bmp.height; ++y)
+      for (int x = 0; x < bmp.width; ++x)
+        ASSERT_TRUE(std::hypot(x + 0.5 - d.cx, y + 0.5 - d.cy) >= d.r || !bmp.clear(x, y))
+            << d.file << " " << x << "," << y;
+  }
+  Bmp screen = load("kestrel/bmp60.bmp");
+  for (int y = 0; y < 192; ++y)
+    for (int x = 0; x < 200; ++x) {
+      bool corner = (x < 10 || x >= 190) && (y < 10 || y >= 182);
+      ASSERT_TRUE(corner || !screen.clear(x, y)) << "screen " << x << "," << y;
+    }
 }
 
 // --- kestrel ------------------------------------------------------------------
@@ -206,27 +293,41 @@ TEST(KestrelScreen, ScalesMeetTheMarkerReach) {
       {95, 42, kGreen, "dot 30 up"},
       {100, 72, kScreen, "gap between dots"},
       {95, 77, kScreen, "gap between dots"},
-      {136, 72, kGreen, "right end mark"},
-      {54, 72, kGreen, "left end mark"},
-      {95, 31, kGreen, "top end mark"},
-      {95, 113, kGreen, "bottom end mark"},
+      // Each end mark is three pixels thick, centred 41 out: 95 + 41 = 136.
+      {137, 72, kGreen, "right end mark"},
+      {134, 72, kScreen, "before the right end mark"},
+      {53, 72, kGreen, "left end mark"},
+      {56, 72, kScreen, "before the left end mark"},
+      {95, 30, kGreen, "top end mark"},
+      {95, 33, kScreen, "below the top end mark"},
+      {95, 114, kGreen, "bottom end mark"},
+      {95, 111, kScreen, "above the bottom end mark"},
       {136, 68, kGreen, "right end mark is a bar across the line"},
       {139, 72, kScreen, "nothing past the right end"},
       {95, 116, kScreen, "nothing past the bottom end"},
       {141, 31, kGreen, "side scale top"},
       {141, 113, kGreen, "side scale bottom"},
       {141, 72, kGreen, "side scale middle"},
-      {141, 27, kScreen, "side scale ends at its end mark"},
+      {141, 30, kGreen, "side scale top end"},
+      {141, 114, kGreen, "side scale bottom end"},
+      {141, 29, kScreen, "side scale ends at its end mark"},
+      {141, 115, kScreen, "side scale ends at its end mark"},
       {146, 72, kGreen, "side centre mark reaches right"},
-      {146, 31, kGreen, "side top end mark is long"},
+      {146, 30, kGreen, "side top end mark is long"},
+      {146, 33, kScreen, "side top end mark is three pixels thick"},
+      {146, 114, kGreen, "side bottom end mark"},
+      {146, 111, kScreen, "side bottom end mark is three pixels thick"},
       {146, 62, kScreen, "side short mark"},
       {144, 62, kGreen, "side short mark"},
       {138, 72, kScreen, "side marks only on the right"},
       {61, 135, kGreen, "bottom scale left end"},
       {129, 135, kGreen, "bottom scale right end"},
-      {58, 135, kScreen, "bottom scale ends at its end mark"},
-      {61, 130, kGreen, "bottom left end mark rises"},
-      {129, 130, kGreen, "bottom right end mark rises"},
+      {59, 135, kScreen, "bottom scale ends at its end mark"},
+      {131, 135, kScreen, "bottom scale ends at its end mark"},
+      {60, 130, kGreen, "bottom left end mark rises, centred 34 left"},
+      {63, 130, kScreen, "right of the bottom left end mark"},
+      {130, 130, kGreen, "bottom right end mark, centred 34 right"},
+      {127, 130, kScreen, "left of the bottom right end mark"},
       {95, 130, kGreen, "bottom centre mark rises"},
       {112, 132, kGreen, "bottom halfway mark"},
       {112, 130, kScreen, "bottom halfway mark is short"},
@@ -341,13 +442,13 @@ TEST(KestrelGuard, LegendLiesOnTheOpenGuardsButton) {
   for (int y = 0; y < 112; ++y)
     for (int x = 0; x < 55; ++x) {
       bool inBox = x >= 13 && x <= 43 && y >= 80 && y <= 91;
-      if (!inBox) ASSERT_TRUE(legend.clear(x, y)) << "legend outside its box at " << x << "," << y;
+      ASSERT_TRUE(inBox || legend.clear(x, y)) << "legend outside its box at " << x << "," << y;
       lit += legend.at(x, y) == kTrendGreen;
     }
   EXPECT_GT(lit, 60) << "the letters HVR in (0,192,0)";
   // Under the box the open guard shows its flat button face (x 10..44, y 67..101).
   const Rgb face = open.at(27, 70);
-  for (auto [x, y] : {std::pair{11, 68}, {43, 68}, {11, 100}, {43, 100}, {12, 85}, {42, 85}})
+  for (auto [x, y] : {std::pair{11, 68}, {43, 68}, {11, 100}, {43, 100}, {27, 76}, {27, 96}})
     EXPECT_EQ(open.at(x, y), face) << x << "," << y;
   EXPECT_NE(open.at(7, 85), face) << "the face ends at x 10";
   EXPECT_NE(open.at(27, 104), face) << "the face ends at y 101";
@@ -405,7 +506,7 @@ TEST(Plumbob, BallBetweenTheReferenceLinesOfTheTube) {
   EXPECT_FALSE(tube.clear(0, 27)) << "rounded end reaches x 0";
   EXPECT_FALSE(tube.clear(182, 27)) << "and x 182";
   EXPECT_TRUE(tube.clear(0, 5));
-  EXPECT_FALSE(tube.clear(92, 50)) << "bore reaches the bottom at the middle";
+  EXPECT_FALSE(tube.clear(92, 49)) << "bore reaches the bottom at the middle";
 }
 
 // --- quadrant -----------------------------------------------------------------
@@ -453,10 +554,11 @@ TEST(Quadrant, NeedlesPointRightFromTheirHub) {
     EXPECT_TRUE(n.clear(44, 0));
     EXPECT_TRUE(n.clear(44, 8));
     EXPECT_TRUE(n.clear(0, 0));
-    if (c.bar == kKey)
+    if (c.bar == kKey) {
       EXPECT_TRUE(white(n.at(40, 4)));
-    else
+    } else {
       for (int x = 15; x <= 44; ++x) EXPECT_EQ(n.at(x, 4), c.bar) << x;
+    }
   }
 }
 

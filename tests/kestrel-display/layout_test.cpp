@@ -5,6 +5,8 @@
 #include <functional>
 #include <set>
 
+#include <ostream>
+
 #include "unit.h"
 
 namespace hover {
@@ -79,6 +81,7 @@ struct HidingCase {
   std::function<void(Unit&)> setUp;
   std::set<int> hidden;
 };
+void PrintTo(const HidingCase& c, std::ostream* out) { *out << c.name; }
 
 std::set<int> screenAnd(std::set<int> more) {
   for (int order = kScreen; order <= kMBar; ++order) more.insert(order);
@@ -214,6 +217,7 @@ struct MarkerCase {
   int order;
   double valueX, valueY;  // what the callbacks return, limited
 };
+void PrintTo(const MarkerCase& c, std::ostream* out) { *out << c.name; }
 
 struct Scale {
   int x, y;
@@ -236,9 +240,9 @@ TEST_P(HoverMarkers, StandWhereTheValueSays) {
   EXPECT_NEAR(v.valueX, c.valueX, 1e-9);
   EXPECT_NEAR(v.value, c.valueY, 1e-9);
   Scale s = scaleOf(c.order);
-  // Fractional positions are the host's to round.
-  EXPECT_NEAR(v.drawX, s.x + c.valueX * s.scaleX, 0.5);
-  EXPECT_NEAR(v.drawY, s.y + c.valueY * s.scaleY, 0.5);
+  // The host places by the exact product; rounding to pixels is its drawing's.
+  EXPECT_NEAR(v.drawX, s.x + c.valueX * s.scaleX, 1e-9);
+  EXPECT_NEAR(v.drawY, s.y + c.valueY * s.scaleY, 1e-9);
   EXPECT_TRUE(v.drawn);
 }
 
@@ -330,6 +334,31 @@ INSTANTIATE_TEST_SUITE_P(
                    kCrossTrend, 0, -3}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A marker value of 3 reaches the printed end marks to the pixel: 34 px on
+// the bottom scale, 41 px on the side scale and the crosshair.
+TEST(HoverMarkers, LimitLandsOnTheEndMarks) {
+  struct Case {
+    int var;
+    double value;
+    int order;
+    double x, y;
+  };
+  for (Case c : {Case{kTurnRate, turn(9), kTurnActual, 181, 155},
+                 Case{kTurnRate, turn(-9), kTurnActual, 113, 155},
+                 Case{kVerticalSpeed, fps(9), kUpActual, 201, 60},
+                 Case{kVerticalSpeed, fps(-9), kUpActual, 201, 142},
+                 Case{kEast, fps(9), kCrossActual, 188, 101},
+                 Case{kNorth, fps(-9), kCrossActual, 147, 142}}) {
+    SCOPED_TRACE(c.order);
+    Unit unit;
+    unit.click(kSwitchBox);
+    unit.set(c.var, c.value);
+    unit.step();
+    EXPECT_EQ(unit.at(c.order).drawX, c.x);
+    EXPECT_EQ(unit.at(c.order).drawY, c.y);
+  }
+}
+
 TEST(HoverMarkers, SetPointFramesTheActualMarkerWhenTheyMeet) {
   Unit unit;
   unit.click(kSwitchBox);
@@ -362,7 +391,7 @@ TEST(HoverBars, JoystickBarFillsAsZFalls) {
     unit.panel().setJoystick(j);
     unit.step();
     EXPECT_EQ(unit.at(kMBar).value, c.z);
-    EXPECT_NEAR(unit.at(kMBar).fill, c.fill, 0.5);
+    EXPECT_NEAR(unit.at(kMBar).fill, c.fill, 1e-9);
   }
 }
 
@@ -376,8 +405,8 @@ TEST(HoverBars, LeverBarGlidesToTheLever) {
     for (int n = 0; n < 12; ++n) {
       unit.step();
       double expected = lever * 0.15000000000000002 + before * 0.85;
-      EXPECT_DOUBLE_EQ(unit.at(kABar).value, expected);
-      EXPECT_NEAR(unit.at(kABar).fill, 55 * expected / 16384, 0.5);
+      EXPECT_EQ(unit.at(kABar).value, expected);
+      EXPECT_NEAR(unit.at(kABar).fill, 55 * expected / 16384, 1e-9);
       before = expected;
     }
   }
@@ -389,7 +418,7 @@ TEST(HoverBars, LeverBarFullAfterLongHold) {
   unit.set(kLever, 16384);
   unit.steps(400);
   EXPECT_NEAR(unit.at(kABar).value, 16384, 1e-6);
-  EXPECT_NEAR(unit.at(kABar).fill, 55, 0.5);
+  EXPECT_NEAR(unit.at(kABar).fill, 55, 1e-9);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <ostream>
+
 #include "unit.h"
 
 namespace hover {
@@ -20,6 +22,7 @@ struct ReadoutCase {
   const char* text;
   double value;
 };
+void PrintTo(const ReadoutCase& c, std::ostream* out) { *out << c.name; }
 
 class HoverReadouts : public ::testing::TestWithParam<ReadoutCase> {};
 
@@ -53,6 +56,17 @@ INSTANTIATE_TEST_SUITE_P(
         ReadoutCase{"GroundSpeedBothComponents", {{kNorth, 30}, {kEast, -40}}, kGroundSpeed, " 30",
                     2500},
         ReadoutCase{"GroundSpeedLimited", {{kNorth, 0}, {kEast, 170}}, kGroundSpeed, " 99", 28900},
+        // 99.6 knots would round to three digits; the limit comes first.
+        ReadoutCase{"GroundSpeedJustOverTheLimit", {{kNorth, 168.1}}, kGroundSpeed, " 99",
+                    168.1 * 168.1},
+        ReadoutCase{"GroundSpeedJustUnderTheLimit", {{kNorth, 166.9}}, kGroundSpeed, " 99",
+                    166.9 * 166.9},
+        // Feet to metres first, then knots: these land exactly on 1.5 and 3.5
+        // knots, which round to even; one factor of both would fall short.
+        ReadoutCase{"GroundSpeedFactorsInTurn", {{kNorth, 2.5315123456790123}}, kGroundSpeed,
+                    "  2", 2.5315123456790123 * 2.5315123456790123},
+        ReadoutCase{"GroundSpeedFactorsInTurnAgain", {{kEast, 5.9068621399176955}}, kGroundSpeed,
+                    "  4", 5.9068621399176955 * 5.9068621399176955},
         ReadoutCase{"GroundSpeedLabel", {{kNorth, 0}, {kEast, 170}}, kGsLabel, " GS", 28900},
         ReadoutCase{"GroundSpeedStill", {}, kGroundSpeed, "  0", 0},
         ReadoutCase{"RadioAltitude", {{kHeight, 10}}, kRadioAltitude, "033", 10 * 3.28084},
@@ -72,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadoutCase{"HeadingNegativeInfinity", {{kHeadingVar, -kInf}}, kHeading, "-in", -kInf},
         ReadoutCase{"RadioAltitudeBelowGround", {{kHeight, -3}}, kRadioAltitude, "-10",
                     -3 * 3.28084},
+        ReadoutCase{"RadioAltitudeFarBelow", {{kHeight, -kInf}}, kRadioAltitude, "-in", -kInf},
         ReadoutCase{"RadioAltitudeNaN", {{kHeight, kNaN}}, kRadioAltitude, "999", 999},
         ReadoutCase{"GroundSpeedInfinite", {{kNorth, kInf}}, kGroundSpeed, " 99", kInf},
         ReadoutCase{"WindDirectionHuge", {{kWindDirection, 1e6}, {kWindSpeed, 3}}, kWind, "100000",

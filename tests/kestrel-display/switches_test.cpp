@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <ostream>
+
 #include "unit.h"
 
 namespace hover {
@@ -64,6 +66,7 @@ struct SequenceCase {
   std::vector<Box> clicks;
   std::vector<Seen> after;  // one per click
 };
+void PrintTo(const SequenceCase& c, std::ostream* out) { *out << c.name; }
 
 class HoverEngaging : public ::testing::TestWithParam<SequenceCase> {};
 
@@ -183,6 +186,7 @@ struct NudgeCase {
   std::vector<std::pair<Box, int>> clicks;
   double right, forward, turn;  // set-points afterwards
 };
+void PrintTo(const NudgeCase& c, std::ostream* out) { *out << c.name; }
 
 class HoverNudges : public ::testing::TestWithParam<NudgeCase> {};
 
@@ -283,6 +287,7 @@ struct DefAltCase {
   const char* parameters;
   double height;  // as the readout shows it after the switch's frame
 };
+void PrintTo(const DefAltCase& c, std::ostream* out) { *out << c.name; }
 
 class HoverDefAlt : public ::testing::TestWithParam<DefAltCase> {};
 

@@ -124,7 +124,7 @@ TEST_F(HoverUnit, ConnectPutsTheResetValuesBack) {
   install("KprUp 2 TnTurn 3");
   ASSERT_EQ(kestrel::KprUp, -4000);
   using namespace kestrel;
-  for (double* v : {&SetForward, &SetRight, &SetTurn, &SetUp, &ActForward, &ActRight, &ActTurn,
+  for (double* v : {&SetForward, &SetRight, &SetTurn, &kestrel::SetUp, &ActForward, &ActRight, &ActTurn,
                     &ActUp, &ErrForward, &ErrRight, &ErrTurn, &ErrUp, &DerForward, &DerRight,
                     &DerTurn, &DerUp, &IntForward, &IntRight, &IntTurn, &IntUp}) {
     *v = 7.25;
@@ -147,7 +147,7 @@ TEST_F(HoverUnit, ConnectPutsTheResetValuesBack) {
   EXPECT_EQ(systemOn, 0);
   EXPECT_EQ(hoverEngaged, 0);
   EXPECT_EQ(guardOpen, 0);
-  for (double v : {SetForward, SetRight, SetTurn, SetUp, ActForward, ActRight, ActTurn, ActUp,
+  for (double v : {SetForward, SetRight, SetTurn, kestrel::SetUp, ActForward, ActRight, ActTurn, ActUp,
                    ErrForward, ErrRight, ErrTurn, ErrUp, DerForward, DerRight, DerTurn, DerUp,
                    IntForward, IntRight, IntTurn, IntUp}) {
     EXPECT_EQ(v, 0);

@@ -11,15 +11,27 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "kestrel/state.h"
 #include "platform/host_side.h"
 #include "tests/support/recording_services.h"
 
+namespace gauge_test {
+inline void PrintTo(const KeyEventRecord& e, std::ostream* os) {
+  *os << "{" << e.id << ", " << e.value << "}";
+}
+}  // namespace gauge_test
+
+namespace platform::host {
+inline void PrintTo(JoyOp op, std::ostream* os) { *os << joyOpName(op); }
+}  // namespace platform::host
+
 namespace hover_test {
 
 using gauge_test::KeyEventRecord;
+using Events = std::vector<KeyEventRecord>;
 
 inline constexpr std::uint32_t kElevator = 65762;
 inline constexpr std::uint32_t kAileron = 65763;
@@ -49,10 +61,11 @@ class HoverUnit : public ::testing::Test {
     call(gauge::kServiceInstall, kInstance);
   }
   void connect() { call(gauge::kServiceConnect); }
-  // Install and connect, as a host brings up the gauge.
+  // Connect, then install: the gains of the text stand (a connect after
+  // install would put the base values back).
   void start(const char* parameters = nullptr) {
-    install(parameters);
     connect();
+    install(parameters);
   }
   void frame() { call(gauge::kServicePreUpdate); }
   // The host's time moves on by dt, then one frame.

@@ -1,1 +1,158 @@
+// Pixels where a position is fixed: a needle's angle, a slider's top-left
+// corner, a bar's fill height; transparency, hiding, night, scaling, text.
 #include <gtest/gtest.h>
+
+#include "support.h"
+
+using namespace rigtest;
+
+namespace {
+const Rgba kGrey{128, 128, 128, 255}, kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255};
+const Rgba kGreen{0, 200, 0, 255}, kBlue{0, 0, 200, 255}, kNearBlack{1, 1, 1, 255};
+
+rig::Image drawn(const std::string& gauge, std::initializer_list<std::pair<int, double>> vars) {
+  rig::Panel panel(single(gauge), {});
+  for (auto [id, v] : vars) panel.setVariable(id, v);
+  panel.frame();
+  return panel.renderGauge(0);
+}
+}  // namespace
+
+TEST(Render, NeedlePointsWhereItsAngleSays) {
+  // Pivot (32, 24); each needle reaches 19 pixels from it.
+  rig::Image img = drawn("needles", {{100, 90}, {101, 100}, {102, 0}});
+  EXPECT_EQ(pixel(img, 32, 24 + 12), kWhite) << "90 degrees: straight down";
+  EXPECT_EQ(pixel(img, 32, 24 - 12), kWhite) << "table value 100: 270 degrees, up";
+  EXPECT_EQ(pixel(img, 32 + 12, 24), kGrey);
+  img = drawn("needles", {{100, 0}, {101, 0}, {102, 0}});
+  EXPECT_EQ(pixel(img, 32 + 12, 24), kWhite) << "0 degrees: as drawn, to the right";
+  EXPECT_EQ(pixel(img, 32, 24 - 12), kGrey);
+}
+
+TEST(Render, SliderMarkerTopLeftCornerLandsOnItsPosition) {
+  // x 3 at 2 px/unit, y -2 at -3 px/unit from (20, 20): top-left (26, 26);
+  // the marker's corners are pure black, so transparent.
+  rig::Image img = drawn("sliders", {{110, 3}, {111, -2}});
+  EXPECT_EQ(pixel(img, 26, 26), kGrey);
+  EXPECT_EQ(pixel(img, 27, 26), kWhite);
+  EXPECT_EQ(pixel(img, 26, 27), kWhite);
+  EXPECT_EQ(pixel(img, 25, 27), kGrey);
+  EXPECT_EQ(pixel(img, 27, 25), kGrey);
+  EXPECT_EQ(pixel(img, 30, 28), kWhite);
+  EXPECT_EQ(pixel(img, 31, 28), kGrey);
+}
+
+TEST(Render, BarFillsItsWindowFromTheBottomByItsShare) {
+  struct Case { double value; int filledRows; } cases[] = {{0, 0}, {50, 5}, {100, 10}, {30, 3}};
+  for (auto c : cases) {
+    rig::Image img = drawn("bars", {{140, c.value}});
+    for (int y = 10; y < 20; ++y) {
+      bool green = y >= 20 - c.filledRows;
+      EXPECT_EQ(pixel(img, 12, y), green ? kGreen : kNearBlack) << c.value << " row " << y;
+      EXPECT_EQ(pixel(img, 10, y), kGrey) << "pure black of the window shows nothing";
+    }
+  }
+}
+
+TEST(Render, IconShowsItsImageAndHidesAloneAtMinusOne) {
+  EXPECT_EQ(pixel(drawn("icons", {{120, 2}}), 12, 12), kBlue);
+  rig::Image img = drawn("icons", {{120, -1}});
+  EXPECT_EQ(pixel(img, 12, 12), kGrey);
+  EXPECT_EQ(pixel(img, 32, 12), kWhite) << "the nested element";
+}
+
+TEST(Render, TransparencyHidingFailuresAndNight) {
+  rig::Panel panel(single("flags"), {});
+  panel.frame();
+  rig::Image img = panel.renderGauge(0);
+  EXPECT_EQ(pixel(img, 5, 5), kGrey) << "flag 0x1: pure black not drawn";
+  EXPECT_EQ(pixel(img, 15, 5), kBlack) << "without it, drawn";
+  EXPECT_EQ(pixel(img, 41, 6), kWhite);
+  EXPECT_EQ(pixel(img, 6, 21), kWhite);
+
+  panel.setVariable(151, 2);
+  panel.setFailure(21, true);
+  panel.frame();
+  img = panel.renderGauge(0);
+  EXPECT_EQ(pixel(img, 41, 6), kGrey) << "hidden with nested";
+  EXPECT_EQ(pixel(img, 51, 6), kGrey) << "nested under it";
+  EXPECT_EQ(pixel(img, 6, 21), kGrey) << "failure 21, action 3";
+  EXPECT_EQ(pixel(img, 16, 21), kWhite) << "action 0";
+
+  panel.setNight(true);
+  img = panel.renderGauge(0);
+  EXPECT_EQ(pixel(img, 26, 6), kWhite) << "self-lit";
+  EXPECT_EQ(pixel(img, 32, 6), (Rgba{77, 77, 77, 255})) << "dimmed";
+  EXPECT_EQ(pixel(img, 60, 40), (Rgba{38, 38, 38, 255})) << "dimmed background";
+}
+
+TEST(Render, GaugesAreScaledIntoTheirBoxesOverTheWindowBackground) {
+  rig::PanelConfig c = panelOf("size_mm=200,100\nbackground_color=10,20,30\ngauge00=rigtest!icons, 50, 0, 128, 96\n");
+  rig::Panel panel(c, {});
+  panel.setVariable(120, 2);
+  panel.frame();
+  rig::Image img = panel.render();
+  ASSERT_EQ(img.width, 200);
+  ASSERT_EQ(img.height, 100);
+  EXPECT_EQ(pixel(img, 10, 10), (Rgba{10, 20, 30, 255}));
+  EXPECT_EQ(pixel(img, 50 + 2 * 12, 2 * 12), kBlue);
+  EXPECT_EQ(pixel(img, 50 + 2 * 32 + 1, 2 * 12 + 1), kWhite);
+  EXPECT_EQ(pixel(img, 50 + 2 * 40, 2 * 40), kGrey);
+  EXPECT_EQ(pixel(img, 190, 98), (Rgba{10, 20, 30, 255}));
+}
+
+TEST(Render, StringIsCentredInItsBoxAndAsLargeAsFits) {
+  rig::Panel panel(single("strings"), {});
+  panel.setVariable(130, 40);
+  panel.setVariable(131, 2);
+  panel.frame();
+  rig::Image img = panel.renderGauge(0);
+  EXPECT_EQ(pixel(img, 3, 3), (Rgba{32, 48, 64, 255})) << "background colour fills the box";
+  // Box (2, 2, 60, 20): where the white text lies.
+  int minX = 99, maxX = -1, minY = 99, maxY = -1;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      if (pixel(img, x, y).r > 200 && y < 24) {
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+      }
+  ASSERT_GE(maxX, 0);
+  EXPECT_GE(minX, 2);
+  EXPECT_LE(maxX, 61);
+  EXPECT_GE(minY, 2);
+  EXPECT_LE(maxY, 21);
+  EXPECT_LE(std::abs((minX - 2) - (61 - maxX)), 3) << "centred across";
+  EXPECT_LE(std::abs((minY - 2) - (21 - maxY)), 4) << "centred down";
+  EXPECT_GE(maxY - minY + 1, 11) << "digits close to the box's height";
+}
+
+TEST(Render, ArialResolvesToAMetricCompatibleFace) {
+  EXPECT_EQ(rig::fontFamilyFor("Arial", 400), "Liberation Sans");
+  EXPECT_EQ(rig::fontStyleFor("Arial", 700), "Bold");
+  EXPECT_EQ(rig::fontStyleFor("Arial", 400), "Regular");
+}
+
+TEST(Render, Form610IsDrawnThroughItsGenerateAndDrawRoutines) {
+  rig::Panel panel(panelOf("gauge00=rigold!old, 0, 0\n"), {});
+  panel.setVariable(200, 90);
+  panel.frame();
+  panel.clearKeyEvents();
+  rig::Image img = panel.renderGauge(0);
+  ASSERT_EQ(panel.keyEvents().size(), 2u);
+  EXPECT_EQ(panel.keyEvents()[0].id, 4005u);
+  EXPECT_EQ(panel.keyEvents()[1].id, 4006u);
+  EXPECT_EQ(pixel(img, 32, 36), kWhite);
+}
+
+TEST(Render, PngIsWrittenWholeOrNotAtAll) {
+  TempDir dir;
+  rig::Panel panel(single("icons"), {});
+  panel.frame();
+  rig::writePng(panel.render(), dir.path() / "a.png");
+  EXPECT_GT(std::filesystem::file_size(dir.path() / "a.png"), 50u);
+  EXPECT_THROW(rig::writePng(panel.render(), dir.path() / "missing" / "b.png"), rig::Error);
+  EXPECT_THROW(rig::writePng(rig::Image{}, dir.path() / "c.png"), rig::Error);
+  std::size_t files = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
+  EXPECT_EQ(files, 1u);
+}

@@ -17,7 +17,8 @@
 //
 // Recording does not allocate until `capacity` calls are recorded (the
 // vectors are reserved at construction), so it can stand in an allocation
-// count. Variables are set before the frames; reading them does not allocate.
+// count. Reading variables does not allocate, and neither does setting one
+// that was set before; the first set of an id does.
 // Builds for Linux and Win32; no test framework needed.
 #pragma once
 

@@ -40,4 +40,7 @@ ModuleArt tamberArt(const Fonts& fonts);
 std::string bitmapName(int id);
 std::string bitmapName(int id, Language language);
 
+// The module's .rc: one LANGUAGE statement per run of resources in it.
+std::string resourceScript(const ModuleArt& art);
+
 }  // namespace artgen

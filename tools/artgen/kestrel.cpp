@@ -247,15 +247,17 @@ Image8 screen(const Fonts& fonts) {
 
   // Side scale: line, marks to its right; long at the ends, centre, halfway.
   fillRect(cr, kSideScaleX - 1, kCrossY - kCrossReach - 1, 3, 2 * kCrossReach + 3, kGreen);
-  for (int d : {-41, -31, -21, -10, 0, 10, 21, 31, 41}) {
-    const bool isLong = d == 0 || std::abs(d) == 21 || std::abs(d) == 41;
+  for (int k = -4; k <= 4; ++k) {
+    const int d = static_cast<int>(std::lround(k * kCrossReach / 4.0));
+    const bool isLong = k % 2 == 0;
     fillRect(cr, kSideScaleX + 2, kCrossY + d - 1, isLong ? 4 : 2, 3, kGreen);
   }
 
   // Bottom scale: line, marks rising towards its markers.
   fillRect(cr, kCrossX - kTurnReach - 1, kTurnScaleY - 1, 2 * kTurnReach + 3, 3, kGreen);
-  for (int d : {-34, -17, 0, 17, 34}) {
-    const bool isLong = d != -17 && d != 17;
+  for (int k = -2; k <= 2; ++k) {
+    const int d = k * kTurnReach / 2;
+    const bool isLong = k % 2 == 0;
     fillRect(cr, kCrossX + d - 1, kTurnScaleY - 1 - (isLong ? 4 : 2), 3, isLong ? 4 : 2, kGreen);
   }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <string_view>
 
 #include "art.h"
 
@@ -91,7 +92,7 @@ Image8 dial(const Fonts& fonts, const char* label) {
       for (int k = 1; k < 4; ++k) radial(cr, a + (b - a) * k / 4.0, k == 2 ? 43 : 45.5, 50.5, 1.2);
     }
     // Figures inside the ring, nudged in further for the wide "100".
-    double r = kMarks[i].figure[2] ? 29.5 : 31;
+    double r = std::string_view(kMarks[i].figure).size() > 2 ? 29.5 : 31;
     fillText(cr, figures, kMarks[i].figure, kPx + r * std::cos(a), kPy + r * std::sin(a) + 3.5, Align::centre);
   }
   // The type label sits below the 60 and clear of the 40 and 80.

@@ -1,0 +1,38 @@
+// Small airframes for analytic checks: the OH-6A's travels with only the
+// derivatives a case names, trimmed level.
+#pragma once
+
+#include <cmath>
+#include <initializer_list>
+#include <numbers>
+
+#include "rig/flight/model.h"
+
+namespace flighttest {
+
+using namespace rig::flight;
+
+struct Entry {
+  Row row;
+  Column column;
+};
+
+inline constexpr double kDeg = std::numbers::pi / 180;
+inline constexpr double kG = 9.80665;
+
+// Only the named derivatives of the OH-6A, every other one 0, trim pitch 0.
+inline Settings only(std::initializer_list<Entry> entries) {
+  const Airframe full = oh6aHover();
+  Settings s;
+  s.airframe.derivatives = {};
+  for (const Entry& e : entries) s.airframe.derivatives[e.row][e.column] = full.derivatives[e.row][e.column];
+  s.airframe.trimPitch = 0;
+  return s;
+}
+
+inline void run(Model& m, double seconds, double dt) {
+  const auto frames = static_cast<long>(std::lround(seconds / dt));
+  for (long i = 0; i < frames; ++i) m.step(dt);
+}
+
+}  // namespace flighttest
