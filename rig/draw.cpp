@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -100,6 +101,16 @@ struct CairoCache final : DrawCache {
   // Text sizes already fitted, by face, text and box.
   std::map<std::tuple<cairo_font_face_t*, std::string, int, int>, double> sizes;
   Fonts fonts;
+  std::unique_ptr<cairo_font_options_t, void (*)(cairo_font_options_t*)> fontOptions{makeFontOptions(),
+                                                                                      cairo_font_options_destroy};
+
+  static cairo_font_options_t* makeFontOptions() {
+    cairo_font_options_t* o = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+    return o;
+  }
 
   cairo_surface_t* surface(const Bitmap& b, bool transparent, bool dim) {
     auto key = std::make_tuple(&b, transparent, dim);
@@ -155,7 +166,9 @@ void setColour(cairo_t* cr, std::uint32_t c, bool dim) {
 
 class CairoCanvas final : public Canvas {
  public:
-  CairoCanvas(cairo_t* cr, CairoCache& cache, bool night) : cr_(cr), cache_(cache), night_(night) {}
+  CairoCanvas(cairo_t* cr, CairoCache& cache, bool night) : cr_(cr), cache_(cache), night_(night) {
+    cairo_set_font_options(cr_, cache_.fontOptions.get());
+  }
 
   void drawTree(Instance& inst) override {
     for (ElementState& s : inst.elements)
@@ -266,32 +279,32 @@ class CairoCanvas final : public Canvas {
     cairo_restore(cr_);
   }
 
+  // Metrics are unhinted, so they grow in proportion to the size: one
+  // measurement gives the largest whole size whose line height and advance
+  // fit the box.
   double fittedSize(cairo_font_face_t* face, const std::string& text, int bw, int bh) {
     auto key = std::make_tuple(face, text, bw, bh);
     if (auto it = cache_.sizes.find(key); it != cache_.sizes.end()) return it->second;
     if (cache_.sizes.size() > 4096) cache_.sizes.clear();
-    auto fits = [&](double size) {
-      cairo_set_font_size(cr_, size);
-      cairo_font_extents_t fe;
-      cairo_font_extents(cr_, &fe);
-      cairo_text_extents_t te;
-      cairo_text_extents(cr_, text.c_str(), &te);
-      return fe.ascent + fe.descent <= bh && te.x_advance <= bw;
-    };
-    int lo = 1, hi = std::max(1, bh * 2);
-    while (lo < hi) {  // largest whole size that fits
-      int mid = (lo + hi + 1) / 2;
-      if (fits(mid)) lo = mid;
-      else hi = mid - 1;
-    }
-    cache_.sizes.emplace(key, lo);
-    return lo;
+    constexpr double kReference = 100;
+    cairo_set_font_size(cr_, kReference);
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr_, &fe);
+    cairo_text_extents_t te;
+    cairo_text_extents(cr_, text.c_str(), &te);
+    double byHeight = bh * kReference / (fe.ascent + fe.descent);
+    double byWidth = te.x_advance > 0 ? bw * kReference / te.x_advance : byHeight;
+    double size = std::max(1.0, std::floor(std::min(byHeight, byWidth) + 1e-9));
+    cache_.sizes.emplace(key, size);
+    return size;
   }
 
   cairo_t* cr_;
   CairoCache& cache_;
   bool night_;
 };
+
+static_assert(std::endian::native == std::endian::little, "the pixel conversion assumes little-endian");
 
 Image toImage(cairo_surface_t* s) {
   cairo_surface_flush(s);
@@ -303,17 +316,31 @@ Image toImage(cairo_surface_t* s) {
   int stride = cairo_image_surface_get_stride(s);
   for (int y = 0; y < img.height; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    std::uint8_t* d = &img.rgba[static_cast<std::size_t>(y) * img.width * 4];
+    // Premultiplied native ARGB to straight RGBA bytes: a byte swap of red
+    // and blue (little-endian) for the opaque pixels, which most are ...
+    bool allOpaque = true;
+    for (int x = 0; x < img.width; ++x) {
+      std::uint32_t p = row[x];
+      std::uint32_t rgba = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+      std::memcpy(d + 4 * x, &rgba, 4);
+      allOpaque &= (p >> 24) == 0xFF;
+    }
+    if (allOpaque) continue;
+    // ... and the others undone from premultiplication.
     for (int x = 0; x < img.width; ++x) {
       std::uint32_t p = row[x];
       std::uint32_t a = p >> 24;
-      auto un = [&](std::uint32_t c) {
-        return static_cast<std::uint8_t>(a == 0 ? 0 : std::min<std::uint32_t>(255, (c * 255 + a / 2) / a));
-      };
-      std::uint8_t* d = &img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4];
-      d[0] = un((p >> 16) & 0xFF);
-      d[1] = un((p >> 8) & 0xFF);
-      d[2] = un(p & 0xFF);
-      d[3] = static_cast<std::uint8_t>(a);
+      if (a == 255) continue;
+      std::uint8_t* q = d + 4 * x;
+      if (a == 0) {
+        q[0] = q[1] = q[2] = q[3] = 0;
+        continue;
+      }
+      auto un = [&](std::uint32_t c) { return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a)); };
+      q[0] = un((p >> 16) & 0xFF);
+      q[1] = un((p >> 8) & 0xFF);
+      q[2] = un(p & 0xFF);
     }
   }
   return img;

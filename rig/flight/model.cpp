@@ -34,20 +34,20 @@ using Vec3 = std::array<double, 3>;
 using Dcm = std::array<Vec3, 3>;  // body to NED, rows NED
 
 // Exact for a quaternion of any length, so the RK4 stages need no normalising.
-Dcm dcm(double q0, double q1, double q2, double q3) {
+inline Dcm dcm(double q0, double q1, double q2, double q3) {
   const double s = 2 / (q0 * q0 + q1 * q1 + q2 * q2 + q3 * q3);
   return {{{1 - s * (q2 * q2 + q3 * q3), s * (q1 * q2 - q0 * q3), s * (q1 * q3 + q0 * q2)},
            {s * (q1 * q2 + q0 * q3), 1 - s * (q1 * q1 + q3 * q3), s * (q2 * q3 - q0 * q1)},
            {s * (q1 * q3 - q0 * q2), s * (q2 * q3 + q0 * q1), 1 - s * (q1 * q1 + q2 * q2)}}};
 }
 
-Vec3 toNed(const Dcm& c, const Vec3& b) {
+inline Vec3 toNed(const Dcm& c, const Vec3& b) {
   return {c[0][0] * b[0] + c[0][1] * b[1] + c[0][2] * b[2],
           c[1][0] * b[0] + c[1][1] * b[1] + c[1][2] * b[2],
           c[2][0] * b[0] + c[2][1] * b[1] + c[2][2] * b[2]};
 }
 
-Vec3 toBody(const Dcm& c, const Vec3& n) {
+inline Vec3 toBody(const Dcm& c, const Vec3& n) {
   return {c[0][0] * n[0] + c[1][0] * n[1] + c[2][0] * n[2],
           c[0][1] * n[0] + c[1][1] * n[1] + c[2][1] * n[2],
           c[0][2] * n[0] + c[1][2] * n[1] + c[2][2] * n[2]};
@@ -94,6 +94,8 @@ Model::Model(const Settings& settings) : settings_(settings) {
   require(std::isfinite(s.pitchGain) && std::isfinite(s.rollGain) && std::isfinite(s.yawGain) &&
               std::isfinite(s.authority) && s.authority >= 0,
           "rate damper gains must be finite and its authority 0 or more");
+  for (std::size_t row = 0; row < rowCount; ++row)
+    for (std::size_t col = 0; col < colDC; ++col) byColumn_[col][row] = a.derivatives[row][col];
   groundPitch_ = settings_.groundPitch.value_or(a.trimPitch);
   require(std::isfinite(groundPitch_) && std::abs(groundPitch_) < std::numbers::pi / 4,
           "ground pitch must lie within 45 degrees");
@@ -153,6 +155,7 @@ void Model::reset(const InitialState& in) {
   turbulence_.seed(seed_);
   gustRestart_ = true;
   gustPrev_ = gustNext_ = {};
+  aimWind();
   updateState();
 }
 
@@ -194,6 +197,7 @@ void Model::setWind(double speedKnots, double fromDeg) {
   windFromDeg_ = wrapDegrees(fromDeg);
   const double v = speedKnots * kKnotsToMs, from = windFromDeg_ * kDeg;
   steadyWind_ = {-v * std::cos(from), -v * std::sin(from), 0};
+  aimWind();
   updateState();
 }
 
@@ -265,11 +269,18 @@ double Model::variable(int id) const {
 }
 
 std::array<double, 3> Model::windAt(double t) const {
+  const double f = t - windStart_;
+  return {windBase_[0] + windSlope_[0] * f, windBase_[1] + windSlope_[1] * f, windBase_[2] + windSlope_[2] * f};
+}
+
+// The wind as a straight line from the last tick to the next.
+void Model::aimWind() {
   const double tick = settings_.gustTick;
-  const double f = std::clamp((t - gustTickIndex_ * tick) / tick, 0.0, 1.0);
-  return {steadyWind_[0] + gustPrev_[0] + (gustNext_[0] - gustPrev_[0]) * f,
-          steadyWind_[1] + gustPrev_[1] + (gustNext_[1] - gustPrev_[1]) * f,
-          steadyWind_[2] + gustPrev_[2] + (gustNext_[2] - gustPrev_[2]) * f};
+  windStart_ = static_cast<double>(gustTickIndex_) * tick;
+  for (std::size_t i = 0; i < 3; ++i) {
+    windBase_[i] = steadyWind_[i] + gustPrev_[i];
+    windSlope_[i] = (gustNext_[i] - gustPrev_[i]) / tick;
+  }
 }
 
 bool Model::advanceGusts(double t) {
@@ -277,6 +288,7 @@ bool Model::advanceGusts(double t) {
   if (w20 <= 0) {
     gustPrev_ = gustNext_ = {};
     gustRestart_ = true;
+    aimWind();
     return false;
   }
   const double tick = settings_.gustTick;
@@ -304,6 +316,7 @@ bool Model::advanceGusts(double t) {
     gustNext_ = draw();
     ++gustTickIndex_;
   }
+  aimWind();
   return true;
 }
 
@@ -314,7 +327,7 @@ Model::Dynamics Model::dynamics(const Vector& x, const Dcm& c, double t) const {
   const Airframe& a = settings_.airframe;
   const auto& m = a.derivatives;
 
-  std::array<double, rowCount> acc = controlPart_;
+  auto acc = controlPart_;
   const RateDamper& sas = settings_.sas;
   if (sas.enabled) {
     // The damper shares the swashplate's and pedals' travel with the cockpit.
@@ -330,8 +343,15 @@ Model::Dynamics Model::dynamics(const Vector& x, const Dcm& c, double t) const {
   }
   const double s[] = {air[0], air[2], q, air[1], p, r};
   static_assert(std::size(s) == colDC);
-  for (std::size_t row = 0; row < rowCount; ++row)
-    for (std::size_t col = 0; col < std::size(s); ++col) acc[row] += m[row][col] * s[col];
+  // Column by column: six independent sums held in registers.
+  double a0 = acc[0], a1 = acc[1], a2 = acc[2], a3 = acc[3], a4 = acc[4], a5 = acc[5];
+  static_assert(rowCount == 6);
+  for (std::size_t col = 0; col < std::size(s); ++col) {
+    const auto& c = byColumn_[col];
+    const double v = s[col];
+    a0 += c[0] * v, a1 += c[1] * v, a2 += c[2] * v, a3 += c[3] * v, a4 += c[4] * v, a5 += c[5] * v;
+  }
+  acc = {a0, a1, a2, a3, a4, a5};
   const double k = thrustScale_;
   return {{k * acc[rowX], k * acc[rowY], k * acc[rowZ]}, {k * acc[rowL], k * acc[rowM], k * acc[rowN]}};
 }

@@ -78,7 +78,7 @@ struct Settings {
   std::optional<double> groundPitch;   // rad, sitting attitude on the skids; default: trim pitch
   RateDamper sas;
   double maxSubstep = 0.02;            // s, the integrator's largest step
-  double gustTick = 0.02;              // s, the gust filters' clock, fixed whatever the frame step
+  double gustTick = 0.05;              // s, the gust filters' clock, fixed whatever the frame step
 };
 
 // Where a run starts. height <= 0 is on the skids: attitude, velocities and
@@ -168,11 +168,13 @@ class Model {
   void advanceEngine(double h);
   void updateState();
   std::array<double, 3> windAt(double t) const;
+  void aimWind();
 
   Settings settings_;
   double groundPitch_ = 0;
   double trimCollective_ = 0;  // fraction of travel
   double trimForceX_ = 0, trimForceZ_ = 0;  // rotor force of the trimmed hover, body axes
+  std::array<std::array<double, rowCount>, colDC> byColumn_{};  // the motion columns, transposed
   Vector x_{};
   double time_ = 0;
   bool onGround_ = true;
@@ -190,6 +192,9 @@ class Model {
   bool gustRestart_ = true;
   std::int64_t gustTickIndex_ = 0;  // the tick of gustPrev_
   std::array<double, 3> gustPrev_{}, gustNext_{};
+  // Wind where the body is, NED: base + slope * (t - start) until the next tick.
+  std::array<double, 3> windBase_{}, windSlope_{};
+  double windStart_ = 0;
 
   bool battery_ = true;
   EngineMode engine_ = EngineMode::running;

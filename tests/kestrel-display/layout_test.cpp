@@ -185,8 +185,8 @@ TEST(HoverHiding, SwitchAndGuardShowTheirPositions) {
 
 // The legend's letters land on the open guard's button face, and only
 // while the hold is engaged.
-int legendPixels(const Unit& unit, const rig::Panel& panel) {
-  rig::Image image = panel.renderGauge(unit.gauge());
+int legendPixels(const Unit& unit) {
+  rig::Image image = unit.panel().renderGauge(unit.gauge());
   int count = 0;
   for (int y = 64 + 80; y <= 64 + 91; ++y) {
     for (int x = 308 + 13; x <= 308 + 43; ++x) {
@@ -201,12 +201,12 @@ TEST(HoverHiding, LegendLettersOverTheOpenGuard) {
   Unit unit;
   unit.click(kSwitchBox);
   unit.click(kGuardBox);
-  EXPECT_EQ(legendPixels(unit, unit.panel()), 0);
+  EXPECT_EQ(legendPixels(unit), 0);
   unit.click(kHvrBox);
-  EXPECT_GT(legendPixels(unit, unit.panel()), 20);
+  EXPECT_GT(legendPixels(unit), 20);
   unit.panel().setFailure(21, true);
   unit.step();
-  EXPECT_EQ(legendPixels(unit, unit.panel()), 0);
+  EXPECT_EQ(legendPixels(unit), 0);
 }
 
 // ----------------------------------------------------------------- markers
@@ -307,8 +307,8 @@ INSTANTIATE_TEST_SUITE_P(
                    0},
         MarkerCase{"TurnActualLimited", [](Unit& u) { jump(u, kTurnRate, turn(-7)); }, kTurnActual,
                    -3, 0},
-        MarkerCase{"UpActualClimbing", [](Unit& u) { jump(u, kVerticalSpeed, fps(1.5)); }, kUpActual,
-                   0, -1.5},
+        MarkerCase{"UpActualClimbing", [](Unit& u) { jump(u, kVerticalSpeed, fps(1.5)); },
+                   kUpActual, 0, -1.5},
         MarkerCase{"ForwardActualHeadingNorth", [](Unit& u) { jump(u, kNorth, fps(2)); },
                    kCrossActual, 0, -2},
         MarkerCase{"RightActualHeadingNorth", [](Unit& u) { jump(u, kEast, fps(-1)); },

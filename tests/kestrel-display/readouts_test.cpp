@@ -131,6 +131,37 @@ TEST(HoverReadouts, HoverHeightFigure) {
   }
 }
 
+// Characters each string has room for.
+std::size_t room(int order) {
+  switch (order) {
+    case kWind: return 6;
+    case kWindLabel: return 4;
+    case kPitchLabel: return 5;
+    default: return 3;
+  }
+}
+
+// Whatever the host delivers, the face stays drawable and every text fits.
+TEST(HoverReadouts, NonFiniteValuesEverywhere) {
+  for (double x : {kNaN, kInf, -kInf}) {
+    SCOPED_TRACE(x);
+    Unit unit;
+    unit.engage();
+    for (int id : {kTurnRate, kHeadingVar, kBodyHeading, kLever, kWindSpeed, kWindDirection, kNorth,
+                   kEast, kVerticalSpeed, kHeight}) {
+      unit.set(id, x);
+    }
+    unit.steps(3);
+    rig::Image image = unit.panel().renderGauge(unit.gauge());
+    EXPECT_EQ(image.width, 367);
+    EXPECT_EQ(image.height, 265);
+    for (const rig::ElementView& v : unit.panel().elements(unit.gauge())) {
+      if (v.kind != 2) continue;
+      EXPECT_LE(v.text.size(), room(v.order)) << v.order;
+    }
+  }
+}
+
 TEST(HoverReadouts, LabelsNeverChangeTheirText) {
   Unit unit;
   unit.click(kSwitchBox);

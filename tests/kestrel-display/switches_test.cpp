@@ -230,6 +230,20 @@ INSTANTIATE_TEST_SUITE_P(
                   0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The screen's areas have no condition of their own: they act on a dark
+// unit too, and switching on then centres what they set.
+TEST(HoverNudges, ScreenAreasActWhileTheUnitIsOff) {
+  Unit unit;
+  unit.clicks(kRightUp, 2);
+  unit.clicks(kTurnDown, 1);
+  EXPECT_FALSE(unit.drawn(kCrossSet));
+  EXPECT_EQ(unit.at(kCrossSet).valueX, 0.5);
+  EXPECT_EQ(unit.at(kTurnSet).valueX, -0.25);
+  unit.click(kSwitchBox);
+  EXPECT_EQ(unit.at(kCrossSet).valueX, 0);
+  EXPECT_EQ(unit.at(kTurnSet).valueX, 0);
+}
+
 // The stick can leave a set-point beyond the mouse's bounds; the next nudge
 // either way brings it to the nearer bound.
 TEST(HoverNudges, FromBeyondTheBoundsToTheNearerOne) {
@@ -330,11 +344,12 @@ TEST(HoverHeldButtons, RepeatingAreasStepWhileHeld) {
   struct Case {
     Box box;
     int order;
-    bool x;         // the x channel of the marker
-    double step;    // per handler call, as the marker shows it
+    bool x;       // the x channel of the marker
+    double step;  // per handler call, as the marker shows it
     double bound;
   };
-  for (Case c : {Case{kRightUp, kCrossSet, true, 0.25, 2}, Case{kForwardUp, kCrossSet, false, -0.25, -2},
+  for (Case c : {Case{kRightUp, kCrossSet, true, 0.25, 2},
+                 Case{kForwardUp, kCrossSet, false, -0.25, -2},
                  Case{kTurnDown, kTurnSet, true, -0.25, -2}}) {
     SCOPED_TRACE(c.box.area);
     Unit unit;

@@ -93,6 +93,7 @@ class Unit {
   explicit Unit(const std::string& parameters = {}, bool joystick = false);
 
   rig::Panel& panel() { return *panel_; }
+  const rig::Panel& panel() const { return *panel_; }
 
   // One frame in which the host's time moves on by dt (0: it stands).
   void step(double dt = 1.0 / 18);

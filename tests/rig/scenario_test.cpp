@@ -1,1 +1,196 @@
+// Scenarios: the format, the run, its trace and snapshots, and the rig
+// command line's handling of bad input.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "rig/scenario.h"
+#include "support.h"
+
+using namespace rigtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// A scenario folder with a panel of test gauges.
+struct Bench {
+  TempDir dir;
+  Bench() {
+    std::ofstream(dir.path() / "panel.cfg") << "[Window00]\n"
+                                               "gauge00=rigtest!needles, 0, 0\n"
+                                               "gauge01=rigtest!mouse, 64, 0\n"
+                                               "gauge02=rigtest!flags, 0, 48\n"
+                                               "[Rig]\nmodules=" GAUGE_MODULE_DIR "\n";
+  }
+  fs::path write(const std::string& name, const std::string& text) const {
+    std::ofstream(dir.path() / name) << text;
+    return dir.path() / name;
+  }
+  std::size_t files() const {
+    std::size_t n = 0;
+    for (auto& e : fs::directory_iterator(dir.path())) n += e.is_regular_file();
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST(Scenario, MalformedLineIsReportedWithItsNumber) {
+  struct Case { const char* text; const char* error; } cases[] = {
+      {"at 1 set 100 5\n", "s.scn: names no panel (a line: panel FILE)"},
+      {"panel p.cfg\nat 1 set 100\n", "s.scn:2: expected: set ID VALUE"},
+      {"panel p.cfg\nat x set 100 1\n", "s.scn:2: frame 'x' is not a frame number (or a time like 2.5s)"},
+      {"panel p.cfg\nat 1 ramp 100 0 1\n", "s.scn:2: unknown action 'ramp' (set, click, joystick, fail, night, snapshot)"},
+      {"panel p.cfg\nfrom 5 to 2 ramp 100 0 1\n", "s.scn:2: a span must not end before it starts"},
+      {"panel p.cfg\nfrom 5 ramp 100 0 1\n", "s.scn:2: expected: from FRAME to FRAME ramp|hold ..."},
+      {"panel p.cfg\nat 1 fail 21 maybe\n", "s.scn:2: expected on or off, found 'maybe'"},
+      {"panel p.cfg\nat 1 joystick q=3\n", "s.scn:2: unknown joystick setting 'q' (x, y, z, rz, buttons, attached)"},
+      {"panel p.cfg\nat 1 joystick buttons=40\n", "s.scn:2: buttons are 0 to 31"},
+      {"panel p.cfg\nfps 0\n", "s.scn:2: frame rate must be positive"},
+      {"panel p.cfg\ntrace needles 0\n", "s.scn:2: element orders count from 1"},
+      {"panel p.cfg\nat 1 set 100 nan\n", "s.scn:2: value 'nan' is not a number"},
+      {"panel p.cfg\nsnap 3\n", "s.scn:2: unknown line 'snap'"},
+  };
+  for (auto c : cases) EXPECT_EQ(errorOf([&] { rig::parseScenario(c.text, "s.scn", "."); }), c.error) << c.text;
+}
+
+TEST(Scenario, TimesInSecondsCountInFramesOfItsRate) {
+  rig::Scenario s = rig::parseScenario("panel p.cfg\nfps 20\nat 1.5s set 1 1\nfrom 0.5s to 2s ramp 1 0 1\n", "s", ".");
+  ASSERT_EQ(s.actions.size(), 2u);
+  EXPECT_EQ(s.actions[0].from, 30u);
+  EXPECT_EQ(s.actions[1].from, 10u);
+  EXPECT_EQ(s.actions[1].to, 40u);
+  EXPECT_EQ(s.frames, 40u) << "runs to the last frame named";
+}
+
+TEST(Scenario, RunSetsRampsClicksSwitchesAndTraces) {
+  Bench b;
+  fs::path scn = b.write("s.scn",
+                         "panel panel.cfg\n"
+                         "frames 6\n"
+                         "clock 604\n"
+                         "trace needles 2 3   # the degrees needle and the table needle\n"
+                         "trace flags 9\n"
+                         "watch 604 101\n"
+                         "at 1 set 100 45\n"
+                         "from 2 to 4 ramp 101 0 100\n"
+                         "at 3 click 76 12     // mouse gauge pixel (12, 12)\n"
+                         "at 4 fail 21 on\n"
+                         "at 5 night on\n"
+                         "at 5 snapshot night.png\n");
+  rig::RunOptions o;
+  o.trace = b.dir.path() / "t.csv";
+  std::vector<std::uint64_t> sourceFrames;
+  o.source = [&](rig::Panel& p, std::uint64_t f) {
+    sourceFrames.push_back(f);
+    EXPECT_EQ(p.frameNumber(), f - 1);
+  };
+  rig::RunResult r = rig::runScenario(rig::loadScenario(scn), o);
+  EXPECT_EQ(r.frames, 6u);
+  EXPECT_EQ(sourceFrames, (std::vector<std::uint64_t>{1, 2, 3, 4, 5, 6}));
+  ASSERT_EQ(r.snapshots.size(), 1u);
+  EXPECT_TRUE(fs::exists(b.dir.path() / "night.png"));
+
+  auto rows = lines(slurp(o.trace));
+  ASSERT_EQ(rows.size(), 7u);
+  EXPECT_EQ(rows[0],
+            "frame,time,keys,needles.2.value,needles.2.text,needles.2.drawn,needles.3.value,needles.3.text,"
+            "needles.3.drawn,flags.9.value,flags.9.text,flags.9.drawn,var.604,var.101");
+  EXPECT_EQ(rows[1], "1,0.05555555555555555,,45,,1,0,,1,0,,1,0.05555555555555555,0");
+  EXPECT_EQ(rows[2], "2,0.1111111111111111,,45,,1,0,,1,0,,1,0.1111111111111111,0");
+  EXPECT_EQ(rows[3], "3,0.16666666666666666,1001=12012,45,,1,50,,1,0,,1,0.16666666666666666,50");
+  EXPECT_EQ(rows[4], "4,0.2222222222222222,,45,,1,100,,1,0,,0,0.2222222222222222,100");
+}
+
+TEST(Scenario, RunThatFailsLeavesNoOutputBehind) {
+  Bench b;
+  fs::path scn = b.write("s.scn", "panel panel.cfg\ntrace nosuch 1\nat 2 snapshot a.png\n");
+  rig::RunOptions o;
+  o.trace = b.dir.path() / "t.csv";
+  std::size_t before = b.files();
+  EXPECT_EQ(errorOf([&] { rig::runScenario(rig::loadScenario(scn), o); }),
+            "line 2: trace names no gauge 'nosuch' of the panel");
+  scn = b.write("s.scn", "panel panel.cfg\nat 1 snapshot a.png\nat 2 snapshot nofolder/b.png\n");
+  EXPECT_NE(errorOf([&] { rig::runScenario(rig::loadScenario(scn), o); }).find("cannot be written"), std::string::npos);
+  EXPECT_EQ(b.files(), before) << "neither the trace nor the first snapshot";
+}
+
+#if defined(RIG_EXECUTABLE)
+namespace {
+struct Outcome {
+  int status;
+  std::string err;
+};
+Outcome runRig(const Bench& b, const std::string& args) {
+  fs::path err = b.dir.path() / "stderr.txt";
+  std::string cmd = "cd '" + b.dir.path().string() + "' && '" RIG_EXECUTABLE "' " + args + " 2> '" + err.string() + "' > /dev/null";
+  int status = std::system(cmd.c_str());
+  Outcome r{status, slurp(err)};
+  fs::remove(err);
+  return r;
+}
+}  // namespace
+
+TEST(CommandLine, BadInputIsOneLineNonZeroAndNoOutputFile) {
+  Bench b;
+  b.write("bad.cfg", "[Window00]\ngauge00=rigtest needles, 0, 0\n");
+  b.write("missing.cfg", "[Window00]\ngauge00=rigtest!nosuch, 0, 0\n[Rig]\nmodules=" GAUGE_MODULE_DIR "\n");
+  b.write("bad.scn", "panel panel.cfg\nat 1 bogus\n");
+  struct Case { const char* args; const char* error; } cases[] = {
+      {"render bad.cfg --out a.png", "rig: bad.cfg:2: gauge00: expected module!gauge, found 'rigtest needles'"},
+      {"render missing.cfg --out a.png", "no gauge named 'nosuch'"},
+      {"render panel.cfg --out a.png --set 614", "rig: --set '614': expected ID=VALUE"},
+      {"render panel.cfg --out a.png --set 614=3x", "rig: --set '614=3x': expected ID=VALUE"},
+      {"render nofile.cfg --out a.png", "rig: nofile.cfg: cannot be read"},
+      {"render panel.cfg --out nofolder/a.png", "nofolder/a.png: cannot be written"},
+      {"render panel.cfg --out a.png --modules nowhere", "nowhere/rigtest.so: no such module file"},
+      {"run bad.scn --trace t.csv", "rig: bad.scn:2: unknown action 'bogus'"},
+      {"areas panel.cfg 1", "y is required"},
+  };
+  std::size_t before = b.files();
+  for (auto c : cases) {
+    Outcome r = runRig(b, c.args);
+    EXPECT_NE(r.status, 0) << c.args;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
+    EXPECT_EQ(b.files(), before) << c.args;
+  }
+}
+
+TEST(CommandLine, RenderRunAndAreasDoTheirWork) {
+  Bench b;
+  b.write("s.scn", "panel panel.cfg\nframes 3\ntrace needles 2\nat 2 snapshot s.png\n");
+  EXPECT_EQ(runRig(b, "render panel.cfg --out a.png --set 100=45 --night --fail 21 --lang 1049 --frames 2").status, 0);
+  EXPECT_TRUE(fs::exists(b.dir.path() / "a.png"));
+  EXPECT_EQ(runRig(b, "run s.scn --trace t.csv --out-dir .").status, 0);
+  EXPECT_EQ(lines(slurp(b.dir.path() / "t.csv")).size(), 4u);
+  EXPECT_TRUE(fs::exists(b.dir.path() / "s.png"));
+  fs::path out = b.dir.path() / "areas.txt";
+  for (const char* point : {"76 12", "120 40", "10 10", "500 10"}) {
+    std::string cmd = "cd '" + b.dir.path().string() + "' && '" RIG_EXECUTABLE "' areas panel.cfg " + point + " >> '" +
+                      out.string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  EXPECT_EQ(slurp(out),
+            "gauge 1 rigtest!mouse at gauge pixel (12, 12): area 1 cursor 5 help 7 flags 0x20000000\n"
+            "gauge 1 rigtest!mouse at gauge pixel (56, 40): area 0 cursor -1 help 99 flags 0x00000000\n"
+            "gauge 0 rigtest!needles at gauge pixel (10, 10): no mouse area\n"
+            "no gauge at (500, 10)\n");
+}
+#endif

@@ -1,9 +1,11 @@
 # cmake -DMODULE=<module> -DTOOL=<nm | i686-w64-mingw32-objdump> -P check_exports.cmake
 #
 # ELF (TOOL is nm): the defined dynamic symbols are exactly Linkage and
-# ImportTable. PE (TOOL is objdump): the file is PE32 (pei-i386), its export
+# ImportTable (beside AddressSanitizer's indicators for them). PE (TOOL is objdump): the file is PE32 (pei-i386), its export
 # names are exactly Linkage and ImportTable, and every imported DLL is one of
 # the system's.
+
+cmake_minimum_required(VERSION 3.25)
 
 if(NOT MODULE OR NOT TOOL)
   message(FATAL_ERROR "usage: -DMODULE=<file> -DTOOL=<nm|objdump> -P check_exports.cmake")
@@ -28,13 +30,9 @@ if(tool_name MATCHES "objdump")
   # Export names follow the "[Ordinal/Name Pointer] Table" heading.
   string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(([\t ]+\\[ *[0-9]+\\][^\n]*\n)*)"
          table "${dump}")
-  string(REGEX MATCHALL "\\] [^\n]+" entries "${CMAKE_MATCH_1}")
-  set(names)
-  foreach(entry ${entries})
-    string(REGEX REPLACE "^\\] " "" name "${entry}")
-    string(STRIP "${name}" name)
-    list(APPEND names "${name}")
-  endforeach()
+  # Brackets would upset CMake's lists: strip the "[   0] " first.
+  string(REGEX REPLACE "[\t ]+\\[ *[0-9]+\\] " "" table "${CMAKE_MATCH_1}")
+  string(REGEX MATCHALL "[^\n]+" names "${table}")
   string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
   foreach(import ${imports})
     string(REGEX REPLACE "DLL Name: " "" dll "${import}")
@@ -56,7 +54,10 @@ else()
   set(names)
   foreach(line ${lines})
     string(REGEX REPLACE "^.* " "" name "${line}")
-    list(APPEND names "${name}")
+    # The sanitizers' records for the two (ODR indicators) are theirs.
+    if(NOT name MATCHES "^__odr_asan\\.")
+      list(APPEND names "${name}")
+    endif()
   endforeach()
 endif()
 
