@@ -1,8 +1,6 @@
 // Slip indicator "plumbob": a ball lying in a curved glass tube. The ball is a
 // needle whose pivot lies 401 pixels above the gauge, so that a turn of a few
 // degrees carries it along an arc with the tube's own curve.
-#include <iterator>
-
 #include "host/gauge.h"
 
 GAUGE_MODULE_EXPORTS;

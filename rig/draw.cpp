@@ -115,7 +115,8 @@ struct CairoCache final : DrawCache {
   cairo_surface_t* surface(const Bitmap& b, bool transparent, bool dim) {
     auto key = std::make_tuple(&b, transparent, dim);
     if (auto it = surfaces.find(key); it != surfaces.end()) return it->second.get();
-    Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b.width, b.height));
+    // Opaque bitmaps need no alpha, which lets them be copied, not blended.
+    Surface s(cairo_image_surface_create(transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, b.width, b.height));
     cairo_surface_flush(s.get());
     unsigned char* data = cairo_image_surface_get_data(s.get());
     int stride = cairo_image_surface_get_stride(s.get());
@@ -346,10 +347,12 @@ Image toImage(cairo_surface_t* s) {
   return img;
 }
 
-Surface renderInstance(Host& host, Instance& inst) {
-  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, inst.nativeWidth, inst.nativeHeight));
-  Context cr(cairo_create(surface.get()));
-  CairoCanvas canvas(cr.get(), cacheOf(host), host.night);
+// Draws one gauge in its own pixels onto `cr`, clipped to its size.
+void drawInstance(Host& host, Instance& inst, cairo_t* cr) {
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, inst.nativeWidth, inst.nativeHeight);
+  cairo_clip(cr);
+  CairoCanvas canvas(cr, cacheOf(host), host.night);
   if (inst.is800) {
     canvas.drawTree(inst);
   } else {
@@ -359,6 +362,13 @@ Surface renderInstance(Host& host, Instance& inst) {
     if (g->generate) g->generate(0);
     if (g->draw) g->draw();
   }
+  cairo_restore(cr);
+}
+
+Surface renderInstance(Host& host, Instance& inst) {
+  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, inst.nativeWidth, inst.nativeHeight));
+  Context cr(cairo_create(surface.get()));
+  drawInstance(host, inst, cr.get());
   cairo_surface_flush(surface.get());
   return surface;
 }
@@ -388,11 +398,18 @@ Image Panel::render() const {
   cairo_paint(cr.get());
   for (auto& ip : host.instances) {
     detail::Instance& inst = *ip;
-    detail::Surface g = detail::renderInstance(host, inst);
-    cairo_save(cr.get());
-    cairo_translate(cr.get(), inst.box.x, inst.box.y);
     const double sx = static_cast<double>(inst.box.width) / inst.nativeWidth;
     const double sy = static_cast<double>(inst.box.height) / inst.nativeHeight;
+    cairo_save(cr.get());
+    cairo_translate(cr.get(), inst.box.x, inst.box.y);
+    if (sx == 1 && sy == 1) {
+      // At its own size a gauge is drawn straight into the window: the same
+      // pixels as through an image of its own, without the extra copy.
+      detail::drawInstance(host, inst, cr.get());
+      cairo_restore(cr.get());
+      continue;
+    }
+    detail::Surface g = detail::renderInstance(host, inst);
     cairo_scale(cr.get(), sx, sy);
     cairo_set_source_surface(cr.get(), g.get(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr.get()), sx == 1 && sy == 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);

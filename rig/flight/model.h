@@ -89,7 +89,7 @@ struct InitialState {
   double pitchDeg = 0, rollDeg = 0;                // Euler, + nose up, + right wing down
   double vNorth = 0, vEast = 0, vDown = 0;         // m/s ground velocity
   double p = 0, q = 0, r = 0;                      // rad/s body rates
-  std::optional<Controls> controls;                // default: the trim positions
+  std::optional<Controls> controls;                // default: trim in the air, all 0 on the skids
   bool engineRunning = true;                       // false: cold, battery off, rotor stopped
 };
 

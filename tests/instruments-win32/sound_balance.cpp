@@ -13,62 +13,11 @@
 #include <vector>
 
 #include "host/gauge.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#include <unistd.h>
-#include <cstdlib>
-#endif
+#include "module_access.h"
 
 namespace {
 
-// ------------------------------------------------------------ platform bits
-
-#if defined(_WIN32)
-constexpr const char* kSoundFile = "chimebox.dll";
-constexpr const char* kGaugeFile = "tamber.gau";
-// Under Wine the build hands us Unix paths; the drive Z: maps the root.
-std::string nativePath(std::string path) {
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
-void* openModule(const std::string& path) { return LoadLibraryA(nativePath(path).c_str()); }
-void* symbol(void* module, const char* name) {
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
-}
-void closeModule(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
-bool copyFile(const std::string& from, const std::string& to) {
-  return CopyFileA(nativePath(from).c_str(), nativePath(to).c_str(), FALSE) != 0;
-}
-void removeFile(const std::string& path) { DeleteFileA(nativePath(path).c_str()); }
-void setLogVariable(const std::string& path) {
-  SetEnvironmentVariableA("CHIMEBOX_LOG", nativePath(path).c_str());
-}
-#else
-constexpr const char* kSoundFile = "chimebox.so";
-constexpr const char* kGaugeFile = "tamber.so";
-void* openModule(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
-void* symbol(void* module, const char* name) { return dlsym(module, name); }
-void closeModule(void* module) { dlclose(module); }
-bool copyFile(const std::string& from, const std::string& to) {
-  std::FILE* in = std::fopen(from.c_str(), "rb");
-  if (!in) return false;
-  std::FILE* out = std::fopen(to.c_str(), "wb");
-  bool ok = out != nullptr;
-  char buffer[65536];
-  for (std::size_t n; ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
-    ok = std::fwrite(buffer, 1, n, out) == n;
-  std::fclose(in);
-  if (out) ok = std::fclose(out) == 0 && ok;
-  return ok;
-}
-void removeFile(const std::string& path) { std::remove(path.c_str()); }
-void setLogVariable(const std::string& path) { setenv("CHIMEBOX_LOG", path.c_str(), 1); }
-#endif
+using namespace direct;
 
 // ------------------------------------------------------------ observations
 
@@ -156,11 +105,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[3];
-  const std::string tamberPath = folder + "/" + kGaugeFile;
+  const std::string tamberPath = folder + "/tamber" + kModuleExtension;
   const std::string soundBuilt = argv[2];
-  const std::string soundPlaced = folder + "/" + kSoundFile;
+  const std::string soundPlaced = folder + "/chimebox" + kLibraryExtension;
   logPath = "chimebox-balance.log";
-  setLogVariable(logPath);
+  setVariable("CHIMEBOX_LOG", nativePath(logPath));
   removeFile(soundPlaced);
   if (!copyFile(argv[1], tamberPath)) {
     std::printf("FAIL cannot copy %s into %s\n", argv[1], folder.c_str());
