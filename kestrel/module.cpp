@@ -16,17 +16,23 @@ constexpr std::uint32_t kWidthMm = 100;
 }  // namespace
 
 gauge::GaugeHeader hoverGauge = {
-    gauge::kGaugeVersion800,
-    "hover",
-    hoverElements,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // version 610 routines
-    hoverMouseAreas,
-    hoverCallback,
-    kWidthMm,
-    0,
-    0,
-    nullptr,
-    nullptr,
+    .version = gauge::kGaugeVersion800,
+    .name = "hover",
+    .elements = hoverElements,
+    .query = nullptr,
+    .install = nullptr,
+    .initialize = nullptr,
+    .update = nullptr,
+    .generate = nullptr,
+    .draw = nullptr,
+    .kill = nullptr,
+    .mouseAreas = hoverMouseAreas,
+    .callback = hoverCallback,
+    .widthMm = kWidthMm,
+    .heightMm = 0,
+    .flags = 0,
+    .parameters = nullptr,  // the host's
+    .hostData = nullptr,
 };
 
 namespace {
@@ -62,10 +68,16 @@ void GAUGE_CALL hoverCallback(gauge::GaugeHeader* gauge, std::int32_t service,
 }  // namespace kestrel
 
 gauge::ModuleHeader Linkage = {
-    gauge::kModuleId, kestrel::moduleNothing, kestrel::moduleNothing, 0, 0, 0x800, kestrel::gauges,
+    .moduleId = gauge::kModuleId,
+    .init = kestrel::moduleNothing,
+    .deinit = kestrel::moduleNothing,
+    .flags = 0,
+    .priority = 0,
+    .version = 0x800,
+    .gauges = kestrel::gauges,
 };
 
 gauge::ImportTableRecord ImportTable = {
-    {gauge::kServicesImportId, nullptr},
-    {0, nullptr},
+    .services = {gauge::kServicesImportId, nullptr},
+    .end = {0, nullptr},
 };

@@ -315,19 +315,20 @@ Image toImage(cairo_surface_t* s) {
   img.rgba.resize(static_cast<std::size_t>(img.width) * img.height * 4);
   const unsigned char* data = cairo_image_surface_get_data(s);
   int stride = cairo_image_surface_get_stride(s);
+  std::vector<std::uint32_t> line(static_cast<std::size_t>(img.width));
   for (int y = 0; y < img.height; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     std::uint8_t* d = &img.rgba[static_cast<std::size_t>(y) * img.width * 4];
     // Premultiplied native ARGB to straight RGBA bytes: a byte swap of red
     // and blue (little-endian) for the opaque pixels, which most are ...
-    bool allOpaque = true;
+    std::uint32_t alphaAll = 0xFFu;
     for (int x = 0; x < img.width; ++x) {
       std::uint32_t p = row[x];
-      std::uint32_t rgba = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-      std::memcpy(d + 4 * x, &rgba, 4);
-      allOpaque &= (p >> 24) == 0xFF;
+      line[static_cast<std::size_t>(x)] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+      alphaAll &= p >> 24;
     }
-    if (allOpaque) continue;
+    std::memcpy(d, line.data(), line.size() * 4);
+    if (alphaAll == 0xFFu) continue;
     // ... and the others undone from premultiplication.
     for (int x = 0; x < img.width; ++x) {
       std::uint32_t p = row[x];

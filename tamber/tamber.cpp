@@ -33,7 +33,9 @@ PanelServices* services() { return ImportTable.services.services; }
 // initializes twice, or is killed without an initialize, changes nothing.
 constexpr const char* kSoundModuleName = "chimebox";
 void* soundModule = nullptr;
-const GaugeHeader* soundHolders[16] = {};
+const GaugeHeader* soundHolders[16] = {};  // the instances holding it; null: free
+
+extern GaugeHeader tamberGauge;
 
 bool soundHeld() {
   for (const GaugeHeader* holder : soundHolders)
@@ -48,6 +50,7 @@ const GaugeHeader** soundSlot(const GaugeHeader* gauge) {
 }
 
 void soundAcquire(const GaugeHeader* gauge) {
+  if (!gauge) gauge = &tamberGauge;
   if (soundSlot(gauge)) return;
   const bool first = !soundHeld();
   const GaugeHeader** empty = soundSlot(nullptr);
@@ -57,6 +60,7 @@ void soundAcquire(const GaugeHeader* gauge) {
 }
 
 void soundRelease(const GaugeHeader* gauge) {
+  if (!gauge) gauge = &tamberGauge;
   const GaugeHeader** slot = soundSlot(gauge);
   if (!slot) return;
   *slot = nullptr;

@@ -9,10 +9,7 @@ namespace {
 
 constexpr double kFeetToMetres = 0.3048;
 
-double wrapAngle(double a) {
-  a = std::remainder(a, 2 * std::numbers::pi);
-  return a;
-}
+double wrapAngle(double a) { return std::remainder(a, 2 * std::numbers::pi); }
 
 std::int32_t toAxis(double v, double lo, double hi) {
   return static_cast<std::int32_t>(std::lround(std::clamp(v, lo, hi)));

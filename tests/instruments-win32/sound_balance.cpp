@@ -60,7 +60,7 @@ void check(bool ok, const char* what, const char* detail) {
 
 // ------------------------------------------------------------ cases
 
-enum Instance { A, B };
+enum Instance { A, B, NoHeader };
 
 struct Step {
   Instance instance;
@@ -89,6 +89,7 @@ const std::vector<Case> cases = {
      {{B, 4, 1}, {A, 4, 1}, {B, 12, 1}, {A, 12, 0}, {B, 12, 0}},
      1},
     {"again after a kill", true, {{A, 4, 1}, {A, 12, 0}, {A, 4, 1}, {A, 12, 0}}, 2},
+    {"called without a gauge header", true, {{NoHeader, 4, 1}, {NoHeader, 12, 0}}, 1},
     {"sound module absent", false, {{A, 4, 0}, {A, 6, 0}, {A, 12, 0}}, 0},
     {"other codes load nothing",
      true,
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
     int stepNumber = 0;
     for (const Step& step : c.steps) {
       ++stepNumber;
-      callback(&instances[step.instance], step.service, 0);
+      callback(step.instance == NoHeader ? nullptr : &instances[step.instance], step.service, 0);
       const SoundLog log = readLog();
       char detail[160];
       std::snprintf(detail, sizeof detail, "after step %d (code %d): loaded %d, want %d",

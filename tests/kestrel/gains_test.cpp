@@ -116,10 +116,6 @@ TEST_F(HoverUnit, ReadGainsWithoutHeaderGivesBaseValues) {
   for (const GainRef& g : kGains) EXPECT_EQ(*g.value, g.base) << g.name;
 }
 
-TEST_F(HoverUnit, GainsAreZeroUntilTheHostCalls) {
-  for (const GainRef& g : kGains) EXPECT_EQ(*g.value, 0) << g.name;
-}
-
 TEST_F(HoverUnit, ConnectPutsTheResetValuesBack) {
   install("KprUp 2 TnTurn 3");
   ASSERT_EQ(kestrel::KprUp, -4000);

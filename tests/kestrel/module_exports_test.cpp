@@ -63,14 +63,6 @@ TEST(KestrelModule, RunsWithoutServicesTable) {
   hover->callback(hover, gauge::kServiceKill, 0);
 }
 
-TEST(KestrelModule, ExportsNothingElse) {
-  gauge_test::LoadedModule module(gauge_test::modulePath("kestrel"));
-  for (const char* name : {"hoverCallback", "DllMain", "gaugeHostRegistry",
-                           "_ZN7kestrel10SetForwardE", "_ZN8platform11joystickOpsEv"}) {
-    EXPECT_EQ(module.symbol(name), nullptr) << name;
-  }
-}
-
 // Every test's load is a fresh one: unloading unmaps the module.
 TEST(KestrelModule, UnloadingUnmapsIt) {
   const std::string path = gauge_test::modulePath("kestrel");

@@ -1,0 +1,209 @@
+#include "rig/fly/loop.h"
+
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+
+namespace rig::fly {
+namespace {
+
+constexpr double kFeet = 0.3048;
+constexpr double kKnots = 1852.0 / 3600.0;
+constexpr double kDeg = std::numbers::pi / 180;
+
+// The unit's table, boxes in its own pixels (x, y, width, height).
+struct AreaBox {
+  HoverControl control;
+  int x, y, width, height;
+  const char* name;
+};
+constexpr AreaBox kAreas[] = {
+    {HoverControl::centreCrosshair, 142, 96, 17, 17, "crosshair centre"},
+    {HoverControl::rightUp, 185, 97, 11, 15, "Right up"},
+    {HoverControl::rightDown, 105, 97, 11, 15, "Right down"},
+    {HoverControl::forwardUp, 143, 58, 15, 11, "Forward up"},
+    {HoverControl::forwardDown, 143, 139, 15, 11, "Forward down"},
+    {HoverControl::centreTurn, 142, 160, 9, 9, "Turn centre"},
+    {HoverControl::turnUp, 177, 160, 9, 9, "Turn up"},
+    {HoverControl::turnDown, 115, 160, 9, 9, "Turn down"},
+    {HoverControl::heightUp, 265, 118, 27, 29, "+"},
+    {HoverControl::heightDown, 265, 150, 27, 29, "-"},
+    {HoverControl::guard, 308, 64, 55, 56, "guard"},
+    {HoverControl::hvr, 308, 120, 55, 56, "HVR"},
+    {HoverControl::onOff, 278, 48, 15, 27, "ON/OFF"},
+};
+
+const AreaBox& areaOf(HoverControl c) {
+  for (const AreaBox& a : kAreas)
+    if (a.control == c) return a;
+  throw Error("no mouse area for hover control " + std::to_string(static_cast<int>(c)));
+}
+
+// Elements of "hover", counted depth first from its background.
+namespace order {
+constexpr int guard = 2, hvrLegend = 3, onOff = 4;
+constexpr int turnSet = 8, upSet = 11, hoverHeight = 18, crossSet = 23;
+}  // namespace order
+
+std::filesystem::path defaultModules() {
+#ifdef GAUGE_MODULE_DIR
+  return GAUGE_MODULE_DIR;
+#else
+  return {};
+#endif
+}
+
+flight::Settings modelSettings(const LoopSettings& s) {
+  flight::Settings m = s.model;
+  m.sas.enabled = s.sas;
+  return m;
+}
+
+}  // namespace
+
+const std::array<int, 21> kModelVariables = {604, 755, 614, 86, 81, 554, 555, 556, 70,  77, 69,
+                                             309, 311, 314, 128, 163, 135, 759, 364, 343, 344};
+
+const char* controlName(HoverControl c) { return areaOf(c).name; }
+
+FlightLoop::FlightLoop(const PanelConfig& config, const LoopSettings& settings)
+    : settings_(settings), model_(modelSettings(settings)), pilot_(settings.pilot) {
+  if (settings_.framesPerSecond <= 0 || settings_.framesPerSecond > 1000)
+    throw Error("frame rate " + std::to_string(settings_.framesPerSecond) + " is not within 1 to 1000");
+  dt_ = 1.0 / settings_.framesPerSecond;
+  PanelOptions options;
+  options.moduleDir = settings_.moduleDir;
+  if (options.moduleDir.empty() && config.moduleDir.empty()) options.moduleDir = defaultModules();
+  options.framesPerSecond = settings_.framesPerSecond;
+  options.joystickAttached = settings_.joystickAttached;
+  options.recordKeyEvents = false;
+  events_.reserve(16);
+  options.keyEventSink = [this](const KeyEvent& e) { events_.push_back(e); };
+  panel_ = std::make_unique<Panel>(config, options);
+  hover_ = panel_->gaugeIndex("hover");
+  if (hover_ < 0) throw Error("the panel has no gauge \"hover\": the loop needs the hover unit");
+  setUp();
+}
+
+FlightLoop::FlightLoop(std::string_view panelText, const LoopSettings& settings)
+    : FlightLoop(parsePanelConfig(panelText, "panel"), settings) {}
+
+FlightLoop::~FlightLoop() = default;
+
+void FlightLoop::setUp() {
+  try {
+    model_.setWind(settings_.windKnots, settings_.windFromDeg);
+    model_.setTurbulence(settings_.gustKnots);
+    model_.setSeed(settings_.seed);
+    if (settings_.startHeightFt > 0) {
+      flight::InitialState s = model_.hoverAt(settings_.startHeightFt * kFeet, settings_.startHeadingDeg);
+      const double v = settings_.startForwardKnots * kKnots;
+      s.vNorth = v * std::cos(settings_.startHeadingDeg * kDeg);
+      s.vEast = v * std::sin(settings_.startHeadingDeg * kDeg);
+      model_.reset(s);
+    } else {
+      flight::InitialState s = model_.hoverAt(0, settings_.startHeadingDeg);
+      model_.reset(s);
+    }
+  } catch (const std::invalid_argument& e) {
+    throw Error(e.what());
+  }
+  if (settings_.trace) trace_.reserve(4096);
+}
+
+void FlightLoop::step() {
+  Panel& panel = *panel_;
+  for (int id : kModelVariables) panel.setVariable(id, model_.variable(id));
+  events_.clear();
+  panel.frame();
+  holdFlying_ = false;
+  for (const KeyEvent& e : events_) {
+    if (model_.applyAxisEvent(e.id, e.value)) holdFlying_ = true;
+    else ++stray_;
+  }
+  if (holdFlying_) {
+    pilotHasControls_ = false;
+  } else if (pilotEnabled_) {
+    // Taking the controls back from the unit is bumpless: the pilot starts
+    // from where the unit left them, over the spot and height it is at.
+    if (!pilotHasControls_) pilot_.takeOver(model_);
+    pilotHasControls_ = true;
+    model_.setControls(pilot_.fly(model_, dt_));
+  }
+  model_.step(dt_);
+  if (settings_.trace) trace_.push_back(row());
+}
+
+void FlightLoop::run(double seconds) {
+  const auto frames = static_cast<long>(std::lround(seconds / dt_));
+  for (long i = 0; i < frames; ++i) step();
+}
+
+std::pair<int, int> FlightLoop::pointOf(HoverControl c) const {
+  const AreaBox& a = areaOf(c);
+  const GaugeInfo g = panel_->gaugeInfo(hover_);
+  const double sx = static_cast<double>(g.width) / g.nativeWidth, sy = static_cast<double>(g.height) / g.nativeHeight;
+  const int x = g.x + static_cast<int>(std::floor((a.x + a.width / 2.0) * sx));
+  const int y = g.y + static_cast<int>(std::floor((a.y + a.height / 2.0) * sy));
+  // The click must land where the unit's own table puts the control.
+  const AreaView v = panel_->areaAt(x, y);
+  if (v.gauge != hover_ || v.area != static_cast<int>(c))
+    throw Error(std::string("a click at (") + std::to_string(x) + ", " + std::to_string(y) + ") misses the hover unit's " +
+                a.name + " area");
+  return {x, y};
+}
+
+void FlightLoop::click(HoverControl c) {
+  auto [x, y] = pointOf(c);
+  panel_->click(x, y);
+}
+
+void FlightLoop::press(HoverControl c) {
+  auto [x, y] = pointOf(c);
+  panel_->mouseDown(x, y);
+}
+
+void FlightLoop::release() { panel_->mouseUp(); }
+
+UnitView FlightLoop::unit() const {
+  const Panel& p = *panel_;
+  UnitView u;
+  u.guardOpen = p.element(hover_, order::guard).value != 0;
+  u.engaged = p.element(hover_, order::hvrLegend).value == 0;
+  u.on = p.element(hover_, order::onOff).value != 0;
+  u.hoverHeightFt = p.element(hover_, order::hoverHeight).value;
+  const ElementView cross = p.element(hover_, order::crossSet);
+  u.setForward = -cross.value;
+  u.setRight = cross.valueX;
+  u.setTurn = p.element(hover_, order::turnSet).valueX;
+  u.setUp = -p.element(hover_, order::upSet).value;
+  return u;
+}
+
+TraceRow FlightLoop::row() const {
+  const flight::State& s = model_.state();
+  TraceRow r;
+  r.time = model_.time();
+  r.frame = panel_->frameNumber();
+  r.holdFlying = holdFlying_;
+  r.unit = unit();
+  r.north = s.north / kFeet;
+  r.east = s.east / kFeet;
+  r.heightFt = s.height / kFeet;
+  r.headingDeg = s.heading / kDeg;
+  r.pitchDeg = s.pitch / kDeg;
+  r.rollDeg = s.roll / kDeg;
+  const double ch = std::cos(s.heading), sh = std::sin(s.heading);
+  r.forward = s.vNorth * ch + s.vEast * sh;
+  r.right = s.vEast * ch - s.vNorth * sh;
+  r.up = -s.vDown;
+  r.turnRate = s.headingRate / kDeg;
+  r.controls = model_.controls();
+  r.windNorth = s.wind[0];
+  r.windEast = s.wind[1];
+  r.pilotPhase = static_cast<int>(pilot_.phase());
+  return r;
+}
+
+}  // namespace rig::fly

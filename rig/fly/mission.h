@@ -1,0 +1,80 @@
+// Flights of the closed loop: the default panel, the short hover test that
+// measures the hold (and that `rig tune` repeats), and the main job's flight.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rig/fly/loop.h"
+#include "rig/fly/quality.h"
+
+namespace rig::fly {
+
+// All four gauges in one window, in the simulator's panel form.
+std::string_view defaultPanelText();
+// The panel configuration to fly: `panelFile` or the default, with the hover
+// unit's parameter text replaced by `parameters` when given.
+PanelConfig flightPanel(const std::filesystem::path& panelFile, const std::optional<std::string>& parameters);
+
+// The hover test: a trimmed hover at 100 ft moving 6 kt along the heading
+// (the task begins at 6 to 10 kt), the unit switched on, the guard opened
+// and HVR engaged by clicks within the first second, then the hold alone.
+struct HoverTest {
+  LoopSettings loop;
+  PanelConfig panel;       // empty: the default panel
+  std::string parameters;  // the hover unit's parameter text (with an empty panel)
+  double holdS = 45;
+  bool stopWhenLost = true;
+};
+HoverTest defaultHoverTest();
+
+struct HoverTestResult {
+  HoverFigures figures;
+  std::vector<TraceRow> trace;
+  std::size_t engagedRow = 0;
+  double maxAttitudeDeg = 0;  // largest |pitch| or |roll| while held
+};
+HoverTestResult flyHoverTest(const HoverTest& test);
+
+// The main job: lift-off and climb to 100 ft with the pilot, the unit
+// engaged by clicks, 60 s of hold in the wind, the Forward and Turn
+// set-points nudged, the hover height stepped to 150 ft with the + button,
+// and the hold let go by closing the guard.
+struct MainFlightOptions {
+  LoopSettings loop;
+  PanelConfig panel;
+  // Called at the moments worth a picture, and every `animationStepS` of
+  // flight for the animation (label empty).
+  std::function<void(const FlightLoop&, const std::string& file, const std::string& label)> snapshot;
+  std::function<void(const FlightLoop&)> animationFrame;
+  double animationStepS = 0.5;
+  std::function<void(const FlightLoop&, double totalS, const char* state)> progress;
+};
+
+struct Moment {
+  double time = 0;
+  std::string what;
+  std::string snapshot;  // file name, empty if none
+};
+
+struct MainFlightResult {
+  std::vector<TraceRow> trace;
+  std::vector<Moment> moments;
+  std::size_t engagedRow = 0, nudgeRow = 0, releaseRow = 0;
+  HoverFigures hold;          // from engagement to the first nudge
+  double stepTargetFt = 150;
+  double stepRiseS = -1;      // from the button's release to within 2 ft of the target; -1 never
+  double stepOvershootFt = 0;  // highest above the target after the release
+  flight::Controls controlsAtRelease, controlsAfterRelease;
+  std::uint64_t eventsAfterRelease = 0;
+  double totalS = 0;
+};
+
+MainFlightResult flyMainFlight(const MainFlightOptions& options);
+
+}  // namespace rig::fly

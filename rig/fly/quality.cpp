@@ -1,0 +1,155 @@
+#include "rig/fly/quality.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace rig::fly {
+namespace {
+
+constexpr double kFtPerM = 1 / 0.3048;
+constexpr double kKtPerMs = 3600.0 / 1852.0;
+
+double wrap180(double d) {
+  d = std::remainder(d, 360.0);
+  return d;
+}
+
+Rating rate(double value, double desired, double adequate) {
+  if (value <= desired) return Rating::desired;
+  if (value <= adequate) return Rating::adequate;
+  return Rating::beyond;
+}
+
+double groundSpeedKt(const TraceRow& r) { return std::hypot(r.forward, r.right) * kKtPerMs; }
+
+bool steady(const TraceRow& r) {
+  return std::abs(r.heightFt - r.unit.hoverHeightFt) <= kDesired.altitudeFt &&
+         std::abs(r.up) * kFtPerM <= kStableClimbFtS && groundSpeedKt(r) <= kStableSpeedKt &&
+         std::abs(r.turnRate) <= kStableTurnDegS;
+}
+
+}  // namespace
+
+const char* ratingName(Rating r) {
+  switch (r) {
+    case Rating::desired: return "desired";
+    case Rating::adequate: return "adequate";
+    case Rating::beyond: return "beyond adequate";
+  }
+  return "?";
+}
+
+std::size_t firstHeldRow(const std::vector<TraceRow>& trace, std::size_t from) {
+  for (std::size_t i = from; i < trace.size(); ++i)
+    if (trace[i].holdFlying) return i;
+  return trace.size();
+}
+
+HoverFigures hoverFigures(const std::vector<TraceRow>& trace, std::size_t e, std::size_t end) {
+  HoverFigures f;
+  if (end == 0 || end > trace.size()) end = trace.size();
+  if (e >= end || !trace[e].holdFlying) return f;
+  f.engaged = true;
+  const double frame = e + 1 < trace.size() ? trace[e + 1].time - trace[e].time : 0;
+  const double t0 = e > 0 ? trace[e - 1].time : trace[e].time - frame;
+
+  if (e > 0) {
+    const flight::Controls& b = trace[e - 1].controls;
+    const flight::Controls& a = trace[e].controls;
+    f.bump.before = {b.elevator, b.aileron, b.rudder, b.throttle};
+    f.bump.first = {a.elevator, a.aileron, a.rudder, a.throttle};
+    constexpr double travel[] = {2.0 * flight::kAxisFull, 2.0 * flight::kAxisFull, 2.0 * flight::kAxisFull,
+                                 flight::kAxisFull};
+    for (std::size_t i = 0; i < 4; ++i) {
+      f.bump.step[i] = f.bump.first[i] - f.bump.before[i];
+      f.bump.worstPercent = std::max(f.bump.worstPercent, 100.0 * std::abs(f.bump.step[i]) / travel[i]);
+    }
+  }
+
+  // Where the run left the hover, the figures end.
+  for (std::size_t i = e; i < end; ++i) {
+    const TraceRow& r = trace[i];
+    const char* why = nullptr;
+    if (std::abs(r.pitchDeg) > kLostAttitudeDeg || std::abs(r.rollDeg) > kLostAttitudeDeg) why = "attitude beyond 45 deg";
+    else if (groundSpeedKt(r) > kLostSpeedKt) why = "ground speed beyond 40 kt";
+    else if (r.heightFt < kLostHeightFt) why = "on the ground";
+    if (why) {
+      f.lost = true;
+      f.lostAtS = r.time - t0;
+      f.lostReason = why;
+      end = i;
+      break;
+    }
+  }
+
+  const auto steadyFrames =
+      std::max<std::size_t>(1, frame > 0 ? static_cast<std::size_t>(std::lround(kSteadyS / frame)) : 1);
+  std::size_t start = end;
+  for (std::size_t i = e, run = 0; i < end; ++i) {
+    run = steady(trace[i]) ? run + 1 : 0;
+    if (run == steadyFrames) {
+      start = i + 1 - steadyFrames;
+      break;
+    }
+  }
+  if (start < end) {
+    f.stabiliseS = trace[start].time - t0;
+  } else {
+    // Never stable: judge the 30 s that follow the adequate limit.
+    start = e;
+    while (start < end && trace[start].time - t0 < kAdequate.stabiliseS) ++start;
+  }
+  if (start >= end) {
+    f.overall = Rating::beyond;
+    return f;
+  }
+
+  const TraceRow& s = trace[start];
+  const double windowEnd = s.time + kHoldWindowS;
+  double speedSquares = 0;
+  std::size_t n = 0;
+  f.altitudeMinFt = f.altitudeMaxFt = s.heightFt - s.unit.hoverHeightFt;
+  for (std::size_t i = start; i < end && trace[i].time <= windowEnd + 1e-9; ++i) {
+    const TraceRow& r = trace[i];
+    const double dh = r.heightFt - r.unit.hoverHeightFt;
+    f.altitudeMinFt = std::min(f.altitudeMinFt, dh);
+    f.altitudeMaxFt = std::max(f.altitudeMaxFt, dh);
+    f.headingDeg = std::max(f.headingDeg, std::abs(wrap180(r.headingDeg - s.headingDeg)));
+    const double d = std::hypot(r.north - s.north, r.east - s.east);
+    f.driftFt = std::max(f.driftFt, d);
+    f.driftEndFt = d;
+    const double v = groundSpeedKt(r);
+    speedSquares += v * v;
+    ++n;
+    if (r.time >= windowEnd - frame / 2) f.windowComplete = true;
+  }
+  f.altitudeFt = std::max(-f.altitudeMinFt, f.altitudeMaxFt);
+  f.speedRmsKt = n ? std::sqrt(speedSquares / n) : 0;
+
+  f.altitudeRating = rate(f.altitudeFt, kDesired.altitudeFt, kAdequate.altitudeFt);
+  f.headingRating = rate(f.headingDeg, kDesired.headingDeg, kAdequate.headingDeg);
+  f.positionRating = rate(f.driftFt, kDesired.positionFt, kAdequate.positionFt);
+  f.stabiliseRating = f.stabiliseS ? rate(*f.stabiliseS, kDesired.stabiliseS, kAdequate.stabiliseS) : Rating::beyond;
+  f.overall = std::max({f.altitudeRating, f.headingRating, f.positionRating, f.stabiliseRating});
+  if (f.lost || !f.windowComplete) f.overall = Rating::beyond;
+  return f;
+}
+
+std::string summary(const HoverFigures& f) {
+  if (!f.engaged) return "the hold never flew";
+  char buf[256];
+  std::string stable = f.stabiliseS ? (std::snprintf(buf, sizeof buf, "%.1f s", *f.stabiliseS), buf) : "never";
+  std::snprintf(buf, sizeof buf, "stable %s, height %+.1f/%+.1f ft, heading +-%.1f deg, drift %.1f ft, bump %.1f %%",
+                stable.c_str(), f.altitudeMinFt, f.altitudeMaxFt, f.headingDeg, f.driftFt, f.bump.worstPercent);
+  std::string s = buf;
+  if (f.lost) {
+    std::snprintf(buf, sizeof buf, "; lost %.1f s after engagement (%s)", f.lostAtS, f.lostReason.c_str());
+    s += buf;
+  } else if (!f.windowComplete) {
+    s += "; run too short for 30 s";
+  }
+  return s + ": " + ratingName(f.overall);
+}
+
+}  // namespace rig::fly
