@@ -73,7 +73,9 @@ PanelConfig parsePanelConfig(std::string_view text, std::string_view source) {
       std::string lname = lower(name);
       if (lname.starts_with("window") && lname.size() > 6 &&
           std::all_of(lname.begin() + 6, lname.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-        int number = *parseInt(std::string_view(lname).substr(6));
+        std::optional<int> parsed = parseInt(std::string_view(lname).substr(6));
+        if (!parsed) throw fail("[" + name + "]: window number out of range");
+        int number = *parsed;
         if (!windowNumbers.insert(number).second) throw fail("[" + name + "] appears twice");
         PanelWindow w;
         w.name = name;

@@ -1,23 +1,26 @@
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include "rig/fly/mission.h"
 using namespace rig::fly;
 int main(int argc, char** argv) {
   for (int sas = 0; sas < 2; ++sas)
-    for (int fps : {18, 30}) {
+    for (int fps : {18, 24, 30, 60}) {
       HoverTest t = defaultHoverTest();
       t.loop.sas = sas;
       t.loop.framesPerSecond = fps;
+      t.loop.windKnots = 0; t.loop.gustKnots = 0;
+      t.loop.startForwardKnots = argc > 2 ? atof(argv[2]) : 0.5;
+      t.holdS = 40;
       if (argc > 1) t.parameters = argv[1];
       auto r = flyHoverTest(t);
-      std::printf("sas %d fps %d: %s  maxatt %.1f\n", sas, fps, summary(r.figures).c_str(), r.maxAttitudeDeg);
-      if (argc > 2 && sas == std::atoi(argv[2]) && fps == 18) {
-        for (size_t i = r.engagedRow > 3 ? r.engagedRow - 3 : 0; i < r.trace.size(); i += 9) {
-          auto& x = r.trace[i];
-          std::printf("%6.2f h %6.1f hh %5.0f n %7.1f e %7.1f psi %6.1f th %6.1f ph %6.1f f %5.2f r %5.2f u %5.2f tr %5.2f | %6d %6d %6d %6d %d\n",
-            x.time, x.heightFt, x.unit.hoverHeightFt, x.north, x.east, x.headingDeg, x.pitchDeg, x.rollDeg, x.forward, x.right, x.up, x.turnRate,
-            x.controls.elevator, x.controls.aileron, x.controls.rudder, x.controls.throttle, x.holdFlying);
-        }
+      std::printf("sas %d fps %d: %s  maxatt %.1f\n  pitch peaks:", sas, fps, summary(r.figures).c_str(), r.maxAttitudeDeg);
+      // peaks of pitch deviation from trim
+      double trim = 1.66; int n=0;
+      for (size_t i = r.engagedRow + 1; i + 1 < r.trace.size() && n < 16; ++i) {
+        double a = r.trace[i-1].pitchDeg - trim, b = r.trace[i].pitchDeg - trim, c = r.trace[i+1].pitchDeg - trim;
+        if ((b > a && b >= c) || (b < a && b <= c)) { if (std::abs(b) > 0.05) { std::printf(" %.1f@%.1f", b, r.trace[i].time); ++n; } }
       }
+      std::printf("\n");
     }
 }

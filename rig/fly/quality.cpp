@@ -153,3 +153,52 @@ std::string summary(const HoverFigures& f) {
 }
 
 }  // namespace rig::fly
+
+namespace rig::fly {
+
+Oscillation pitchOscillation(const std::vector<TraceRow>& trace, std::size_t from) {
+  Oscillation o;
+  if (from + 3 >= trace.size()) return o;
+  double mean = 0;
+  for (std::size_t i = from; i < trace.size(); ++i) mean += trace[i].pitchDeg;
+  mean /= static_cast<double>(trace.size() - from);
+  const double last = trace.back().time;
+  for (std::size_t i = from; i < trace.size(); ++i)
+    if (trace[i].time >= last - 10) o.lateSwingDeg = std::max(o.lateSwingDeg, std::abs(trace[i].pitchDeg - mean));
+
+  struct Peak {
+    double t, v;
+  };
+  std::vector<Peak> peaks;
+  for (std::size_t i = from + 1; i + 1 < trace.size(); ++i) {
+    const double a = trace[i - 1].pitchDeg - mean, b = trace[i].pitchDeg - mean, c = trace[i + 1].pitchDeg - mean;
+    const bool peak = (b > a && b >= c && b > 0) || (b < a && b <= c && b < 0);
+    if (!peak) continue;
+    // Only the swing's turning points: one a side, alternating.
+    if (!peaks.empty() && (peaks.back().v > 0) == (b > 0)) {
+      if (std::abs(b) > std::abs(peaks.back().v)) peaks.back() = {trace[i].time, b};
+      continue;
+    }
+    peaks.push_back({trace[i].time, b});
+  }
+  std::vector<Peak> used;
+  for (const Peak& p : peaks) {
+    if (std::abs(p.v) > 8) break;  // the limits bound it from here on
+    if (std::abs(p.v) >= 0.2) used.push_back(p);
+  }
+  if (used.size() < 4) return o;
+  o.found = true;
+  // Least squares of log |peak| on time.
+  double st = 0, sy = 0, stt = 0, sty = 0;
+  const double n = static_cast<double>(used.size());
+  for (const Peak& p : used) {
+    const double y = std::log(std::abs(p.v));
+    st += p.t, sy += y, stt += p.t * p.t, sty += p.t * y;
+  }
+  const double rate = (n * sty - st * sy) / (n * stt - st * st);
+  o.periodS = 2 * (used.back().t - used.front().t) / (n - 1);
+  o.growthPerCycle = std::exp(rate * o.periodS);
+  return o;
+}
+
+}  // namespace rig::fly

@@ -71,6 +71,17 @@ HoverFigures hoverFigures(const std::vector<TraceRow>& trace, std::size_t engage
 // The first row at or after `from` that the unit flew; none: trace.size().
 std::size_t firstHeldRow(const std::vector<TraceRow>& trace, std::size_t from = 0);
 
+// The pitch attitude's swing while held: the period of the swing and its
+// growth from one cycle to the next (above 1: diverging), fitted to the
+// peaks between 0.2 and 8 degrees, and the swing over the last 10 s.
+struct Oscillation {
+  bool found = false;         // fewer than four such peaks: none to speak of
+  double periodS = 0;
+  double growthPerCycle = 0;
+  double lateSwingDeg = 0;    // largest |pitch - mean| over the last 10 s
+};
+Oscillation pitchOscillation(const std::vector<TraceRow>& trace, std::size_t from);
+
 // One line: "stable 1.2 s, height +-0.8 ft, heading +-0.4 deg, drift 12.3 ft: adequate".
 std::string summary(const HoverFigures& f);
 

@@ -1,0 +1,40 @@
+// An animated GIF of panel renders: one palette of 256 colours made from
+// reference pictures up front, every frame mapped onto it, and only the
+// rectangle that changed written for each frame.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "rig/panel.h"
+
+namespace rig::fly {
+
+class GifWriter {
+ public:
+  // Pictures of the same size whose colours the palette must serve.
+  GifWriter(const std::filesystem::path& file, const std::vector<Image>& reference, int delayCentiseconds);
+  ~GifWriter();  // a writer not finished leaves no file
+  GifWriter(const GifWriter&) = delete;
+  GifWriter& operator=(const GifWriter&) = delete;
+
+  void add(const Image& frame);
+  // Writes the file (under a temporary name, then renamed). Throws Error.
+  void finish();
+  int frames() const { return frames_; }
+
+ private:
+  struct File;
+  std::uint8_t index(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
+  std::filesystem::path file_, temporary_;
+  int width_ = 0, height_ = 0, delay_ = 0, frames_ = 0;
+  std::vector<std::uint8_t> palette_;          // r, g, b of each entry
+  std::vector<std::int16_t> nearest_;          // by 15-bit colour, -1 not yet known
+  std::vector<std::uint8_t> previous_, current_;
+  std::unique_ptr<File> out_;
+};
+
+}  // namespace rig::fly

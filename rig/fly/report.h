@@ -1,0 +1,45 @@
+// What the main job leaves in its output folder: the trace as CSV, the
+// plots (gnuplot, PNG), and the Markdown report.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "rig/fly/mission.h"
+#include "rig/fly/quality.h"
+
+namespace rig::fly {
+
+// Every file is written whole under a temporary name and renamed.
+void writeTextFile(const std::filesystem::path& file, const std::string& text);
+void writeTraceCsv(const std::vector<TraceRow>& trace, const std::filesystem::path& file);
+
+// True when a gnuplot with the pngcairo terminal can be run.
+bool gnuplotAvailable();
+// Writes plots.gp into `dir` and runs it over trace.csv there; gives the
+// PNG files made. Throws Error when gnuplot fails.
+std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, const std::vector<Moment>& moments);
+
+// One row of a comparison table.
+struct Comparison {
+  std::string label;
+  HoverFigures figures;
+  Oscillation calm;  // the same airframe and rate, calm air
+};
+
+struct ReportInputs {
+  const MainFlightResult* flight = nullptr;
+  LoopSettings settings;
+  std::string parameters;       // the hover unit's text, as flown
+  std::string panelName;        // "the default panel" or the file
+  HoverFigures otherRate;       // the same flight at the other frame rate
+  int otherFps = 30;
+  std::vector<Comparison> hoverTests;  // the hover test: bare and augmented at 18 and 30
+  std::vector<std::string> plots, snapshots;
+  std::string animation;
+  double wallSeconds = 0;
+};
+std::string reportMarkdown(const ReportInputs& in);
+
+}  // namespace rig::fly

@@ -1,0 +1,151 @@
+#include "rig/fly/tune.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numeric>
+#include <vector>
+
+namespace rig::fly {
+namespace {
+
+constexpr std::size_t kN = kGainNames.size();
+using Point = std::array<double, kN>;  // natural logarithms of the multipliers
+
+Multipliers fromLog(const Point& p) {
+  Multipliers m;
+  for (std::size_t i = 0; i < kN; ++i) m[i] = std::exp(p[i]);
+  return m;
+}
+
+}  // namespace
+
+std::string parameterText(const Multipliers& m) {
+  std::string s;
+  char buf[48];
+  for (std::size_t i = 0; i < kN; ++i) {
+    std::snprintf(buf, sizeof buf, "%s%s %.3g", i ? " " : "", kGainNames[i], m[i]);
+    s += buf;
+  }
+  return s;
+}
+
+Multipliers parseMultipliers(std::string_view text) {
+  Multipliers m;
+  m.fill(1.0);
+  const std::string t(text);
+  for (std::size_t i = 0; i < kN; ++i) {
+    const std::size_t at = t.find(kGainNames[i]);
+    if (at == std::string::npos) continue;
+    const char* begin = t.c_str() + at + std::string_view(kGainNames[i]).size();
+    char* end = nullptr;
+    const double v = std::strtod(begin, &end);
+    if (end == begin || !std::isfinite(v))
+      throw Error(std::string("parameter text: ") + kGainNames[i] + " is not followed by a number");
+    m[i] = v;
+  }
+  return m;
+}
+
+double hoverCost(const HoverTestResult& r) {
+  const HoverFigures& f = r.figures;
+  if (!f.engaged) return 1e6;
+  if (f.lost) return 1000 + 100 * std::max(0.0, 60 - f.lostAtS);
+  // Each figure against its adequate band, so 1 is the edge of adequate.
+  double cost = f.altitudeFt / kAdequate.altitudeFt + f.headingDeg / kAdequate.headingDeg +
+                f.driftFt / kAdequate.positionFt + f.speedRmsKt / kStableSpeedKt;
+  cost += f.stabiliseS ? *f.stabiliseS / kAdequate.stabiliseS : 10.0;
+  // A hold that swings the attitude is no hover, even when it keeps the spot.
+  cost += std::max(0.0, r.maxAttitudeDeg - 10) / 5;
+  if (!f.windowComplete) cost += 10;
+  return cost;
+}
+
+double evaluate(const TuneSettings& settings, const Multipliers& m) {
+  double total = 0;
+  for (int s = 0; s < settings.seeds; ++s) {
+    HoverTest t = settings.test;
+    t.loop.seed = settings.test.loop.seed + static_cast<std::uint64_t>(s);
+    t.loop.trace = true;
+    t.parameters = parameterText(m);
+    t.panel = {};
+    total += hoverCost(flyHoverTest(t));
+  }
+  return total / std::max(1, settings.seeds);
+}
+
+TuneResult tune(const TuneSettings& settings, const Multipliers& start) {
+  using Clock = std::chrono::steady_clock;
+  const auto began = Clock::now();
+  const double lo = std::log(settings.lowest), hi = std::log(settings.highest);
+  TuneResult result;
+  const auto cost = [&](Point p) {
+    for (double& x : p) x = std::clamp(x, lo, hi);
+    ++result.evaluations;
+    return evaluate(settings, fromLog(p));
+  };
+  const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - began).count(); };
+
+  // The simplex: the start and a step of a factor 1.5 along each multiplier.
+  Point x0;
+  for (std::size_t i = 0; i < kN; ++i) x0[i] = std::clamp(std::log(std::max(start[i], 1e-6)), lo, hi);
+  std::vector<Point> simplex(kN + 1, x0);
+  std::vector<double> f(kN + 1);
+  for (std::size_t i = 0; i < kN; ++i) simplex[i + 1][i] += std::log(1.5);
+  for (std::size_t i = 0; i <= kN; ++i) f[i] = cost(simplex[i]);
+  result.startCost = f[0];
+
+  std::vector<std::size_t> order(kN + 1);
+  while (elapsed() < settings.budgetS) {
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return f[a] < f[b]; });
+    std::vector<Point> s2;
+    std::vector<double> f2;
+    for (std::size_t i : order) s2.push_back(simplex[i]), f2.push_back(f[i]);
+    simplex.swap(s2);
+    f.swap(f2);
+    if (settings.progress) settings.progress(result.evaluations, f[0], fromLog(simplex[0]));
+    if (f[kN] - f[0] < 1e-4 * (1 + std::abs(f[0]))) break;
+
+    Point centroid{};
+    for (std::size_t i = 0; i < kN; ++i)
+      for (std::size_t j = 0; j < kN; ++j) centroid[j] += simplex[i][j] / kN;
+    const auto along = [&](double t) {
+      Point p;
+      for (std::size_t j = 0; j < kN; ++j) p[j] = std::clamp(centroid[j] + t * (simplex[kN][j] - centroid[j]), lo, hi);
+      return p;
+    };
+    const Point reflected = along(-1);
+    const double fr = cost(reflected);
+    if (fr < f[0]) {
+      const Point expanded = along(-2);
+      const double fe = cost(expanded);
+      if (fe < fr) simplex[kN] = expanded, f[kN] = fe;
+      else simplex[kN] = reflected, f[kN] = fr;
+    } else if (fr < f[kN - 1]) {
+      simplex[kN] = reflected, f[kN] = fr;
+    } else {
+      const Point contracted = fr < f[kN] ? along(-0.5) : along(0.5);
+      const double fc = cost(contracted);
+      if (fc < std::min(fr, f[kN])) {
+        simplex[kN] = contracted, f[kN] = fc;
+      } else {
+        // Shrink towards the best.
+        for (std::size_t i = 1; i <= kN && elapsed() < settings.budgetS; ++i) {
+          for (std::size_t j = 0; j < kN; ++j) simplex[i][j] = simplex[0][j] + 0.5 * (simplex[i][j] - simplex[0][j]);
+          f[i] = cost(simplex[i]);
+        }
+      }
+    }
+  }
+  const auto best = std::min_element(f.begin(), f.end()) - f.begin();
+  result.multipliers = fromLog(simplex[static_cast<std::size_t>(best)]);
+  for (double& m : result.multipliers) m = std::clamp(m, settings.lowest, settings.highest);
+  result.cost = f[static_cast<std::size_t>(best)];
+  result.seconds = elapsed();
+  return result;
+}
+
+}  // namespace rig::fly
