@@ -42,6 +42,8 @@ function(add_gauge_module name)
       list(APPEND sources ${asm})
     endif()
     add_library(${name} MODULE ${sources})
+    # Only what the module uses is recorded as needed.
+    target_link_options(${name} PRIVATE -Wl,--as-needed)
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so"
       C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
     if(NOT GAUGE_SANITIZE AND NOT GAUGE_FUZZ)

@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/evdev.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
 
@@ -28,12 +27,6 @@ void* findHostWindow(const char* windowClass) {
     }
   }
   return nullptr;
-}
-
-const JoystickOps& joystickOps() {
-  const HostRegistry* registry = hostRegistry();
-  if (registry != nullptr && registry->joystick != nullptr) return *registry->joystick;
-  return evdev::ops();
 }
 
 namespace {

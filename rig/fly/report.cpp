@@ -1,0 +1,276 @@
+#include "rig/fly/report.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+extern char** environ;
+
+namespace rig::fly {
+namespace {
+
+std::string format(const char* f, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, f, v);
+  return buf;
+}
+
+// Runs a program found on PATH with its output sent to `log` (empty: kept);
+// gives its exit status, or -1 when it could not be started.
+int runProgram(const std::vector<std::string>& args, const std::filesystem::path& log) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!log.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+std::string quote(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string stableText(const HoverFigures& f) {
+  if (!f.engaged) return "not engaged";
+  return f.stabiliseS ? format("%.1f s", *f.stabiliseS) : std::string("never");
+}
+
+std::string lostText(const HoverFigures& f) {
+  if (f.lost) return format("lost after %.1f s", f.lostAtS) + " (" + f.lostReason + ")";
+  return f.windowComplete ? "held" : "held, run shorter than 30 s";
+}
+
+}  // namespace
+
+void writeTextFile(const std::filesystem::path& file, const std::string& text) {
+  std::filesystem::path part = file;
+  part += ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    if (!out) throw Error(file.string() + ": cannot be written");
+    out << text;
+    out.flush();
+    if (!out) throw Error(file.string() + ": cannot be written");
+  }
+  std::error_code ec;
+  std::filesystem::rename(part, file, ec);
+  if (ec) throw Error(file.string() + ": cannot be written (" + ec.message() + ")");
+}
+
+void writeTraceCsv(const std::vector<TraceRow>& trace, const std::filesystem::path& file) {
+  std::ostringstream s;
+  s << "time_s,frame,hold,on,guard,engaged,hover_height_ft,set_forward_ms,set_right_ms,set_turn_degs,set_up_ms,"
+       "height_ft,north_ft,east_ft,heading_deg,pitch_deg,roll_deg,forward_ms,right_ms,up_ms,turn_degs,"
+       "elevator,aileron,rudder,throttle,wind_north_ms,wind_east_ms,pilot_phase\n";
+  char line[512];
+  for (const TraceRow& r : trace) {
+    const UnitView& u = r.unit;
+    std::snprintf(line, sizeof line,
+                  "%.4f,%llu,%d,%d,%d,%d,%.0f,%.2f,%.2f,%.2f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.4f,%.4f,%.4f,%.4f,"
+                  "%d,%d,%d,%d,%.3f,%.3f,%d\n",
+                  r.time, static_cast<unsigned long long>(r.frame), r.holdFlying, u.on, u.guardOpen, u.engaged,
+                  u.hoverHeightFt, u.setForward, u.setRight, u.setTurn, u.setUp, r.heightFt, r.north, r.east,
+                  r.headingDeg, r.pitchDeg, r.rollDeg, r.forward, r.right, r.up, r.turnRate, r.controls.elevator,
+                  r.controls.aileron, r.controls.rudder, r.controls.throttle, r.windNorth, r.windEast, r.pilotPhase);
+    s << line;
+  }
+  writeTextFile(file, s.str());
+}
+
+bool gnuplotAvailable() {
+  // The terminal must be there too: gnuplot-x11 builds without cairo exist.
+  return runProgram({"gnuplot", "-e", "set terminal pngcairo"}, "/dev/null") == 0;
+}
+
+std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, const std::vector<Moment>& moments) {
+  std::ostringstream gp;
+  gp << "# Plots of trace.csv, made by rig fly; run again with: gnuplot plots.gp\n"
+        "set datafile separator ','\n"
+        "set terminal pngcairo size 1100,420 font 'Sans,10'\n"
+        "set grid lc rgb '#dddddd'\n"
+        "set key top left opaque box lc rgb '#bbbbbb'\n"
+        "set xlabel 'time (s)'\n"
+        "hold(y) = column('hold') > 0 ? y : NaN\n"
+        "shade = 'using \"time_s\":(hold(1e6)) with filledcurves y1=-1e6 fc rgb \"#e6f2e6\" fs solid 1.0 noborder "
+        "title \"hold engaged\"'\n";
+  // The key moments as dashed lines.
+  for (const Moment& m : moments) {
+    if (m.snapshot.empty() && m.what.find("HVR") == std::string::npos && m.what.find("guard closed") == std::string::npos)
+      continue;
+    gp << "set arrow from " << format("%.2f", m.time) << ", graph 0 to " << format("%.2f", m.time)
+       << ", graph 1 nohead dt 3 lc rgb '#999999' front\n";
+  }
+  gp << "\nset output 'height.png'\n"
+        "set title 'Height above ground against the hover height'\n"
+        "set ylabel 'ft'\n"
+        "set yrange [0:*]\n"
+        "plot 'trace.csv' @shade, \\\n"
+        "     '' using 'time_s':(column('on') > 0 ? column('hover_height_ft') : NaN) with lines lw 2 lc rgb '#d08000' "
+        "title 'hover height (unit)', \\\n"
+        "     '' using 'time_s':'height_ft' with lines lw 1.5 lc rgb '#0050a0' title 'height above ground'\n"
+        "set yrange [*:*]\n"
+        "\nset output 'speeds.png'\n"
+        "set terminal pngcairo size 1100,820 font 'Sans,10'\n"
+        "set multiplot layout 3,1 title 'Speeds against the unit''s set-points'\n"
+        "set title 'Forward ground speed'\nset ylabel 'm/s'\n"
+        "plot 'trace.csv' @shade, '' using 'time_s':(hold(column('set_forward_ms'))) with steps lw 2 lc rgb '#d08000' "
+        "title 'set-point', '' using 'time_s':'forward_ms' with lines lc rgb '#0050a0' title 'forward'\n"
+        "set title 'Right ground speed'\n"
+        "plot 'trace.csv' @shade, '' using 'time_s':(hold(column('set_right_ms'))) with steps lw 2 lc rgb '#d08000' "
+        "title 'set-point', '' using 'time_s':'right_ms' with lines lc rgb '#0050a0' title 'right'\n"
+        "set title 'Rate of turn'\nset ylabel 'deg/s'\n"
+        "plot 'trace.csv' @shade, '' using 'time_s':(hold(column('set_turn_degs'))) with steps lw 2 lc rgb '#d08000' "
+        "title 'set-point', '' using 'time_s':'turn_degs' with lines lc rgb '#0050a0' title 'turn rate'\n"
+        "unset multiplot\n"
+        "\nset output 'controls.png'\n"
+        "set terminal pngcairo size 1100,900 font 'Sans,10'\n"
+        "set multiplot layout 4,1 title 'Control positions (axis-event units): the pilot''s, then the unit''s'\n"
+        "set ylabel 'units'\n"
+        "set title 'Elevator (+ cyclic forward)'\n"
+        "plot 'trace.csv' @shade, '' using 'time_s':'elevator' with lines lc rgb '#0050a0' title 'elevator'\n"
+        "set title 'Aileron (+ cyclic left)'\n"
+        "plot 'trace.csv' @shade, '' using 'time_s':'aileron' with lines lc rgb '#0050a0' title 'aileron'\n"
+        "set title 'Rudder (+ left pedal)'\n"
+        "plot 'trace.csv' @shade, '' using 'time_s':'rudder' with lines lc rgb '#0050a0' title 'rudder'\n"
+        "set title 'Throttle (collective, 0 bottom to 16384 top)'\n"
+        "plot 'trace.csv' @shade, '' using 'time_s':'throttle' with lines lc rgb '#0050a0' title 'throttle'\n"
+        "unset multiplot\n";
+  writeTextFile(dir / "plots.gp", gp.str());
+  const std::filesystem::path log = dir / "gnuplot.log";
+  // gnuplot reads and writes relative to its working folder: run it there.
+  const std::string script = std::filesystem::absolute(dir / "plots.gp").string();
+  const std::string cd = std::filesystem::absolute(dir).string();
+  const int rc = runProgram({"gnuplot", "-e", "cd " + quote(cd), script}, log);
+  if (rc != 0)
+    throw Error("gnuplot failed on " + (dir / "plots.gp").string() +
+                (rc < 0 ? std::string(" (it could not be started)") : " (exit " + std::to_string(rc) + ", see " + log.string() + ")"));
+  std::error_code ec;
+  if (std::filesystem::file_size(log, ec) == 0) std::filesystem::remove(log, ec);
+  return {dir / "height.png", dir / "speeds.png", dir / "controls.png"};
+}
+
+std::string reportMarkdown(const ReportInputs& in) {
+  const MainFlightResult& r = *in.flight;
+  const HoverFigures& h = r.hold;
+  std::ostringstream s;
+  const LoopSettings& st = in.settings;
+  s << "# Closed-loop flight of the hover hold\n\n"
+    << "The hover unit (`kestrel`, gauge \"hover\") flies the rig's helicopter model (OH-6A hover derivatives, NASA "
+       "CR-3144) through the rig, with the slip, lever and Ng instruments on the same panel. Everything the unit did "
+       "came from clicks on its panel and from its own gains.\n\n"
+    << "| setting | value |\n|---|---|\n"
+    << "| panel | " << in.panelName << " |\n"
+    << "| frame rate | " << st.framesPerSecond << " frames/s |\n"
+    << "| rate damper (SAS) | " << (st.sas ? "on" : "off (bare airframe)") << " |\n"
+    << "| wind | " << format("%03.0f", st.windFromDeg) << " deg at " << format("%.0f", st.windKnots)
+    << " kt, gusts (Dryden) seed " << st.seed << " |\n"
+    << "| hover unit parameter text | " << (in.parameters.empty() ? std::string("none: base gains") : "`" + in.parameters + "`")
+    << " |\n"
+    << "| flight | " << format("%.1f", r.totalS) << " s, " << r.trace.size() << " frames, made in "
+    << format("%.1f", in.wallSeconds) << " s |\n\n";
+
+  s << "## Timeline\n\n| time (s) | what | snapshot |\n|---|---|---|\n";
+  for (const Moment& m : r.moments)
+    s << "| " << format("%.1f", m.time) << " | " << m.what << " | "
+      << (m.snapshot.empty() ? std::string() : "[" + m.snapshot + "](" + m.snapshot + ")") << " |\n";
+
+  s << "\n## Hover quality (ADS-33E-PRF hover task)\n\n"
+    << "From the HVR click to the first set-point nudge, 60 s of hold in the wind. Stable: height within 2 ft of the "
+       "hover height, climb under 1 ft/s, ground speed under 1 kt and turn under 1 deg/s, all for 2 s. The 30 s that "
+       "follow give the bands. The unit holds ground speed, not a spot, so the position figure is a drift.\n\n"
+    << "| figure | this flight | desired | adequate | rating |\n|---|---|---|---|---|\n"
+    << "| engagement to stable hover | " << stableText(h) << " | 5 s | 8 s | " << ratingName(h.stabiliseRating) << " |\n"
+    << "| height against hover height | " << format("%+.1f", h.altitudeMinFt) << " / " << format("%+.1f", h.altitudeMaxFt)
+    << " ft | +-2 ft | +-4 ft | " << ratingName(h.altitudeRating) << " |\n"
+    << "| heading | +-" << format("%.1f", h.headingDeg) << " deg | +-5 deg | +-10 deg | " << ratingName(h.headingRating)
+    << " |\n"
+    << "| horizontal drift (largest) | " << format("%.1f", h.driftFt) << " ft | 3 ft | 6 ft | "
+    << ratingName(h.positionRating) << " |\n"
+    << "| drift at the end of the 30 s | " << format("%.1f", h.driftEndFt) << " ft | | | |\n"
+    << "| ground speed, rms | " << format("%.2f", h.speedRmsKt) << " kt | | | |\n"
+    << "| overall | " << lostText(h) << " | | | **" << ratingName(h.overall) << "** |\n\n";
+
+  static const char* axes[] = {"elevator (65762)", "aileron (65763)", "rudder (65764)", "throttle (65820)"};
+  s << "### Bump at engagement\n\nThe unit's first outputs against the control positions of the frame before "
+       "(axis-event units; full travel 32768 for the cyclic and pedals, 16384 for the collective).\n\n"
+    << "| axis | before | first output | step |\n|---|---|---|---|\n";
+  for (std::size_t i = 0; i < 4; ++i)
+    s << "| " << axes[i] << " | " << h.bump.before[i] << " | " << h.bump.first[i] << " | " << h.bump.step[i] << " |\n";
+  s << "\nLargest step: " << format("%.2f", h.bump.worstPercent) << " % of its axis's full travel.\n\n";
+
+  s << "### Height step and release\n\n"
+    << "- The + button held until the unit read " << format("%.0f", r.stepTargetFt) << " ft; from its release the height was within 2 ft of it after "
+    << (r.stepRiseS >= 0 ? format("%.1f s", r.stepRiseS) : std::string("never")) << ", overshoot "
+    << format("%.1f", r.stepOvershootFt) << " ft.\n"
+    << "- Closing the guard let go: the controls were " << r.controlsAtRelease.elevator << ", "
+    << r.controlsAtRelease.aileron << ", " << r.controlsAtRelease.rudder << ", " << r.controlsAtRelease.throttle
+    << " (elevator, aileron, rudder, throttle) and " << r.controlsAfterRelease.elevator << ", "
+    << r.controlsAfterRelease.aileron << ", " << r.controlsAfterRelease.rudder << ", " << r.controlsAfterRelease.throttle
+    << " one frame later; the unit sent " << r.eventsAfterRelease << " events after the release.\n\n";
+
+  s << "### The same flight at " << in.otherFps << " frames/s\n\n"
+    << "| frame rate | stable | height | heading | drift | bump | rating |\n|---|---|---|---|---|---|---|\n";
+  const auto row = [&](const std::string& label, const HoverFigures& f) {
+    s << "| " << label << " | " << stableText(f) << " | " << format("%+.1f", f.altitudeMinFt) << " / "
+      << format("%+.1f", f.altitudeMaxFt) << " ft | +-" << format("%.1f", f.headingDeg) << " deg | "
+      << format("%.1f", f.driftFt) << " ft | " << format("%.1f", f.bump.worstPercent) << " % | " << ratingName(f.overall)
+      << (f.lost ? " (" + lostText(f) + ")" : std::string()) << " |\n";
+  };
+  row(std::to_string(st.framesPerSecond) + " frames/s (this flight)", h);
+  row(std::to_string(in.otherFps) + " frames/s", in.otherRate);
+
+  if (!in.hoverTests.empty()) {
+    s << "\n## The hover test: bare airframe and rate damper, 18 and 30 frames/s\n\n"
+      << "A trimmed hover at 100 ft moving 6 kt forward (the task begins at 6 to 10 kt), the unit engaged by clicks "
+         "at once, the same wind and gusts, this parameter text. The last column is the pitch swing in calm air after "
+         "a 0.5 kt start: its growth from one cycle to the next (above 1 it diverges, until the unit's output limits "
+         "bound it).\n\n"
+      << "| case | stable | height | heading | drift | rating | calm-air pitch swing |\n|---|---|---|---|---|---|---|\n";
+    for (const Comparison& c : in.hoverTests) {
+      const HoverFigures& f = c.figures;
+      std::string swing = c.calm.found ? format("x%.2f a cycle", c.calm.growthPerCycle) + format(", period %.1f s", c.calm.periodS) +
+                                             format(", +-%.1f deg late", c.calm.lateSwingDeg)
+                                       : format("none (+-%.1f deg late)", c.calm.lateSwingDeg);
+      s << "| " << c.label << " | " << stableText(f) << " | " << format("%+.1f", f.altitudeMinFt) << " / "
+        << format("%+.1f", f.altitudeMaxFt) << " ft | +-" << format("%.1f", f.headingDeg) << " deg | "
+        << format("%.1f", f.driftFt) << " ft | " << ratingName(f.overall)
+        << (f.lost ? " (" + lostText(f) + ")" : std::string()) << " | " << swing << " |\n";
+    }
+  }
+
+  s << "\n## Plots\n\nThe green background marks the frames the unit flew; dashed lines mark the snapshots, the "
+       "engagement and the release.\n\n";
+  for (const std::string& p : in.plots) s << "![" << p << "](" << p << ")\n\n";
+  if (in.plots.empty()) s << "Plots were not made (--no-plots).\n\n";
+  s << "## Snapshots\n\n";
+  for (const std::string& p : in.snapshots) s << "![" << p << "](" << p << ")\n\n";
+  if (!in.animation.empty()) s << "## Animation\n\n![the panel through the flight](" << in.animation << ")\n";
+  return s.str();
+}
+
+}  // namespace rig::fly
