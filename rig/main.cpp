@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "rig/fly/commands.h"
 #include "rig/panel.h"
 #include "rig/scenario.h"
 
@@ -103,6 +104,8 @@ int main(int argc, char** argv) {
   areasCmd->add_option("y", ay, "panel pixel y")->required();
   areasCmd->add_option("--modules", areaModules, "module folder");
   areasCmd->add_option("--window", areaWindow, "which [WindowNN] section (default 0)");
+
+  rig::fly::addFlightCommands(app);
 
   try {
     app.parse(argc, argv);

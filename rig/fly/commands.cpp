@@ -1,0 +1,262 @@
+#include "rig/fly/commands.h"
+
+#include <CLI/CLI.hpp>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "rig/fly/gif.h"
+#include "rig/fly/mission.h"
+#include "rig/fly/report.h"
+#include "rig/fly/tune.h"
+
+namespace rig::fly {
+namespace {
+
+struct FlyArgs {
+  std::string out = "out/fly";
+  int fps = 18;
+  std::string sas = "on";
+  std::uint64_t seed = 1;
+  std::optional<std::string> params;
+  std::string panel, modules;
+  double wind = 10;
+  bool noPlots = false;
+};
+
+struct TuneArgs {
+  std::string sas = "off";
+  double wind = 10;
+  int fps = 18;
+  std::uint64_t seed = 1;
+  double budget = 50;
+  std::string start, modules;
+};
+
+// A line that rewrites itself on a terminal; nothing into a file or pipe.
+class Progress {
+ public:
+  Progress() : tty_(isatty(2) != 0) {}
+  ~Progress() { done(); }
+  void show(const std::string& line) {
+    if (!tty_) return;
+    std::fprintf(stderr, "\r%-78s", line.c_str());
+    std::fflush(stderr);
+    shown_ = true;
+  }
+  void done() {
+    if (shown_) std::fprintf(stderr, "\r%-78s\r", "");
+    shown_ = false;
+  }
+
+ private:
+  bool tty_;
+  bool shown_ = false;
+};
+
+double seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+std::string otherFpsLabel(int fps) { return std::to_string(fps) + " frames/s"; }
+
+int fly(const FlyArgs& a) {
+  const auto began = std::chrono::steady_clock::now();
+  if (!a.noPlots && !gnuplotAvailable())
+    throw Error("gnuplot with its pngcairo terminal is not installed (Debian: gnuplot-nox); install it, or pass --no-plots");
+  const std::filesystem::path out = a.out;
+  std::error_code ec;
+  std::filesystem::create_directories(out, ec);
+  if (ec || !std::filesystem::is_directory(out)) throw Error(out.string() + ": cannot make the output folder");
+
+  const PanelConfig panel = flightPanel(a.panel, a.params);
+  LoopSettings settings;
+  settings.framesPerSecond = a.fps;
+  settings.sas = a.sas == "on";
+  settings.seed = a.seed;
+  settings.windKnots = a.wind;
+  settings.moduleDir = a.modules;
+  std::string parameters;
+  for (const PanelWindow& w : panel.windows)
+    for (const GaugePlacement& g : w.gauges)
+      if (g.gauge == "hover" && parameters.empty()) parameters = g.parameters;
+
+  // The animation's colours: the panel with the unit off and on.
+  std::vector<Image> reference;
+  {
+    LoopSettings quiet = settings;
+    quiet.trace = false;
+    FlightLoop probe(panel, quiet);
+    probe.run(0.2);
+    reference.push_back(probe.panel().render());
+    probe.click(HoverControl::onOff);
+    probe.click(HoverControl::guard);
+    probe.run(0.2);
+    reference.push_back(probe.panel().render());
+  }
+  GifWriter gif(out / "panel.gif", reference, 10);
+
+  std::vector<std::string> snapshots;
+  Progress progress;
+  double shownAt = -1;
+  MainFlightOptions options;
+  options.loop = settings;
+  options.panel = panel;
+  options.animationStepS = 1.0;  // shown for 0.1 s each: ten times real time
+  options.snapshot = [&](const FlightLoop& loop, const std::string& file, const std::string&) {
+    writePng(loop.panel().render(), out / file);
+    snapshots.push_back(file);
+  };
+  options.animationFrame = [&](const FlightLoop& loop) { gif.add(loop.panel().render()); };
+  options.progress = [&](const FlightLoop& loop, double total, const char* state) {
+    if (loop.time() - shownAt < 0.25) return;
+    shownAt = loop.time();
+    char line[128];
+    std::snprintf(line, sizeof line, "fly: %.1f s of %.0f s  %s  h=%.1f ft", loop.time(), total, state,
+                  loop.model().state().height / 0.3048);
+    progress.show(line);
+  };
+  const MainFlightResult flight = flyMainFlight(options);
+  progress.done();
+  gif.finish();
+  writeTraceCsv(flight.trace, out / "trace.csv");
+
+  ReportInputs in;
+  in.flight = &flight;
+  in.settings = settings;
+  in.parameters = parameters;
+  in.panelName = a.panel.empty() ? "the default panel (all four gauges)" : a.panel;
+  in.snapshots = snapshots;
+  in.animation = "panel.gif";
+  if (!a.noPlots)
+    for (const auto& p : writePlots(out, flight.moments)) in.plots.push_back(p.filename().string());
+
+  // The same flight at the other frame rate, and the hover test in four
+  // forms, all without drawing.
+  {
+    MainFlightOptions other;
+    other.loop = settings;
+    other.loop.framesPerSecond = a.fps == 30 ? 18 : 30;
+    other.panel = panel;
+    in.otherFps = other.loop.framesPerSecond;
+    in.otherRate = flyMainFlight(other).hold;
+  }
+  for (bool sas : {false, true})
+    for (int fps : {18, 30}) {
+      HoverTest t = defaultHoverTest();
+      t.panel = panel;
+      t.loop.moduleDir = settings.moduleDir;
+      t.loop.sas = sas;
+      t.loop.framesPerSecond = fps;
+      t.loop.seed = settings.seed;
+      t.loop.windKnots = settings.windKnots;
+      Comparison c;
+      c.label = std::string(sas ? "rate damper" : "bare airframe") + ", " + otherFpsLabel(fps);
+      c.figures = flyHoverTest(t).figures;
+      t.loop.windKnots = 0;
+      t.loop.gustKnots = 0;
+      t.loop.startForwardKnots = 0.5;
+      t.holdS = 40;
+      t.stopWhenLost = false;
+      const HoverTestResult calm = flyHoverTest(t);
+      c.calm = pitchOscillation(calm.trace, calm.engagedRow);
+      in.hoverTests.push_back(c);
+    }
+  in.wallSeconds = seconds(began);
+  writeTextFile(out / "report.md", reportMarkdown(in));
+
+  std::printf("rig fly: %.1f s flown at %d frames/s, SAS %s\n", flight.totalS, a.fps, a.sas.c_str());
+  std::printf("hover: %s\n", summary(flight.hold).c_str());
+  std::printf("wrote %s: trace.csv, %zu plots, %zu snapshots, panel.gif (%d frames), report.md\n", out.string().c_str(),
+              in.plots.size(), snapshots.size(), gif.frames());
+  return 0;
+}
+
+int tuneCommand(const TuneArgs& a) {
+  TuneSettings s;
+  s.test.loop.sas = a.sas == "on";
+  s.test.loop.windKnots = a.wind;
+  s.test.loop.framesPerSecond = a.fps;
+  s.test.loop.seed = a.seed;
+  s.test.loop.moduleDir = a.modules;
+  s.budgetS = a.budget;
+  Multipliers start;
+  start.fill(1.0);
+  if (!a.start.empty()) start = parseMultipliers(a.start);
+  Progress progress;
+  s.progress = [&](int n, double best, const Multipliers&) {
+    char line[96];
+    std::snprintf(line, sizeof line, "tune: %d runs, best cost %.3f", n, best);
+    progress.show(line);
+  };
+  const TuneResult r = tune(s, start);
+  progress.done();
+  // The figures of the text as printed, rounding and all.
+  const std::string text = parameterText(r.multipliers);
+  const auto figures = [&](const std::string& params, int fps) {
+    HoverTest t = s.test;
+    t.parameters = params;
+    t.loop.framesPerSecond = fps;
+    return flyHoverTest(t).figures;
+  };
+  const int other = a.fps == 30 ? 18 : 30;
+  std::printf("rig tune: %d runs in %.1f s, SAS %s, wind %.0f kt, seed %llu; cost %.3f -> %.3f\n", r.evaluations,
+              r.seconds, a.sas.c_str(), a.wind, static_cast<unsigned long long>(a.seed), r.startCost, r.cost);
+  std::printf("start, %d frames/s: %s\n", a.fps, summary(figures(parameterText(start), a.fps)).c_str());
+  std::printf("tuned, %d frames/s: %s\n", a.fps, summary(figures(text, a.fps)).c_str());
+  std::printf("tuned, %d frames/s: %s\n", other, summary(figures(text, other)).c_str());
+  std::printf("parameter text for the hover gauge (e.g. gauge00=kestrel!hover, 0, 0, , , TEXT):\n%s\n", text.c_str());
+  return 0;
+}
+
+// The subcommand runs here and ends the program: the rig's main knows only
+// its own subcommands.
+template <class F>
+void runAndExit(F&& f) {
+  int rc = 1;
+  try {
+    rc = f();
+  } catch (const std::exception& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "rig: %s\n", e.what());
+    rc = 1;
+  }
+  std::fflush(stdout);
+  std::exit(rc);
+}
+
+}  // namespace
+
+void addFlightCommands(CLI::App& app) {
+  auto fa = std::make_shared<FlyArgs>();
+  auto* flyCmd = app.add_subcommand("fly", "the main job: fly the hover hold in the closed loop and report");
+  flyCmd->add_option("--out", fa->out, "output folder (default out/fly)");
+  flyCmd->add_option("--fps", fa->fps, "frame rate (default 18)")->check(CLI::Range(1, 1000));
+  flyCmd->add_option("--sas", fa->sas, "the model's rate damper, on or off (default on)")->check(CLI::IsMember({"on", "off"}));
+  flyCmd->add_option("--seed", fa->seed, "gust seed (default 1)");
+  flyCmd->add_option("--params", fa->params, "parameter text for the hover gauge (replaces the panel's)");
+  flyCmd->add_option("--panel", fa->panel, "panel configuration to fly (default: the built-in one, all four gauges)");
+  flyCmd->add_option("--modules", fa->modules, "module folder (default: the configuration's, else the build's)");
+  flyCmd->add_option("--wind", fa->wind, "steady wind from 270 in knots (default 10)")->check(CLI::Range(0.0, 60.0));
+  flyCmd->add_flag("--no-plots", fa->noPlots, "make no plots (gnuplot not needed)");
+  flyCmd->callback([fa] { runAndExit([&] { return fly(*fa); }); });
+
+  auto ta = std::make_shared<TuneArgs>();
+  auto* tuneCmd = app.add_subcommand("tune", "search gain multipliers for the hover unit in the closed loop");
+  tuneCmd->add_option("--sas", ta->sas, "the model's rate damper, on or off (default off)")->check(CLI::IsMember({"on", "off"}));
+  tuneCmd->add_option("--wind", ta->wind, "steady wind from 270 in knots (default 10)")->check(CLI::Range(0.0, 60.0));
+  tuneCmd->add_option("--fps", ta->fps, "frame rate (default 18)")->check(CLI::Range(1, 1000));
+  tuneCmd->add_option("--seed", ta->seed, "first gust seed (default 1; two seeds are flown)");
+  tuneCmd->add_option("--budget", ta->budget, "seconds of search (default 50)")->check(CLI::Range(1.0, 3600.0));
+  tuneCmd->add_option("--start", ta->start, "parameter text to start from (default all multipliers 1)");
+  tuneCmd->add_option("--modules", ta->modules, "module folder (default: the build's)");
+  tuneCmd->callback([ta] { runAndExit([&] { return tuneCommand(*ta); }); });
+}
+
+}  // namespace rig::fly

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Renders the README's pictures of the four gauges into docs/img with the
+# Linux build (tools/fly.sh or tools/test.sh builds it).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/linux}
+"$build/rig/rig" run docs/pictures/kestrel.scenario --modules "$build/modules" \
+  --out-dir docs/img --trace "$build/kestrel-pictures.csv"
+"$build/tests/instruments/instrument_pictures" docs/img
+echo "pictures: written to docs/img"
