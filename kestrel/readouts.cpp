@@ -177,9 +177,12 @@ double GAUGE_CALL barsLabel(gauge::ElementHeader* element) {
 
 // ------------------------------------------------------------------- bars
 
+// A sample that is not finite is passed over, as the controller does: it
+// would stay in the smoothed value for good.
 double GAUGE_CALL pitchBar(gauge::ElementHeader* element) {
   auto& e = *reinterpret_cast<gauge::MovingImageElement*>(element);
-  pitchBarValue = e.y.var.value * kBarNew + pitchBarValue * kBarOld;
+  const double next = e.y.var.value * kBarNew + pitchBarValue * kBarOld;
+  if (std::isfinite(next)) pitchBarValue = next;
   return pitchBarValue;
 }
 

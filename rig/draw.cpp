@@ -115,8 +115,10 @@ struct CairoCache final : DrawCache {
   cairo_surface_t* surface(const Bitmap& b, bool transparent, bool dim) {
     auto key = std::make_tuple(&b, transparent, dim);
     if (auto it = surfaces.find(key); it != surfaces.end()) return it->second.get();
-    // Opaque bitmaps need no alpha, which lets them be copied, not blended.
-    Surface s(cairo_image_surface_create(transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, b.width, b.height));
+    // Opaque bitmaps, also those whose transparent colour never occurs, need
+    // no alpha, which lets them be copied rather than blended.
+    const bool holes = transparent && std::find(b.pixels.begin(), b.pixels.end(), 0u) != b.pixels.end();
+    Surface s(cairo_image_surface_create(holes ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, b.width, b.height));
     cairo_surface_flush(s.get());
     unsigned char* data = cairo_image_surface_get_data(s.get());
     int stride = cairo_image_surface_get_stride(s.get());

@@ -124,6 +124,7 @@ inline double callElement(const Instance& inst, gauge::ElementCallback cb, gauge
 
 // Rotation for a value through the needle's worked-out table, held at the ends.
 double tableRotation(const gauge::NonlinearityEntry* t, int n, double v) {
+  if (std::isnan(v)) return v;  // no place on the dial: the needle stays
   if (n == 1) return t[0].angle;
   for (int i = 0; i + 1 < n; ++i) {
     double a = t[i].value, b = t[i + 1].value;
@@ -278,6 +279,7 @@ void Host::installTree(Instance& inst, gauge::ElementHeader* root) {
     inst.nativeHeight = first->bitmap->height;
   }
   inst.treeInstalled = true;
+  updateVisibility(inst);  // what a drawing before the first update shows
 }
 
 void Host::installMouse(Instance& inst, const gauge::MouseArea* table, gauge::PixelSize size) {
@@ -413,10 +415,15 @@ void Host::updateTree(Instance& inst) {
     }
   }
 
-  // Hiding: an element with the hide-nested flag hides its subtree, the hide
-  // flag, an icon without image and an active failure of action 3 hide the
-  // element alone. Worked out after every callback ran, so a flag a callback
-  // changed counts in the same update.
+  // After every callback ran, so a flag a callback changed counts in the
+  // same update.
+  updateVisibility(inst);
+}
+
+// Hiding: an element with the hide-nested flag hides its subtree, the hide
+// flag, an icon without image and an active failure of action 3 hide the
+// element alone.
+void Host::updateVisibility(Instance& inst) {
   int hidingDepth = std::numeric_limits<int>::max();
   for (ElementState& s : inst.elements) {
     if (s.depth <= hidingDepth) hidingDepth = std::numeric_limits<int>::max();

@@ -134,6 +134,7 @@ struct Host {
   // Host side of the services.
   void installTree(Instance& inst, gauge::ElementHeader* root);
   void updateTree(Instance& inst);
+  void updateVisibility(Instance& inst);
   void killTree(Instance& inst);
   void installMouse(Instance& inst, const gauge::MouseArea* table, gauge::PixelSize size);
 

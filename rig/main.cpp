@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, "rig: %s (rig --help tells the usage)\n", e.what());
-    return e.get_exit_code() != 0 ? e.get_exit_code() : 2;
+    return 2;
   }
   try {
     if (*renderCmd) return render(r);

@@ -264,7 +264,9 @@ Scenario parseScenario(std::string_view text, std::string_view source, const std
       if (!s.empty() && s.back() == 's') {
         auto t = number<double>(std::string_view(s).substr(0, s.size() - 1));
         if (!t || *t < 0) throw fail("time '" + s + "' is not a number of seconds");
-        return static_cast<std::uint64_t>(std::llround(*t * sc.framesPerSecond));
+        const double frame = std::round(*t * sc.framesPerSecond);
+        if (!(frame < 0x1p63)) throw fail("time '" + s + "' lies beyond the last frame number");
+        return static_cast<std::uint64_t>(frame);
       }
       auto f = number<long long>(s);
       if (!f || *f < 0) throw fail("frame '" + s + "' is not a frame number (or a time like 2.5s)");

@@ -135,7 +135,7 @@ int fly(const FlyArgs& a) {
   in.snapshots = snapshots;
   in.animation = "panel.gif";
   if (!a.noPlots)
-    for (const auto& p : writePlots(out, flight.moments)) in.plots.push_back(p.filename().string());
+    for (const auto& p : writePlots(out, flight.trace, flight.moments)) in.plots.push_back(p.filename().string());
 
   // The same flight at the other frame rate, and the hover test in four
   // forms, all without drawing.

@@ -139,6 +139,9 @@ void GifWriter::finish() {
     throw Error(file_.string() + ": cannot be written (" + gifError(err) + ")");
   }
   std::error_code ec;
+  // giflib makes its file for the owner alone; the picture is no secret.
+  std::filesystem::permissions(temporary_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                               std::filesystem::perms::group_read | std::filesystem::perms::others_read, ec);
   std::filesystem::rename(temporary_, file_, ec);
   if (ec) throw Error(file_.string() + ": cannot be written (" + ec.message() + ")");
 }

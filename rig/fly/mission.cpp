@@ -142,10 +142,13 @@ MainFlightResult flyMainFlight(const MainFlightOptions& options) {
   // ON/OFF, the guard, HVR: three clicks.
   const double engage = loop.time() + 4;
   planned = engage + 85 + 60 + 35;
+  moment("ON/OFF clicked");
   clickAndWait(HoverControl::onOff, 1.5);
-  moment("unit switched on", "02-unit-on.png");
-  clickAndWait(HoverControl::guard, 2.5);
-  moment("guard opened");
+  moment("the unit on, hover height 100 ft", "02-unit-on.png");
+  after(0.5);
+  moment("guard clicked open");
+  clickAndWait(HoverControl::guard, 2);
+  moment("HVR clicked");
   loop.click(HoverControl::hvr);
   const std::size_t hvrRow = loop.trace().size();
   state = "engaged";
@@ -153,31 +156,31 @@ MainFlightResult flyMainFlight(const MainFlightOptions& options) {
   result.engagedRow = firstHeldRow(loop.trace(), hvrRow);
   if (result.engagedRow >= loop.trace().size()) throw Error("the hold did not engage at the HVR click");
   const double engagedAt = loop.trace()[result.engagedRow].time;
-  moment("HVR engaged");
+  moment("the hold flies");
   runUntil(loop, engagedAt + 5, each);
   moment("engaged, holding 100 ft", "03-engaged.png");
 
   // 60 s of hold in the wind, then the set-point nudges.
   runUntil(loop, engagedAt + 60, each);
   result.nudgeRow = loop.trace().size();
-  moment("Forward set-point +0.5 m/s (two clicks)");
+  moment("Forward up clicked twice: +0.5 m/s");
   clickAndWait(HoverControl::forwardUp, 0.5);
   clickAndWait(HoverControl::forwardUp, 5.5);
   moment("moving forward at 0.5 m/s", "04-forward-nudged.png");
   runUntil(loop, engagedAt + 70, each);
-  moment("Turn set-point +1 deg/s (four clicks)");
+  moment("Turn up clicked four times: +1 deg/s");
   for (int i = 0; i < 4; ++i) clickAndWait(HoverControl::turnUp, 0.3);
   runUntil(loop, engagedAt + 76, each);
   moment("turning right at 1 deg/s", "05-turn-nudged.png");
   runUntil(loop, engagedAt + 80, each);
+  moment("crosshair and Turn centres clicked: set-points 0");
   clickAndWait(HoverControl::centreCrosshair, 0.3);
   clickAndWait(HoverControl::centreTurn, 4.7);
-  moment("set-points centred");
 
   // The + button held until the hover height reads the step's target.
   const double holdFrom = loop.time();
+  moment("+ button pressed and held");
   loop.press(HoverControl::heightUp);
-  moment("+ button pressed");
   while (loop.unit().hoverHeightFt < result.stepTargetFt) {
     after(loop.frameStep());
     if (loop.time() - holdFrom > 60) throw Error("the + button did not bring the hover height to 150 ft within 60 s");
@@ -195,13 +198,13 @@ MainFlightResult flyMainFlight(const MainFlightOptions& options) {
 
   // Closing the guard lets go; the pilot takes the controls where they are.
   result.controlsAtRelease = loop.model().controls();
+  moment("guard clicked closed: the hold lets go");
   loop.click(HoverControl::guard);
   state = "released";
   released = true;
   result.releaseRow = loop.trace().size();
   after(loop.frameStep());
   result.controlsAfterRelease = loop.model().controls();
-  moment("guard closed: hold released");
   after(1);
   moment("the pilot flies again", "08-released.png");
   after(9);

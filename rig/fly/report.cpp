@@ -107,7 +107,8 @@ bool gnuplotAvailable() {
   return runProgram({"gnuplot", "-e", "set terminal pngcairo"}, "/dev/null") == 0;
 }
 
-std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, const std::vector<Moment>& moments) {
+std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, const std::vector<TraceRow>& trace,
+                                              const std::vector<Moment>& moments) {
   std::ostringstream gp;
   gp << "# Plots of trace.csv, made by rig fly; run again with: gnuplot plots.gp\n"
         "set datafile separator ','\n"
@@ -116,11 +117,24 @@ std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, 
         "set key top left opaque box lc rgb '#bbbbbb'\n"
         "set xlabel 'time (s)'\n"
         "hold(y) = column('hold') > 0 ? y : NaN\n"
-        "shade = 'using \"time_s\":(hold(1e6)) with filledcurves y1=-1e6 fc rgb \"#e6f2e6\" fs solid 1.0 noborder "
-        "title \"hold engaged\"'\n";
+        "shade = 'keyentry with boxes fc rgb \"#e6f2e6\" fs solid 1.0 title \"hold engaged\"'\n";
+  // The stretches the unit flew, shaded behind every plot.
+  int object = 1;
+  for (std::size_t i = 0; i < trace.size();) {
+    if (!trace[i].holdFlying) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j + 1 < trace.size() && trace[j + 1].holdFlying) ++j;
+    const double from = i > 0 ? trace[i - 1].time : 0;
+    gp << "set object " << object++ << " rect from " << format("%.3f", from) << ", graph 0 to "
+       << format("%.3f", trace[j].time) << ", graph 1 behind fc rgb '#e6f2e6' fs solid 1.0 noborder\n";
+    i = j + 1;
+  }
   // The key moments as dashed lines.
   for (const Moment& m : moments) {
-    if (m.snapshot.empty() && m.what.find("HVR") == std::string::npos && m.what.find("guard closed") == std::string::npos)
+    if (m.snapshot.empty() && m.what.find("HVR") == std::string::npos && m.what.find("lets go") == std::string::npos)
       continue;
     gp << "set arrow from " << format("%.2f", m.time) << ", graph 0 to " << format("%.2f", m.time)
        << ", graph 1 nohead dt 3 lc rgb '#999999' front\n";
@@ -129,8 +143,8 @@ std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, 
         "set title 'Height above ground against the hover height'\n"
         "set ylabel 'ft'\n"
         "set yrange [0:*]\n"
-        "plot 'trace.csv' @shade, \\\n"
-        "     '' using 'time_s':(column('on') > 0 ? column('hover_height_ft') : NaN) with lines lw 2 lc rgb '#d08000' "
+        "plot @shade, \\\n"
+        "     'trace.csv' using 'time_s':(column('on') > 0 ? column('hover_height_ft') : NaN) with lines lw 2 lc rgb '#d08000' "
         "title 'hover height (unit)', \\\n"
         "     '' using 'time_s':'height_ft' with lines lw 1.5 lc rgb '#0050a0' title 'height above ground'\n"
         "set yrange [*:*]\n"
@@ -138,13 +152,13 @@ std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, 
         "set terminal pngcairo size 1100,820 font 'Sans,10'\n"
         "set multiplot layout 3,1 title 'Speeds against the unit''s set-points'\n"
         "set title 'Forward ground speed'\nset ylabel 'm/s'\n"
-        "plot 'trace.csv' @shade, '' using 'time_s':(hold(column('set_forward_ms'))) with steps lw 2 lc rgb '#d08000' "
+        "plot @shade, 'trace.csv' using 'time_s':(hold(column('set_forward_ms'))) with steps lw 2 lc rgb '#d08000' "
         "title 'set-point', '' using 'time_s':'forward_ms' with lines lc rgb '#0050a0' title 'forward'\n"
         "set title 'Right ground speed'\n"
-        "plot 'trace.csv' @shade, '' using 'time_s':(hold(column('set_right_ms'))) with steps lw 2 lc rgb '#d08000' "
+        "plot @shade, 'trace.csv' using 'time_s':(hold(column('set_right_ms'))) with steps lw 2 lc rgb '#d08000' "
         "title 'set-point', '' using 'time_s':'right_ms' with lines lc rgb '#0050a0' title 'right'\n"
         "set title 'Rate of turn'\nset ylabel 'deg/s'\n"
-        "plot 'trace.csv' @shade, '' using 'time_s':(hold(column('set_turn_degs'))) with steps lw 2 lc rgb '#d08000' "
+        "plot @shade, 'trace.csv' using 'time_s':(hold(column('set_turn_degs'))) with steps lw 2 lc rgb '#d08000' "
         "title 'set-point', '' using 'time_s':'turn_degs' with lines lc rgb '#0050a0' title 'turn rate'\n"
         "unset multiplot\n"
         "\nset output 'controls.png'\n"
@@ -152,13 +166,13 @@ std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, 
         "set multiplot layout 4,1 title 'Control positions (axis-event units): the pilot''s, then the unit''s'\n"
         "set ylabel 'units'\n"
         "set title 'Elevator (+ cyclic forward)'\n"
-        "plot 'trace.csv' @shade, '' using 'time_s':'elevator' with lines lc rgb '#0050a0' title 'elevator'\n"
+        "plot @shade, 'trace.csv' using 'time_s':'elevator' with lines lc rgb '#0050a0' title 'elevator'\n"
         "set title 'Aileron (+ cyclic left)'\n"
-        "plot 'trace.csv' @shade, '' using 'time_s':'aileron' with lines lc rgb '#0050a0' title 'aileron'\n"
+        "plot @shade, 'trace.csv' using 'time_s':'aileron' with lines lc rgb '#0050a0' title 'aileron'\n"
         "set title 'Rudder (+ left pedal)'\n"
-        "plot 'trace.csv' @shade, '' using 'time_s':'rudder' with lines lc rgb '#0050a0' title 'rudder'\n"
+        "plot @shade, 'trace.csv' using 'time_s':'rudder' with lines lc rgb '#0050a0' title 'rudder'\n"
         "set title 'Throttle (collective, 0 bottom to 16384 top)'\n"
-        "plot 'trace.csv' @shade, '' using 'time_s':'throttle' with lines lc rgb '#0050a0' title 'throttle'\n"
+        "plot @shade, 'trace.csv' using 'time_s':'throttle' with lines lc rgb '#0050a0' title 'throttle'\n"
         "unset multiplot\n";
   writeTextFile(dir / "plots.gp", gp.str());
   const std::filesystem::path log = dir / "gnuplot.log";

@@ -17,9 +17,10 @@ void writeTraceCsv(const std::vector<TraceRow>& trace, const std::filesystem::pa
 
 // True when a gnuplot with the pngcairo terminal can be run.
 bool gnuplotAvailable();
-// Writes plots.gp into `dir` and runs it over trace.csv there; gives the
-// PNG files made. Throws Error when gnuplot fails.
-std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, const std::vector<Moment>& moments);
+// Writes plots.gp into `dir` and runs it over trace.csv there (`trace` is
+// what it holds); gives the PNG files made. Throws Error when gnuplot fails.
+std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, const std::vector<TraceRow>& trace,
+                                              const std::vector<Moment>& moments);
 
 // One row of a comparison table.
 struct Comparison {

@@ -26,7 +26,7 @@ std::string parameterText(const Multipliers& m) {
   std::string s;
   char buf[48];
   for (std::size_t i = 0; i < kN; ++i) {
-    std::snprintf(buf, sizeof buf, "%s%s %.3g", i ? " " : "", kGainNames[i], m[i]);
+    std::snprintf(buf, sizeof buf, "%s%s %.4g", i ? " " : "", kGainNames[i], m[i]);
     s += buf;
   }
   return s;
@@ -88,62 +88,102 @@ TuneResult tune(const TuneSettings& settings, const Multipliers& start) {
   };
   const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - began).count(); };
 
-  // The simplex: the start and a step of a factor 1.5 along each multiplier.
-  Point x0;
-  for (std::size_t i = 0; i < kN; ++i) x0[i] = std::clamp(std::log(std::max(start[i], 1e-6)), lo, hi);
-  std::vector<Point> simplex(kN + 1, x0);
-  std::vector<double> f(kN + 1);
-  for (std::size_t i = 0; i < kN; ++i) simplex[i + 1][i] += std::log(1.5);
-  for (std::size_t i = 0; i <= kN; ++i) f[i] = cost(simplex[i]);
-  result.startCost = f[0];
+  // Nelder-Mead on a given simplex until it collapses or time runs out.
+  const auto nelderMead = [&](std::vector<Point>& simplex, std::vector<double>& f) {
+    std::vector<std::size_t> order(kN + 1);
+    while (elapsed() < settings.budgetS) {
+      std::iota(order.begin(), order.end(), 0);
+      std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return f[a] < f[b]; });
+      std::vector<Point> s2;
+      std::vector<double> f2;
+      for (std::size_t i : order) s2.push_back(simplex[i]), f2.push_back(f[i]);
+      simplex.swap(s2);
+      f.swap(f2);
+      if (f[kN] - f[0] < 1e-4 * (1 + std::abs(f[0]))) break;
 
-  std::vector<std::size_t> order(kN + 1);
-  while (elapsed() < settings.budgetS) {
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return f[a] < f[b]; });
-    std::vector<Point> s2;
-    std::vector<double> f2;
-    for (std::size_t i : order) s2.push_back(simplex[i]), f2.push_back(f[i]);
-    simplex.swap(s2);
-    f.swap(f2);
-    if (settings.progress) settings.progress(result.evaluations, f[0], fromLog(simplex[0]));
-    if (f[kN] - f[0] < 1e-4 * (1 + std::abs(f[0]))) break;
-
-    Point centroid{};
-    for (std::size_t i = 0; i < kN; ++i)
-      for (std::size_t j = 0; j < kN; ++j) centroid[j] += simplex[i][j] / kN;
-    const auto along = [&](double t) {
-      Point p;
-      for (std::size_t j = 0; j < kN; ++j) p[j] = std::clamp(centroid[j] + t * (simplex[kN][j] - centroid[j]), lo, hi);
-      return p;
-    };
-    const Point reflected = along(-1);
-    const double fr = cost(reflected);
-    if (fr < f[0]) {
-      const Point expanded = along(-2);
-      const double fe = cost(expanded);
-      if (fe < fr) simplex[kN] = expanded, f[kN] = fe;
-      else simplex[kN] = reflected, f[kN] = fr;
-    } else if (fr < f[kN - 1]) {
-      simplex[kN] = reflected, f[kN] = fr;
-    } else {
-      const Point contracted = fr < f[kN] ? along(-0.5) : along(0.5);
-      const double fc = cost(contracted);
-      if (fc < std::min(fr, f[kN])) {
-        simplex[kN] = contracted, f[kN] = fc;
+      Point centroid{};
+      for (std::size_t i = 0; i < kN; ++i)
+        for (std::size_t j = 0; j < kN; ++j) centroid[j] += simplex[i][j] / kN;
+      const auto along = [&](double t) {
+        Point p;
+        for (std::size_t j = 0; j < kN; ++j)
+          p[j] = std::clamp(centroid[j] + t * (simplex[kN][j] - centroid[j]), lo, hi);
+        return p;
+      };
+      const Point reflected = along(-1);
+      const double fr = cost(reflected);
+      if (fr < f[0]) {
+        const Point expanded = along(-2);
+        const double fe = cost(expanded);
+        if (fe < fr)
+          simplex[kN] = expanded, f[kN] = fe;
+        else
+          simplex[kN] = reflected, f[kN] = fr;
+      } else if (fr < f[kN - 1]) {
+        simplex[kN] = reflected, f[kN] = fr;
       } else {
-        // Shrink towards the best.
-        for (std::size_t i = 1; i <= kN && elapsed() < settings.budgetS; ++i) {
-          for (std::size_t j = 0; j < kN; ++j) simplex[i][j] = simplex[0][j] + 0.5 * (simplex[i][j] - simplex[0][j]);
-          f[i] = cost(simplex[i]);
+        const Point contracted = fr < f[kN] ? along(-0.5) : along(0.5);
+        const double fc = cost(contracted);
+        if (fc < std::min(fr, f[kN])) {
+          simplex[kN] = contracted, f[kN] = fc;
+        } else {
+          // Shrink towards the best.
+          for (std::size_t i = 1; i <= kN && elapsed() < settings.budgetS; ++i) {
+            for (std::size_t j = 0; j < kN; ++j) simplex[i][j] = simplex[0][j] + 0.5 * (simplex[i][j] - simplex[0][j]);
+            f[i] = cost(simplex[i]);
+          }
         }
       }
     }
+  };
+
+  Point best;
+  for (std::size_t i = 0; i < kN; ++i) best[i] = std::clamp(std::log(std::max(start[i], 1e-6)), lo, hi);
+  double bestCost = cost(best);
+  result.startCost = bestCost;
+  const auto report = [&] {
+    if (settings.progress) settings.progress(result.evaluations, bestCost, fromLog(best));
+  };
+
+  // The cost is rough (gusts, output limits): first a coarse search one
+  // multiplier at a time over factors of the present value, until a sweep
+  // finds nothing better, then Nelder-Mead from the best, restarted while
+  // time is left.
+  constexpr double kFactors[] = {0.25, 0.5, 0.7, 1.4, 2.0, 4.0};
+  for (bool improved = true; improved && elapsed() < settings.budgetS / 2;) {
+    improved = false;
+    for (std::size_t i = 0; i < kN && elapsed() < settings.budgetS / 2; ++i) {
+      for (double factor : kFactors) {
+        Point p = best;
+        p[i] = std::clamp(p[i] + std::log(factor), lo, hi);
+        if (p[i] == best[i]) continue;
+        const double c = cost(p);
+        if (c < bestCost - 1e-6) best = p, bestCost = c, improved = true;
+      }
+      report();
+    }
   }
-  const auto best = std::min_element(f.begin(), f.end()) - f.begin();
-  result.multipliers = fromLog(simplex[static_cast<std::size_t>(best)]);
+
+  // Restarts stop after three that found nothing better.
+  for (double step = std::log(1.5), idle = 0; elapsed() < settings.budgetS && idle < 3;
+       step = std::max(step / 2, std::log(1.1))) {
+    std::vector<Point> simplex(kN + 1, best);
+    std::vector<double> f(kN + 1, bestCost);
+    for (std::size_t i = 0; i < kN; ++i) {
+      simplex[i + 1][i] = std::clamp(simplex[i + 1][i] + step, lo, hi);
+      f[i + 1] = cost(simplex[i + 1]);
+    }
+    nelderMead(simplex, f);
+    const auto at = static_cast<std::size_t>(std::min_element(f.begin(), f.end()) - f.begin());
+    if (f[at] < bestCost - 1e-6)
+      best = simplex[at], bestCost = f[at], idle = 0;
+    else
+      ++idle;
+    report();
+  }
+  result.multipliers = fromLog(best);
   for (double& m : result.multipliers) m = std::clamp(m, settings.lowest, settings.highest);
-  result.cost = f[static_cast<std::size_t>(best)];
+  result.cost = bestCost;
   result.seconds = elapsed();
   return result;
 }

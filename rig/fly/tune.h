@@ -15,6 +15,12 @@
 
 namespace rig::fly {
 
+// What `rig tune` found for the bare airframe (no rate damper) at 18
+// frames/s in the default hover test (10 kt from 270, gust seeds 1 and 2).
+inline constexpr std::string_view kTunedBareParameters =
+    "KprTurn 2.01 TvTurn 0.39 TnTurn 0.125 KprRight 1.82 TvRight 0.405 TnRight 0.27 KprForward 0.253 "
+    "TvForward 0.488 TnForward 0.37 KprUp 4.11 TvUp 0.504 TnUp 0.129";
+
 // The gain names, in the order the unit reads them.
 inline constexpr std::array<const char*, 12> kGainNames = {
     "KprTurn", "TvTurn", "TnTurn", "KprRight", "TvRight", "TnRight",
@@ -24,8 +30,8 @@ using Multipliers = std::array<double, kGainNames.size()>;
 
 // "KprTurn 1 TvTurn 0.8 ..." with every name, as the panel configuration takes it.
 std::string parameterText(const Multipliers& m);
-// Reads such a text the way the unit does (a name absent: 1). Throws Error on
-// a name without a number, which the unit would read as 0.
+// Reads such a text as the unit does, comment marks aside (a name absent: 1).
+// Throws Error on a name without a number, which the unit would read as 0.
 Multipliers parseMultipliers(std::string_view text);
 
 // The figures a cost is taken from: the hover test at each seed.

@@ -1,0 +1,123 @@
+// The hold flying the model: the hover test and the main job's flight, with
+// tolerances a little wider than what they measured (docs/fly.md).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "rig/fly/mission.h"
+#include "rig/fly/tune.h"
+
+namespace {
+
+using namespace rig::fly;
+
+struct HoldCase {
+  const char* name;
+  bool sas;
+  int fps;
+  bool tuned;
+  // Upper bounds: engagement to stable hover, height band, heading band, drift.
+  double stableS, altitudeFt, headingDeg, driftFt;
+};
+
+class HoverHold : public ::testing::TestWithParam<HoldCase> {};
+
+TEST_P(HoverHold, StabilisesAndHoldsWithinItsMeasuredBands) {
+  const HoldCase& c = GetParam();
+  HoverTest t = defaultHoverTest();
+  t.loop.sas = c.sas;
+  t.loop.framesPerSecond = c.fps;
+  if (c.tuned) t.parameters = std::string(kTunedBareParameters);
+  const HoverTestResult r = flyHoverTest(t);
+  const HoverFigures& f = r.figures;
+  SCOPED_TRACE(summary(f));
+  ASSERT_TRUE(f.engaged);
+  ASSERT_FALSE(f.lost);
+  ASSERT_TRUE(f.stabiliseS.has_value());
+  EXPECT_LE(*f.stabiliseS, c.stableS);
+  EXPECT_TRUE(f.windowComplete);
+  EXPECT_LE(f.altitudeFt, c.altitudeFt);
+  EXPECT_LE(f.headingDeg, c.headingDeg);
+  EXPECT_LE(f.driftFt, c.driftFt);
+}
+
+// Entering at 6 kt in a 10 kt gusty crosswind.
+INSTANTIATE_TEST_SUITE_P(Cases, HoverHold,
+                         ::testing::Values(HoldCase{"damped18", true, 18, false, 16, 1, 2, 12},
+                                           HoldCase{"damped30", true, 30, false, 9, 1, 4, 26},
+                                           HoldCase{"tunedBare18", false, 18, true, 5, 0.5, 1, 6},
+                                           HoldCase{"tunedBare30", false, 30, true, 5, 0.5, 1, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The claim the rig was asked to check: with the base gains the bare
+// airframe's pitch swing grows at 18 frames/s, and a modest rate damper
+// makes it die away. Calm air, a 0.5 kt start.
+struct SwingCase {
+  const char* name;
+  bool sas;
+  int fps;
+  double lowest, highest;  // growth from one cycle to the next
+};
+
+class PitchSwing : public ::testing::TestWithParam<SwingCase> {};
+
+TEST_P(PitchSwing, GrowsOrDiesAwayAsMeasured) {
+  const SwingCase& c = GetParam();
+  HoverTest t = defaultHoverTest();
+  t.loop.sas = c.sas;
+  t.loop.framesPerSecond = c.fps;
+  t.loop.windKnots = 0;
+  t.loop.gustKnots = 0;
+  t.loop.startForwardKnots = 0.5;
+  t.holdS = 40;
+  t.stopWhenLost = false;
+  const HoverTestResult r = flyHoverTest(t);
+  const Oscillation o = pitchOscillation(r.trace, r.engagedRow);
+  ASSERT_TRUE(o.found);
+  EXPECT_GE(o.growthPerCycle, c.lowest);
+  EXPECT_LE(o.growthPerCycle, c.highest);
+  EXPECT_NEAR(o.periodS, 2.1, 0.4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PitchSwing,
+                         ::testing::Values(SwingCase{"bare18Diverges", false, 18, 1.4, 2.2},
+                                           SwingCase{"damped18Decays", true, 18, 0.5, 0.95}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BareAirframe, BaseGainsAt18FramesPerSecondSwingIntoTheOutputLimits) {
+  HoverTest t = defaultHoverTest();
+  const HoverTestResult r = flyHoverTest(t);
+  // Bounded only by the elevator limit and the pitch limiter: no hover.
+  EXPECT_GT(r.maxAttitudeDeg, 12);
+  EXPECT_EQ(r.figures.overall, Rating::beyond);
+}
+
+// The main job without drawing: every click of the default flight lands,
+// and the figures are those of a held hover.
+TEST(MainFlight, FliesTheDefaultFlightAndLetsGoCleanly) {
+  MainFlightOptions o;
+  o.loop.sas = true;
+  const MainFlightResult r = flyMainFlight(o);
+  const HoverFigures& h = r.hold;
+  SCOPED_TRACE(summary(h));
+  ASSERT_TRUE(h.engaged);
+  ASSERT_FALSE(h.lost);
+  ASSERT_TRUE(h.stabiliseS.has_value());
+  EXPECT_LE(*h.stabiliseS, kDesired.stabiliseS);
+  EXPECT_LE(h.altitudeFt, kDesired.altitudeFt);
+  EXPECT_LE(h.headingDeg, kDesired.headingDeg);
+  EXPECT_LE(h.driftFt, kAdequate.positionFt);
+  // The + button brought the hover height to 150 ft and the hold followed.
+  EXPECT_GE(r.stepRiseS, 0);
+  EXPECT_LE(r.stepRiseS, 8);
+  EXPECT_LE(r.stepOvershootFt, 2);
+  // Closing the guard: no more events, the controls where the unit left them.
+  EXPECT_EQ(r.eventsAfterRelease, 0u);
+  EXPECT_EQ(r.controlsAfterRelease, r.controlsAtRelease);
+  const TraceRow& after = r.trace[r.releaseRow];
+  EXPECT_FALSE(after.unit.engaged);
+  EXPECT_FALSE(after.unit.guardOpen);
+  EXPECT_EQ(after.unit.hoverHeightFt, 100);
+}
+
+}  // namespace
