@@ -1,6 +1,7 @@
 // Slip indicator "plumbob": a ball lying in a curved glass tube. The ball is a
 // needle whose pivot lies 401 pixels above the gauge, so that a turn of a few
 // degrees carries it along an arc with the tube's own curve.
+#include "host/forwarding.h"
 #include "host/gauge.h"
 
 GAUGE_MODULE_EXPORTS;
@@ -56,7 +57,6 @@ StaticImageElement tube{
 };
 
 ElementHeader* const rootList[] = {&tube.header, nullptr};
-ElementHeader* const root = &tube.header;
 
 // Answers no clicks: the whole face carries the help text.
 MouseArea mouseAreas[] = {
@@ -67,26 +67,7 @@ MouseArea mouseAreas[] = {
 
 extern GaugeHeader plumbobGauge;
 
-PanelServices* services() { return ImportTable.services.services; }
-
-void GAUGE_CALL query() { services()->elementListQuery(root); }
-
-// The background's image size exists only once the element list is installed.
-void GAUGE_CALL install(void* argument) {
-  services()->elementListInstall(root, argument);
-  services()->mouseListInstall(mouseAreas, &plumbobGauge, tube.header.host.imageSize);
-  services()->mouseListRegister(mouseAreas, &plumbobGauge);
-}
-
-void GAUGE_CALL initialize() { services()->elementListInitialize(root); }
-void GAUGE_CALL update() { services()->elementListUpdate(root); }
-void GAUGE_CALL generate(std::uint32_t phase) { services()->elementListGenerate(root, phase); }
-void GAUGE_CALL draw() { services()->elementListDraw(root); }
-
-void GAUGE_CALL kill() {
-  services()->mouseListUnregister(mouseAreas, &plumbobGauge);
-  services()->elementListKill(root);
-}
+using Routines = ForwardingRoutines<tube, mouseAreas, plumbobGauge>;
 
 void GAUGE_CALL moduleNothing() {}
 
@@ -94,13 +75,13 @@ GaugeHeader plumbobGauge{
     .version = kGaugeVersion610,
     .name = "plumbob",
     .elements = rootList,
-    .query = query,
-    .install = install,
-    .initialize = initialize,
-    .update = update,
-    .generate = generate,
-    .draw = draw,
-    .kill = kill,
+    .query = Routines::query,
+    .install = Routines::install,
+    .initialize = Routines::initialize,
+    .update = Routines::update,
+    .generate = Routines::generate,
+    .draw = Routines::draw,
+    .kill = Routines::kill,
     .mouseAreas = nullptr,  // installed by the install routine
     .callback = nullptr,
     .widthMm = 50,

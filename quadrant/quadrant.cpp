@@ -2,6 +2,7 @@
 // 100 scale, each showing a lever position as percent of full travel.
 #include <iterator>
 
+#include "host/forwarding.h"
 #include "host/gauge.h"
 
 GAUGE_MODULE_EXPORTS;
@@ -96,7 +97,6 @@ StaticImageElement dial{
 };
 
 ElementHeader* const rootList[] = {&dial.header, nullptr};
-ElementHeader* const root = &dial.header;
 
 // Answers no clicks; its only mouse data is the help text.
 MouseArea mouseAreas[] = {
@@ -107,26 +107,7 @@ MouseArea mouseAreas[] = {
 
 extern GaugeHeader quadrantGauge;
 
-PanelServices* services() { return ImportTable.services.services; }
-
-void GAUGE_CALL query() { services()->elementListQuery(root); }
-
-// The background's image size exists only once the element list is installed.
-void GAUGE_CALL install(void* argument) {
-  services()->elementListInstall(root, argument);
-  services()->mouseListInstall(mouseAreas, &quadrantGauge, dial.header.host.imageSize);
-  services()->mouseListRegister(mouseAreas, &quadrantGauge);
-}
-
-void GAUGE_CALL initialize() { services()->elementListInitialize(root); }
-void GAUGE_CALL update() { services()->elementListUpdate(root); }
-void GAUGE_CALL generate(std::uint32_t phase) { services()->elementListGenerate(root, phase); }
-void GAUGE_CALL draw() { services()->elementListDraw(root); }
-
-void GAUGE_CALL kill() {
-  services()->mouseListUnregister(mouseAreas, &quadrantGauge);
-  services()->elementListKill(root);
-}
+using Routines = ForwardingRoutines<dial, mouseAreas, quadrantGauge>;
 
 void GAUGE_CALL moduleNothing() {}
 
@@ -134,13 +115,13 @@ GaugeHeader quadrantGauge{
     .version = kGaugeVersion610,
     .name = "quadrant2",
     .elements = rootList,
-    .query = query,
-    .install = install,
-    .initialize = initialize,
-    .update = update,
-    .generate = generate,
-    .draw = draw,
-    .kill = kill,
+    .query = Routines::query,
+    .install = Routines::install,
+    .initialize = Routines::initialize,
+    .update = Routines::update,
+    .generate = Routines::generate,
+    .draw = Routines::draw,
+    .kill = Routines::kill,
     .mouseAreas = nullptr,  // installed by the install routine
     .callback = nullptr,
     .widthMm = 128,

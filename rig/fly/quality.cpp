@@ -125,6 +125,14 @@ HoverFigures hoverFigures(const std::vector<TraceRow>& trace, std::size_t e, std
     if (r.time >= windowEnd - frame / 2) f.windowComplete = true;
   }
   f.altitudeFt = std::max(-f.altitudeMinFt, f.altitudeMaxFt);
+  double pitchMean = 0, rollMean = 0;
+  std::size_t m = 0;
+  for (std::size_t i = start; i < end && trace[i].time <= windowEnd + 1e-9; ++i, ++m)
+    pitchMean += trace[i].pitchDeg, rollMean += trace[i].rollDeg;
+  if (m) pitchMean /= static_cast<double>(m), rollMean /= static_cast<double>(m);
+  for (std::size_t i = start; i < end && trace[i].time <= windowEnd + 1e-9; ++i)
+    f.attitudeSwingDeg = std::max({f.attitudeSwingDeg, std::abs(trace[i].pitchDeg - pitchMean),
+                                   std::abs(trace[i].rollDeg - rollMean)});
   f.speedRmsKt = n ? std::sqrt(speedSquares / n) : 0;
 
   f.altitudeRating = rate(f.altitudeFt, kDesired.altitudeFt, kAdequate.altitudeFt);
@@ -140,8 +148,9 @@ std::string summary(const HoverFigures& f) {
   if (!f.engaged) return "the hold never flew";
   char buf[256];
   std::string stable = f.stabiliseS ? (std::snprintf(buf, sizeof buf, "%.1f s", *f.stabiliseS), buf) : "never";
-  std::snprintf(buf, sizeof buf, "stable %s, height %+.1f/%+.1f ft, heading +-%.1f deg, drift %.1f ft, bump %.1f %%",
-                stable.c_str(), f.altitudeMinFt, f.altitudeMaxFt, f.headingDeg, f.driftFt, f.bump.worstPercent);
+  std::snprintf(buf, sizeof buf, "stable %s, height %+.1f/%+.1f ft, heading +-%.1f deg, drift %.1f ft, attitude +-%.1f deg, bump %.1f %%",
+                stable.c_str(), f.altitudeMinFt, f.altitudeMaxFt, f.headingDeg, f.driftFt, f.attitudeSwingDeg,
+                f.bump.worstPercent);
   std::string s = buf;
   if (f.lost) {
     std::snprintf(buf, sizeof buf, "; lost %.1f s after engagement (%s)", f.lostAtS, f.lostReason.c_str());

@@ -58,6 +58,7 @@ struct HoverFigures {
   double driftFt = 0;         // largest distance from the window's start point
   double driftEndFt = 0;      // distance at the window's end
   double speedRmsKt = 0;      // ground speed, root mean square over the window
+  double attitudeSwingDeg = 0;  // largest |pitch| or |roll| away from its window mean
   Bump bump;
   Rating altitudeRating = Rating::beyond, headingRating = Rating::beyond, positionRating = Rating::beyond,
          stabiliseRating = Rating::beyond, overall = Rating::beyond;

@@ -227,6 +227,7 @@ std::string reportMarkdown(const ReportInputs& in) {
     << ratingName(h.positionRating) << " |\n"
     << "| drift at the end of the 30 s | " << format("%.1f", h.driftEndFt) << " ft | | | |\n"
     << "| ground speed, rms | " << format("%.2f", h.speedRmsKt) << " kt | | | |\n"
+    << "| pitch or roll swing | +-" << format("%.1f", h.attitudeSwingDeg) << " deg | | | |\n"
     << "| overall | " << lostText(h) << " | | | **" << ratingName(h.overall) << "** |\n\n";
 
   static const char* axes[] = {"elevator (65762)", "aileron (65763)", "rudder (65764)", "throttle (65820)"};
@@ -248,11 +249,12 @@ std::string reportMarkdown(const ReportInputs& in) {
     << " one frame later; the unit sent " << r.eventsAfterRelease << " events after the release.\n\n";
 
   s << "### The same flight at " << in.otherFps << " frames/s\n\n"
-    << "| frame rate | stable | height | heading | drift | bump | rating |\n|---|---|---|---|---|---|---|\n";
+    << "| frame rate | stable | height | heading | drift | attitude swing | bump | rating |\n|---|---|---|---|---|---|---|---|\n";
   const auto row = [&](const std::string& label, const HoverFigures& f) {
     s << "| " << label << " | " << stableText(f) << " | " << format("%+.1f", f.altitudeMinFt) << " / "
       << format("%+.1f", f.altitudeMaxFt) << " ft | +-" << format("%.1f", f.headingDeg) << " deg | "
-      << format("%.1f", f.driftFt) << " ft | " << format("%.1f", f.bump.worstPercent) << " % | " << ratingName(f.overall)
+      << format("%.1f", f.driftFt) << " ft | +-" << format("%.1f", f.attitudeSwingDeg) << " deg | "
+      << format("%.1f", f.bump.worstPercent) << " % | " << ratingName(f.overall)
       << (f.lost ? " (" + lostText(f) + ")" : std::string()) << " |\n";
   };
   row(std::to_string(st.framesPerSecond) + " frames/s (this flight)", h);
@@ -264,7 +266,8 @@ std::string reportMarkdown(const ReportInputs& in) {
          "at once, the same wind and gusts, this parameter text. The last column is the pitch swing in calm air after "
          "a 0.5 kt start: its growth from one cycle to the next (above 1 it diverges, until the unit's output limits "
          "bound it).\n\n"
-      << "| case | stable | height | heading | drift | rating | calm-air pitch swing |\n|---|---|---|---|---|---|---|\n";
+      << "| case | stable | height | heading | drift | attitude swing | rating | calm-air pitch swing |\n"
+         "|---|---|---|---|---|---|---|---|\n";
     for (const Comparison& c : in.hoverTests) {
       const HoverFigures& f = c.figures;
       std::string swing = c.calm.found ? format("x%.2f a cycle", c.calm.growthPerCycle) + format(", period %.1f s", c.calm.periodS) +
@@ -272,7 +275,8 @@ std::string reportMarkdown(const ReportInputs& in) {
                                        : format("none (+-%.1f deg late)", c.calm.lateSwingDeg);
       s << "| " << c.label << " | " << stableText(f) << " | " << format("%+.1f", f.altitudeMinFt) << " / "
         << format("%+.1f", f.altitudeMaxFt) << " ft | +-" << format("%.1f", f.headingDeg) << " deg | "
-        << format("%.1f", f.driftFt) << " ft | " << ratingName(f.overall)
+        << format("%.1f", f.driftFt) << " ft | +-" << format("%.1f", f.attitudeSwingDeg) << " deg | "
+        << ratingName(f.overall)
         << (f.lost ? " (" + lostText(f) + ")" : std::string()) << " | " << swing << " |\n";
     }
   }

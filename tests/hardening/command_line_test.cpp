@@ -1,0 +1,205 @@
+// Bad input to the rig command line, as a user meets it: every case ends in
+// exactly one error line on stderr, a non-zero exit, and no output file,
+// whole or partial, left behind.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace hardening {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A folder of its own for each case: the panel, scenario and module files
+// the case writes, and nothing else once the rig has run.
+class Bench {
+ public:
+  Bench() {
+    static std::atomic<int> serial{0};
+    dir_ = fs::temp_directory_path() /
+           ("hardening-cli-" + std::to_string(std::random_device{}()) + "-" + std::to_string(serial++));
+    fs::create_directories(dir_ / "mods");
+  }
+  ~Bench() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  Bench(const Bench&) = delete;
+  Bench& operator=(const Bench&) = delete;
+
+  const fs::path& dir() const { return dir_; }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+  }
+  // Every file under the folder, relative.
+  std::vector<std::string> files() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+      if (!e.is_directory()) out.push_back(fs::relative(e.path(), dir_).string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  struct Outcome {
+    int status;
+    std::string err;
+  };
+  Outcome rig(const std::string& args) const {
+    const fs::path err = dir_.parent_path() / (dir_.filename().string() + ".stderr");
+    const std::string cmd = "cd '" + dir_.string() + "' && '" RIG_EXECUTABLE "' " + args + " > /dev/null 2> '" +
+                            err.string() + "'";
+    const int status = std::system(cmd.c_str());
+    Outcome o{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(err)};
+    fs::remove(err);
+    return o;
+  }
+
+ private:
+  fs::path dir_;
+};
+
+std::string panelWith(const std::string& gaugeLine) {
+  return "[Window00]\n" + gaugeLine + "\n[Rig]\nmodules=" GAUGE_MODULE_DIR "\n";
+}
+
+// A module file made for the case in the bench's folder "mods".
+enum class ModuleFile { none, randomBytes, text, truncatedHead, truncatedTail };
+
+struct Case {
+  const char* name;
+  std::string panel;               // p.cfg
+  std::string scenario;            // s.scn (empty: none)
+  ModuleFile module = ModuleFile::none;
+  std::string args;                // after "rig"
+  std::string error;               // what the one line says, in part
+};
+
+std::vector<Case> cases() {
+  const std::string hover = panelWith("gauge00=kestrel!hover, 0, 0");
+  const std::string mods = "[Window00]\ngauge00=bad!hover, 0, 0\n[Rig]\nmodules=mods\n";
+  const std::string render = "render p.cfg --out out.png";
+  // A snapshot is written before the trace fails: it must go too.
+  const std::string snapshotThenTrace = "panel p.cfg\nframes 3\nat 1 snapshot snap.png\n";
+  return {
+      {"MissingModule", panelWith("gauge00=nosuch!hover, 0, 0"), "", ModuleFile::none, render,
+       "nosuch.so: no such module file"},
+      {"RandomBytes", mods, "", ModuleFile::randomBytes, render, "bad.so: not a loadable module"},
+      {"TextFile", mods, "", ModuleFile::text, render, "bad.so: not a loadable module (no ELF header)"},
+      {"TruncatedModule", mods, "", ModuleFile::truncatedHead, render, "bad.so: truncated module"},
+      {"ModuleCutShortAtItsEnd", mods, "", ModuleFile::truncatedTail, render, "bad.so: truncated module"},
+      {"WrongModuleId", panelWith("gauge00=rigbadid!plain, 0, 0"), "", ModuleFile::none, render,
+       "module id 0x12, not 0x13"},
+      {"NoLinkage", panelWith("gauge00=rignolinkage!plain, 0, 0"), "", ModuleFile::none, render,
+       "no Linkage export"},
+      {"MissingGaugeName", panelWith("gauge00=kestrel!hoover, 0, 0"), "", ModuleFile::none, render,
+       "no gauge named 'hoover' (it has: hover)"},
+      {"MissingBitmap", panelWith("gauge00=rigbad!missing, 0, 0"), "", ModuleFile::none, render,
+       "bitmap 77 not found"},
+      {"CorruptBitmap", panelWith("gauge00=rigbad!corrupt, 0, 0"), "", ModuleFile::none, render,
+       "bitmap 90 (language 1033): bitmap rows need"},
+      {"ConfigNoBang", "[Window00]\ngauge00=kestrel hover, 0, 0\n", "", ModuleFile::none, render,
+       "p.cfg:2: gauge00: expected module!gauge"},
+      {"ConfigBadNumber", "[Window00]\ngauge00=kestrel!hover, 0, 1e3\n", "", ModuleFile::none, render,
+       "p.cfg:2: gauge00: y '1e3' is not a whole number"},
+      {"ConfigOutsideSection", "gauge00=kestrel!hover, 0, 0\n", "", ModuleFile::none, render,
+       "p.cfg:1: 'gauge00' stands outside any section"},
+      {"ConfigWindowNumberTooLarge", "[Window02147483648]\n", "", ModuleFile::none, render,
+       "p.cfg:1: [Window02147483648]: window number out of range"},
+      {"ConfigNoWindow00", "[Window01]\ngauge00=kestrel!hover, 0, 0\n[Rig]\nmodules=mods\n", "",
+       ModuleFile::none, render,
+       "no [Window00] section"},
+      {"ScenarioUnknownAction", hover, "panel p.cfg\nat 1 jump 3\n", ModuleFile::none,
+       "run s.scn --trace t.csv", "s.scn:2: unknown action 'jump'"},
+      {"ScenarioBadValue", hover, "panel p.cfg\nat 1 set 614 1,5\n", ModuleFile::none,
+       "run s.scn --trace t.csv", "s.scn:2: value '1,5' is not a number"},
+      {"ScenarioTimeBeyondAnyFrame", hover, "panel p.cfg\nat 1e300s set 614 1\n", ModuleFile::none,
+       "run s.scn --trace t.csv", "s.scn:2: time '1e300s' lies beyond the last frame number"},
+      {"ScenarioBadModule", panelWith("gauge00=rigbad!corrupt, 0, 0"), snapshotThenTrace,
+       ModuleFile::none, "run s.scn --trace t.csv", "bitmap 90"},
+      {"UnwritablePicture", hover, "", ModuleFile::none, "render p.cfg --out p.cfg/out.png",
+       "p.cfg/out.png: cannot be written"},
+      {"UnwritableTrace", hover, snapshotThenTrace, ModuleFile::none, "run s.scn --trace p.cfg/t.csv",
+       "p.cfg/t.csv: cannot be written"},
+      {"UnwritableSnapshotFolder", hover, snapshotThenTrace, ModuleFile::none,
+       "run s.scn --trace t.csv --out-dir p.cfg", "p.cfg/snap.png"},
+  };
+}
+
+void makeModule(const Bench& b, ModuleFile kind) {
+  const fs::path target = b.dir() / "mods" / "bad.so";
+  const std::string real = slurp(fs::path(GAUGE_MODULE_DIR) / "kestrel.so");
+  switch (kind) {
+    case ModuleFile::none:
+      return;
+    case ModuleFile::randomBytes: {
+      std::mt19937 random(7);
+      std::string bytes(4096, '\0');
+      for (char& c : bytes) c = static_cast<char>(random());
+      b.write("mods/bad.so", bytes);
+      return;
+    }
+    case ModuleFile::text:
+      b.write("mods/bad.so", "not a module\n");
+      return;
+    case ModuleFile::truncatedHead:
+      b.write("mods/bad.so", real.substr(0, real.size() / 3));
+      return;
+    case ModuleFile::truncatedTail:
+      b.write("mods/bad.so", real.substr(0, real.size() - 100));
+      return;
+  }
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << "rig " << c.args; }
+
+class CommandLine : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CommandLine, OneErrorLineNonZeroExitNoOutputFile) {
+  const Case& c = GetParam();
+  Bench b;
+  b.write("p.cfg", c.panel);
+  if (!c.scenario.empty()) b.write("s.scn", c.scenario);
+  makeModule(b, c.module);
+  const std::vector<std::string> before = b.files();
+
+  const Bench::Outcome r = b.rig(c.args);
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_TRUE(r.err.starts_with("rig: ")) << r.err;
+  EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+  EXPECT_EQ(b.files(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(BadInput, CommandLine, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same runs with good input do write their files: the cases above fail
+// for the reason they name, not for want of a working rig.
+TEST(CommandLineControl, GoodInputWritesItsFiles) {
+  Bench b;
+  b.write("p.cfg", panelWith("gauge00=kestrel!hover, 0, 0"));
+  b.write("s.scn", "panel p.cfg\nframes 3\nat 1 snapshot snap.png\n");
+  EXPECT_EQ(b.rig("render p.cfg --out out.png").status, 0);
+  EXPECT_EQ(b.rig("run s.scn --trace t.csv").status, 0);
+  EXPECT_EQ(b.files(), (std::vector<std::string>{"out.png", "p.cfg", "s.scn", "snap.png", "t.csv"}));
+}
+
+}  // namespace
+}  // namespace hardening
