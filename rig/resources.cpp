@@ -18,9 +18,11 @@ std::uint32_t le32(const std::uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+#if !defined(_WIN32)
 std::uint64_t le64(const std::uint8_t* p) {
   return le32(p) | (static_cast<std::uint64_t>(le32(p + 4)) << 32);
 }
+#endif
 
 class ResTable final : public ResourceTable {
  public:

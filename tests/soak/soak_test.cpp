@@ -5,7 +5,7 @@
 // the panel built again with a random parameter text. Every frame the
 // invariants hold; the heap is as large at the end as after the warm-up.
 //
-// The ctest run is short (SOAK_MINUTES, default 10 simulated minutes). The
+// The ctest run is short (SOAK_MINUTES, default 30 simulated minutes). The
 // full run on demand: SOAK_HOURS=24 <build>/tests/soak/soak_test
 // (SOAK_SEED picks another generator seed).
 #include <gtest/gtest.h>
@@ -206,7 +206,7 @@ class Soak {
 };
 
 TEST(Soak, InvariantsHoldAndMemoryStaysFlat) {
-  const double hours = envNumber("SOAK_HOURS", envNumber("SOAK_MINUTES", 10) / 60);
+  const double hours = envNumber("SOAK_HOURS", envNumber("SOAK_MINUTES", 30) / 60);
   const auto seed = static_cast<std::uint64_t>(envNumber("SOAK_SEED", 20020707));
   const auto frames = static_cast<std::uint64_t>(std::llround(hours * 3600 * kFps));
   // A new panel with a new parameter text every 20 simulated minutes, or
