@@ -1,8 +1,8 @@
 #include "rig/fly/commands.h"
 
-#include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -69,7 +69,8 @@ std::string otherFpsLabel(int fps) { return std::to_string(fps) + " frames/s"; }
 int fly(const FlyArgs& a) {
   const auto began = std::chrono::steady_clock::now();
   if (!a.noPlots && !gnuplotAvailable())
-    throw Error("gnuplot with its pngcairo terminal is not installed (Debian: gnuplot-nox); install it, or pass --no-plots");
+    throw Error(
+        "gnuplot with its pngcairo terminal is not installed (Debian: gnuplot-nox); install it, or pass --no-plots");
   const std::filesystem::path out = a.out;
   std::error_code ec;
   std::filesystem::create_directories(out, ec);
@@ -192,7 +193,7 @@ int tuneCommand(const TuneArgs& a) {
   Progress progress;
   s.progress = [&](int n, double best, const Multipliers&) {
     char line[96];
-    std::snprintf(line, sizeof line, "tune: %d runs, best cost %.3f", n, best);
+    std::snprintf(line, sizeof line, "tune: %d evaluations, best cost %.3f", n, best);
     progress.show(line);
   };
   const TuneResult r = tune(s, start);
@@ -206,8 +207,10 @@ int tuneCommand(const TuneArgs& a) {
     return flyHoverTest(t).figures;
   };
   const int other = a.fps == 30 ? 18 : 30;
-  std::printf("rig tune: %d runs in %.1f s, SAS %s, wind %.0f kt, seed %llu; cost %.3f -> %.3f\n", r.evaluations,
-              r.seconds, a.sas.c_str(), a.wind, static_cast<unsigned long long>(a.seed), r.startCost, r.cost);
+  std::printf(
+      "rig tune: %d evaluations of %d hover tests each in %.1f s, SAS %s, wind %.0f kt, seed %llu; cost %.3f -> %.3f\n",
+      r.evaluations, s.seeds, r.seconds, a.sas.c_str(), a.wind, static_cast<unsigned long long>(a.seed), r.startCost,
+      r.cost);
   std::printf("start, %d frames/s: %s\n", a.fps, summary(figures(parameterText(start), a.fps)).c_str());
   std::printf("tuned, %d frames/s: %s\n", a.fps, summary(figures(text, a.fps)).c_str());
   std::printf("tuned, %d frames/s: %s\n", other, summary(figures(text, other)).c_str());
@@ -238,7 +241,8 @@ void addFlightCommands(CLI::App& app) {
   auto* flyCmd = app.add_subcommand("fly", "the main job: fly the hover hold in the closed loop and report");
   flyCmd->add_option("--out", fa->out, "output folder (default out/fly)");
   flyCmd->add_option("--fps", fa->fps, "frame rate (default 18)")->check(CLI::Range(1, 1000));
-  flyCmd->add_option("--sas", fa->sas, "the model's rate damper, on or off (default on)")->check(CLI::IsMember({"on", "off"}));
+  flyCmd->add_option("--sas", fa->sas, "the model's rate damper, on or off (default on)")
+      ->check(CLI::IsMember({"on", "off"}));
   flyCmd->add_option("--seed", fa->seed, "gust seed (default 1)");
   flyCmd->add_option("--params", fa->params, "parameter text for the hover gauge (replaces the panel's)");
   flyCmd->add_option("--panel", fa->panel, "panel configuration to fly (default: the built-in one, all four gauges)");
@@ -249,7 +253,8 @@ void addFlightCommands(CLI::App& app) {
 
   auto ta = std::make_shared<TuneArgs>();
   auto* tuneCmd = app.add_subcommand("tune", "search gain multipliers for the hover unit in the closed loop");
-  tuneCmd->add_option("--sas", ta->sas, "the model's rate damper, on or off (default off)")->check(CLI::IsMember({"on", "off"}));
+  tuneCmd->add_option("--sas", ta->sas, "the model's rate damper, on or off (default off)")
+      ->check(CLI::IsMember({"on", "off"}));
   tuneCmd->add_option("--wind", ta->wind, "steady wind from 270 in knots (default 10)")->check(CLI::Range(0.0, 60.0));
   tuneCmd->add_option("--fps", ta->fps, "frame rate (default 18)")->check(CLI::Range(1, 1000));
   tuneCmd->add_option("--seed", ta->seed, "first gust seed (default 1; two seeds are flown)");

@@ -44,8 +44,8 @@ GifWriter::GifWriter(const std::filesystem::path& file, const std::vector<Image>
   std::vector<GifByteType> indices(r.size());
   GifColorType colours[256] = {};
   int size = 256;
-  if (GifQuantizeBuffer(static_cast<unsigned>(width_), static_cast<unsigned>(height_ * reference.size()), &size, r.data(),
-                        g.data(), b.data(), indices.data(), colours) != GIF_OK)
+  if (GifQuantizeBuffer(static_cast<unsigned>(width_), static_cast<unsigned>(height_ * reference.size()), &size,
+                        r.data(), g.data(), b.data(), indices.data(), colours) != GIF_OK)
     throw Error(file.string() + ": no palette could be made for the animation");
   for (const GifColorType& c : colours) palette_.insert(palette_.end(), {c.Red, c.Green, c.Blue});
 
@@ -140,8 +140,10 @@ void GifWriter::finish() {
   }
   std::error_code ec;
   // giflib makes its file for the owner alone; the picture is no secret.
-  std::filesystem::permissions(temporary_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                                               std::filesystem::perms::group_read | std::filesystem::perms::others_read, ec);
+  std::filesystem::permissions(temporary_,
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+                               ec);
   std::filesystem::rename(temporary_, file_, ec);
   if (ec) throw Error(file_.string() + ": cannot be written (" + ec.message() + ")");
 }

@@ -31,8 +31,8 @@ class GifWriter {
 
   std::filesystem::path file_, temporary_;
   int width_ = 0, height_ = 0, delay_ = 0, frames_ = 0;
-  std::vector<std::uint8_t> palette_;          // r, g, b of each entry
-  std::vector<std::int16_t> nearest_;          // by 15-bit colour, -1 not yet known
+  std::vector<std::uint8_t> palette_;  // r, g, b of each entry
+  std::vector<std::int16_t> nearest_;  // by 15-bit colour, -1 not yet known
   std::vector<std::uint8_t> previous_, current_;
   std::unique_ptr<File> out_;
 };

@@ -62,7 +62,7 @@ flight::Settings modelSettings(const LoopSettings& s) {
 
 }  // namespace
 
-const std::array<int, 21> kModelVariables = {604, 755, 614, 86, 81, 554, 555, 556, 70,  77, 69,
+const std::array<int, 21> kModelVariables = {604, 755, 614, 86,  81,  554, 555, 556, 70,  77, 69,
                                              309, 311, 314, 128, 163, 135, 759, 364, 343, 344};
 
 const char* controlName(HoverControl c) { return areaOf(c).name; }
@@ -119,8 +119,10 @@ void FlightLoop::step() {
   panel.frame();
   holdFlying_ = false;
   for (const KeyEvent& e : events_) {
-    if (model_.applyAxisEvent(e.id, e.value)) holdFlying_ = true;
-    else ++stray_;
+    if (model_.applyAxisEvent(e.id, e.value))
+      holdFlying_ = true;
+    else
+      ++stray_;
   }
   if (holdFlying_) {
     pilotHasControls_ = false;
@@ -149,8 +151,8 @@ std::pair<int, int> FlightLoop::pointOf(HoverControl c) const {
   // The click must land where the unit's own table puts the control.
   const AreaView v = panel_->areaAt(x, y);
   if (v.gauge != hover_ || v.area != static_cast<int>(c))
-    throw Error(std::string("a click at (") + std::to_string(x) + ", " + std::to_string(y) + ") misses the hover unit's " +
-                a.name + " area");
+    throw Error(std::string("a click at (") + std::to_string(x) + ", " + std::to_string(y) +
+                ") misses the hover unit's " + a.name + " area");
   return {x, y};
 }
 

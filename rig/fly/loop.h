@@ -41,15 +41,15 @@ struct LoopSettings {
   int framesPerSecond = 18;
   double windKnots = 10;
   double windFromDeg = 270;
-  double gustKnots = -1;        // wind at 20 ft for the gusts; negative: the steady wind, 0: none
+  double gustKnots = -1;  // wind at 20 ft for the gusts; negative: the steady wind, 0: none
   std::uint64_t seed = 1;
-  bool sas = false;             // the model's rate damper
+  bool sas = false;  // the model's rate damper
   bool joystickAttached = false;
-  bool trace = true;            // keep one TraceRow a frame
+  bool trace = true;  // keep one TraceRow a frame
   // Where the run starts: 0 on the skids, else a trimmed hover at this height.
   double startHeightFt = 0;
   double startHeadingDeg = 0;
-  double startForwardKnots = 0;  // ground speed along the heading at the start (in the air)
+  double startForwardKnots = 0;     // ground speed along the heading at the start (in the air)
   std::filesystem::path moduleDir;  // empty: the configuration's, else the build's modules
   flight::Settings model;
   flight::PilotSettings pilot;
@@ -64,17 +64,17 @@ struct UnitView {
 
 // One frame, after the model's step.
 struct TraceRow {
-  double time = 0;              // s, model time at the end of the frame
+  double time = 0;  // s, model time at the end of the frame
   std::uint64_t frame = 0;
-  bool holdFlying = false;      // the unit sent the axes this frame
+  bool holdFlying = false;  // the unit sent the axes this frame
   UnitView unit;
-  double north = 0, east = 0, heightFt = 0;  // ft
+  double north = 0, east = 0, heightFt = 0;          // ft
   double headingDeg = 0, pitchDeg = 0, rollDeg = 0;  // pitch + nose up, roll + right down
-  double forward = 0, right = 0, up = 0;     // ground speed in the heading's axes, m/s
-  double turnRate = 0;                       // deg/s, + right
-  flight::Controls controls;                 // after this frame's events or pilot
-  double windNorth = 0, windEast = 0;        // m/s, steady and gust, where the body is
-  int pilotPhase = 0;                        // flight::Pilot::Phase
+  double forward = 0, right = 0, up = 0;             // ground speed in the heading's axes, m/s
+  double turnRate = 0;                               // deg/s, + right
+  flight::Controls controls;                         // after this frame's events or pilot
+  double windNorth = 0, windEast = 0;                // m/s, steady and gust, where the body is
+  int pilotPhase = 0;                                // flight::Pilot::Phase
 };
 
 class FlightLoop {

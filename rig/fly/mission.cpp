@@ -45,7 +45,8 @@ double maxAttitude(const std::vector<TraceRow>& trace, std::size_t from) {
 std::string_view defaultPanelText() { return kDefaultPanel; }
 
 PanelConfig flightPanel(const std::filesystem::path& panelFile, const std::optional<std::string>& parameters) {
-  PanelConfig config = panelFile.empty() ? parsePanelConfig(kDefaultPanel, "default panel") : loadPanelConfig(panelFile);
+  PanelConfig config =
+      panelFile.empty() ? parsePanelConfig(kDefaultPanel, "default panel") : loadPanelConfig(panelFile);
   if (parameters) {
     bool found = false;
     for (PanelWindow& w : config.windows)
@@ -81,7 +82,8 @@ HoverTestResult flyHoverTest(const HoverTest& test) {
     loop.step();
     if (test.stopWhenLost) {
       const TraceRow& r = loop.trace().back();
-      if (std::abs(r.pitchDeg) > kLostAttitudeDeg || std::abs(r.rollDeg) > kLostAttitudeDeg || r.heightFt < kLostHeightFt)
+      if (std::abs(r.pitchDeg) > kLostAttitudeDeg || std::abs(r.rollDeg) > kLostAttitudeDeg ||
+          r.heightFt < kLostHeightFt)
         break;
     }
   }
@@ -192,7 +194,8 @@ MainFlightResult flyMainFlight(const MainFlightOptions& options) {
   moment("holding 150 ft", "07-at-150-ft.png");
   for (std::size_t i = stepRow; i < loop.trace().size(); ++i) {
     const double dh = loop.trace()[i].heightFt - result.stepTargetFt;
-    if (result.stepRiseS < 0 && std::abs(dh) <= kDesired.altitudeFt) result.stepRiseS = loop.trace()[i].time - loop.trace()[stepRow].time;
+    if (result.stepRiseS < 0 && std::abs(dh) <= kDesired.altitudeFt)
+      result.stepRiseS = loop.trace()[i].time - loop.trace()[stepRow].time;
     if (result.stepRiseS >= 0) result.stepOvershootFt = std::max(result.stepOvershootFt, dh);
   }
 

@@ -66,9 +66,9 @@ struct MainFlightResult {
   std::vector<TraceRow> trace;
   std::vector<Moment> moments;
   std::size_t engagedRow = 0, nudgeRow = 0, releaseRow = 0;
-  HoverFigures hold;          // from engagement to the first nudge
+  HoverFigures hold;  // from engagement to the first nudge
   double stepTargetFt = 150;
-  double stepRiseS = -1;      // from the button's release to within 2 ft of the target; -1 never
+  double stepRiseS = -1;       // from the button's release to within 2 ft of the target; -1 never
   double stepOvershootFt = 0;  // highest above the target after the release
   flight::Controls controlsAtRelease, controlsAfterRelease;
   std::uint64_t eventsAfterRelease = 0;

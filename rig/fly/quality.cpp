@@ -33,9 +33,12 @@ bool steady(const TraceRow& r) {
 
 const char* ratingName(Rating r) {
   switch (r) {
-    case Rating::desired: return "desired";
-    case Rating::adequate: return "adequate";
-    case Rating::beyond: return "beyond adequate";
+    case Rating::desired:
+      return "desired";
+    case Rating::adequate:
+      return "adequate";
+    case Rating::beyond:
+      return "beyond adequate";
   }
   return "?";
 }
@@ -71,9 +74,12 @@ HoverFigures hoverFigures(const std::vector<TraceRow>& trace, std::size_t e, std
   for (std::size_t i = e; i < end; ++i) {
     const TraceRow& r = trace[i];
     const char* why = nullptr;
-    if (std::abs(r.pitchDeg) > kLostAttitudeDeg || std::abs(r.rollDeg) > kLostAttitudeDeg) why = "attitude beyond 45 deg";
-    else if (groundSpeedKt(r) > kLostSpeedKt) why = "ground speed beyond 40 kt";
-    else if (r.heightFt < kLostHeightFt) why = "on the ground";
+    if (std::abs(r.pitchDeg) > kLostAttitudeDeg || std::abs(r.rollDeg) > kLostAttitudeDeg)
+      why = "attitude beyond 45 deg";
+    else if (groundSpeedKt(r) > kLostSpeedKt)
+      why = "ground speed beyond 40 kt";
+    else if (r.heightFt < kLostHeightFt)
+      why = "on the ground";
     if (why) {
       f.lost = true;
       f.lostAtS = r.time - t0;
@@ -131,8 +137,8 @@ HoverFigures hoverFigures(const std::vector<TraceRow>& trace, std::size_t e, std
     pitchMean += trace[i].pitchDeg, rollMean += trace[i].rollDeg;
   if (m) pitchMean /= static_cast<double>(m), rollMean /= static_cast<double>(m);
   for (std::size_t i = start; i < end && trace[i].time <= windowEnd + 1e-9; ++i)
-    f.attitudeSwingDeg = std::max({f.attitudeSwingDeg, std::abs(trace[i].pitchDeg - pitchMean),
-                                   std::abs(trace[i].rollDeg - rollMean)});
+    f.attitudeSwingDeg =
+        std::max({f.attitudeSwingDeg, std::abs(trace[i].pitchDeg - pitchMean), std::abs(trace[i].rollDeg - rollMean)});
   f.speedRmsKt = n ? std::sqrt(speedSquares / n) : 0;
 
   f.altitudeRating = rate(f.altitudeFt, kDesired.altitudeFt, kAdequate.altitudeFt);
@@ -148,9 +154,11 @@ std::string summary(const HoverFigures& f) {
   if (!f.engaged) return "the hold never flew";
   char buf[256];
   std::string stable = f.stabiliseS ? (std::snprintf(buf, sizeof buf, "%.1f s", *f.stabiliseS), buf) : "never";
-  std::snprintf(buf, sizeof buf, "stable %s, height %+.1f/%+.1f ft, heading +-%.1f deg, drift %.1f ft, attitude +-%.1f deg, bump %.1f %%",
-                stable.c_str(), f.altitudeMinFt, f.altitudeMaxFt, f.headingDeg, f.driftFt, f.attitudeSwingDeg,
-                f.bump.worstPercent);
+  std::snprintf(
+      buf, sizeof buf,
+      "stable %s, height %+.1f/%+.1f ft, heading +-%.1f deg, drift %.1f ft, attitude +-%.1f deg, bump %.1f %%",
+      stable.c_str(), f.altitudeMinFt, f.altitudeMaxFt, f.headingDeg, f.driftFt, f.attitudeSwingDeg,
+      f.bump.worstPercent);
   std::string s = buf;
   if (f.lost) {
     std::snprintf(buf, sizeof buf, "; lost %.1f s after engagement (%s)", f.lostAtS, f.lostReason.c_str());

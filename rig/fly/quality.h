@@ -46,19 +46,19 @@ struct Bump {
 };
 
 struct HoverFigures {
-  bool engaged = false;       // the hold flew at all
-  bool lost = false;          // attitude, speed or height left the hover
-  double lostAtS = 0;         // after engagement
+  bool engaged = false;  // the hold flew at all
+  bool lost = false;     // attitude, speed or height left the hover
+  double lostAtS = 0;    // after engagement
   std::string lostReason;
-  std::optional<double> stabiliseS;   // engagement to stable hover; none: never stable
-  bool windowComplete = false;        // the 30 s after it lie within the run
-  double altitudeFt = 0;      // largest |height - hover height| in the window
+  std::optional<double> stabiliseS;             // engagement to stable hover; none: never stable
+  bool windowComplete = false;                  // the 30 s after it lie within the run
+  double altitudeFt = 0;                        // largest |height - hover height| in the window
   double altitudeMinFt = 0, altitudeMaxFt = 0;  // height - hover height, both ways
-  double headingDeg = 0;      // largest heading change from the window's start
-  double driftFt = 0;         // largest distance from the window's start point
-  double driftEndFt = 0;      // distance at the window's end
-  double speedRmsKt = 0;      // ground speed, root mean square over the window
-  double attitudeSwingDeg = 0;  // largest |pitch| or |roll| away from its window mean
+  double headingDeg = 0;                        // largest heading change from the window's start
+  double driftFt = 0;                           // largest distance from the window's start point
+  double driftEndFt = 0;                        // distance at the window's end
+  double speedRmsKt = 0;                        // ground speed, root mean square over the window
+  double attitudeSwingDeg = 0;                  // largest |pitch| or |roll| away from its window mean
   Bump bump;
   Rating altitudeRating = Rating::beyond, headingRating = Rating::beyond, positionRating = Rating::beyond,
          stabiliseRating = Rating::beyond, overall = Rating::beyond;
@@ -76,10 +76,10 @@ std::size_t firstHeldRow(const std::vector<TraceRow>& trace, std::size_t from = 
 // growth from one cycle to the next (above 1: diverging), fitted to the
 // peaks between 0.2 and 8 degrees, and the swing over the last 10 s.
 struct Oscillation {
-  bool found = false;         // fewer than four such peaks: none to speak of
+  bool found = false;  // fewer than four such peaks: none to speak of
   double periodS = 0;
   double growthPerCycle = 0;
-  double lateSwingDeg = 0;    // largest |pitch - mean| over the last 10 s
+  double lateSwingDeg = 0;  // largest |pitch - mean| over the last 10 s
 };
 Oscillation pitchOscillation(const std::vector<TraceRow>& trace, std::size_t from);
 

@@ -144,7 +144,8 @@ std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, 
         "set ylabel 'ft'\n"
         "set yrange [0:*]\n"
         "plot @shade, \\\n"
-        "     'trace.csv' using 'time_s':(column('on') > 0 ? column('hover_height_ft') : NaN) with lines lw 2 lc rgb '#d08000' "
+        "     'trace.csv' using 'time_s':(column('on') > 0 ? column('hover_height_ft') : NaN) with lines lw 2 lc rgb "
+        "'#d08000' "
         "title 'hover height (unit)', \\\n"
         "     '' using 'time_s':'height_ft' with lines lw 1.5 lc rgb '#0050a0' title 'height above ground'\n"
         "set yrange [*:*]\n"
@@ -182,7 +183,8 @@ std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, 
   const int rc = runProgram({"gnuplot", "-e", "cd " + quote(cd), script}, log);
   if (rc != 0)
     throw Error("gnuplot failed on " + (dir / "plots.gp").string() +
-                (rc < 0 ? std::string(" (it could not be started)") : " (exit " + std::to_string(rc) + ", see " + log.string() + ")"));
+                (rc < 0 ? std::string(" (it could not be started)")
+                        : " (exit " + std::to_string(rc) + ", see " + log.string() + ")"));
   std::error_code ec;
   if (std::filesystem::file_size(log, ec) == 0) std::filesystem::remove(log, ec);
   return {dir / "height.png", dir / "speeds.png", dir / "controls.png"};
@@ -203,8 +205,8 @@ std::string reportMarkdown(const ReportInputs& in) {
     << "| rate damper (SAS) | " << (st.sas ? "on" : "off (bare airframe)") << " |\n"
     << "| wind | " << format("%03.0f", st.windFromDeg) << " deg at " << format("%.0f", st.windKnots)
     << " kt, gusts (Dryden) seed " << st.seed << " |\n"
-    << "| hover unit parameter text | " << (in.parameters.empty() ? std::string("none: base gains") : "`" + in.parameters + "`")
-    << " |\n"
+    << "| hover unit parameter text | "
+    << (in.parameters.empty() ? std::string("none: base gains") : "`" + in.parameters + "`") << " |\n"
     << "| flight | " << format("%.1f", r.totalS) << " s, " << r.trace.size() << " frames, made in "
     << format("%.1f", in.wallSeconds) << " s |\n\n";
 
@@ -218,9 +220,10 @@ std::string reportMarkdown(const ReportInputs& in) {
        "hover height, climb under 1 ft/s, ground speed under 1 kt and turn under 1 deg/s, all for 2 s. The 30 s that "
        "follow give the bands. The unit holds ground speed, not a spot, so the position figure is a drift.\n\n"
     << "| figure | this flight | desired | adequate | rating |\n|---|---|---|---|---|\n"
-    << "| engagement to stable hover | " << stableText(h) << " | 5 s | 8 s | " << ratingName(h.stabiliseRating) << " |\n"
-    << "| height against hover height | " << format("%+.1f", h.altitudeMinFt) << " / " << format("%+.1f", h.altitudeMaxFt)
-    << " ft | +-2 ft | +-4 ft | " << ratingName(h.altitudeRating) << " |\n"
+    << "| engagement to stable hover | " << stableText(h) << " | 5 s | 8 s | " << ratingName(h.stabiliseRating)
+    << " |\n"
+    << "| height against hover height | " << format("%+.1f", h.altitudeMinFt) << " / "
+    << format("%+.1f", h.altitudeMaxFt) << " ft | +-2 ft | +-4 ft | " << ratingName(h.altitudeRating) << " |\n"
     << "| heading | +-" << format("%.1f", h.headingDeg) << " deg | +-5 deg | +-10 deg | " << ratingName(h.headingRating)
     << " |\n"
     << "| horizontal drift (largest) | " << format("%.1f", h.driftFt) << " ft | 3 ft | 6 ft | "
@@ -239,17 +242,20 @@ std::string reportMarkdown(const ReportInputs& in) {
   s << "\nLargest step: " << format("%.2f", h.bump.worstPercent) << " % of its axis's full travel.\n\n";
 
   s << "### Height step and release\n\n"
-    << "- The + button held until the unit read " << format("%.0f", r.stepTargetFt) << " ft; from its release the height was within 2 ft of it after "
+    << "- The + button held until the unit read " << format("%.0f", r.stepTargetFt)
+    << " ft; from its release the height was within 2 ft of it after "
     << (r.stepRiseS >= 0 ? format("%.1f s", r.stepRiseS) : std::string("never")) << ", overshoot "
     << format("%.1f", r.stepOvershootFt) << " ft.\n"
     << "- Closing the guard let go: the controls were " << r.controlsAtRelease.elevator << ", "
     << r.controlsAtRelease.aileron << ", " << r.controlsAtRelease.rudder << ", " << r.controlsAtRelease.throttle
     << " (elevator, aileron, rudder, throttle) and " << r.controlsAfterRelease.elevator << ", "
-    << r.controlsAfterRelease.aileron << ", " << r.controlsAfterRelease.rudder << ", " << r.controlsAfterRelease.throttle
-    << " one frame later; the unit sent " << r.eventsAfterRelease << " events after the release.\n\n";
+    << r.controlsAfterRelease.aileron << ", " << r.controlsAfterRelease.rudder << ", "
+    << r.controlsAfterRelease.throttle << " one frame later; the unit sent " << r.eventsAfterRelease
+    << " events after the release.\n\n";
 
   s << "### The same flight at " << in.otherFps << " frames/s\n\n"
-    << "| frame rate | stable | height | heading | drift | attitude swing | bump | rating |\n|---|---|---|---|---|---|---|---|\n";
+    << "| frame rate | stable | height | heading | drift | attitude swing | bump | rating "
+       "|\n|---|---|---|---|---|---|---|---|\n";
   const auto row = [&](const std::string& label, const HoverFigures& f) {
     s << "| " << label << " | " << stableText(f) << " | " << format("%+.1f", f.altitudeMinFt) << " / "
       << format("%+.1f", f.altitudeMaxFt) << " ft | +-" << format("%.1f", f.headingDeg) << " deg | "
@@ -270,14 +276,14 @@ std::string reportMarkdown(const ReportInputs& in) {
          "|---|---|---|---|---|---|---|---|\n";
     for (const Comparison& c : in.hoverTests) {
       const HoverFigures& f = c.figures;
-      std::string swing = c.calm.found ? format("x%.2f a cycle", c.calm.growthPerCycle) + format(", period %.1f s", c.calm.periodS) +
+      std::string swing = c.calm.found ? format("x%.2f a cycle", c.calm.growthPerCycle) +
+                                             format(", period %.1f s", c.calm.periodS) +
                                              format(", +-%.1f deg late", c.calm.lateSwingDeg)
                                        : format("none (+-%.1f deg late)", c.calm.lateSwingDeg);
       s << "| " << c.label << " | " << stableText(f) << " | " << format("%+.1f", f.altitudeMinFt) << " / "
         << format("%+.1f", f.altitudeMaxFt) << " ft | +-" << format("%.1f", f.headingDeg) << " deg | "
         << format("%.1f", f.driftFt) << " ft | +-" << format("%.1f", f.attitudeSwingDeg) << " deg | "
-        << ratingName(f.overall)
-        << (f.lost ? " (" + lostText(f) + ")" : std::string()) << " | " << swing << " |\n";
+        << ratingName(f.overall) << (f.lost ? " (" + lostText(f) + ")" : std::string()) << " | " << swing << " |\n";
     }
   }
 

@@ -32,9 +32,9 @@ struct Comparison {
 struct ReportInputs {
   const MainFlightResult* flight = nullptr;
   LoopSettings settings;
-  std::string parameters;       // the hover unit's text, as flown
-  std::string panelName;        // "the default panel" or the file
-  HoverFigures otherRate;       // the same flight at the other frame rate
+  std::string parameters;  // the hover unit's text, as flown
+  std::string panelName;   // "the default panel" or the file
+  HoverFigures otherRate;  // the same flight at the other frame rate
   int otherFps = 30;
   std::vector<Comparison> hoverTests;  // the hover test: bare and augmented at 18 and 30
   std::vector<std::string> plots, snapshots;

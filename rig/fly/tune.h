@@ -22,9 +22,9 @@ inline constexpr std::string_view kTunedBareParameters =
     "TvForward 0.488 TnForward 0.37 KprUp 4.11 TvUp 0.504 TnUp 0.129";
 
 // The gain names, in the order the unit reads them.
-inline constexpr std::array<const char*, 12> kGainNames = {
-    "KprTurn", "TvTurn", "TnTurn", "KprRight", "TvRight", "TnRight",
-    "KprForward", "TvForward", "TnForward", "KprUp", "TvUp", "TnUp"};
+inline constexpr std::array<const char*, 12> kGainNames = {"KprTurn",   "TvTurn",  "TnTurn",     "KprRight",
+                                                           "TvRight",   "TnRight", "KprForward", "TvForward",
+                                                           "TnForward", "KprUp",   "TvUp",       "TnUp"};
 
 using Multipliers = std::array<double, kGainNames.size()>;
 
@@ -37,8 +37,8 @@ Multipliers parseMultipliers(std::string_view text);
 // The figures a cost is taken from: the hover test at each seed.
 struct TuneSettings {
   HoverTest test = defaultHoverTest();
-  int seeds = 2;                   // gust seeds seed, seed + 1, ...
-  double budgetS = 50;             // wall-clock time for the search
+  int seeds = 2;                      // gust seeds seed, seed + 1, ...
+  double budgetS = 50;                // wall-clock time for the search
   double lowest = 0.1, highest = 10;  // bounds of each multiplier
   std::function<void(int evaluations, double best, const Multipliers&)> progress;
 };

@@ -2,6 +2,7 @@
 // tolerances a little wider than what they measured (docs/fly.md).
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "rig/fly/mission.h"
@@ -19,6 +20,7 @@ struct HoldCase {
   // Upper bounds: engagement to stable hover, height band, heading band, drift.
   double stableS, altitudeFt, headingDeg, driftFt;
 };
+void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
 
 class HoverHold : public ::testing::TestWithParam<HoldCase> {};
 
@@ -58,6 +60,7 @@ struct SwingCase {
   int fps;
   double lowest, highest;  // growth from one cycle to the next
 };
+void PrintTo(const SwingCase& c, std::ostream* os) { *os << c.name; }
 
 class PitchSwing : public ::testing::TestWithParam<SwingCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "rig/fly/mission.h"
@@ -49,6 +50,7 @@ struct BumpCase {
   double windKnots, startFt, settleS;
   int cyclicMargin, pedalMargin, collectiveMargin;  // event units
 };
+void PrintTo(const BumpCase& c, std::ostream* os) { *os << c.name; }
 
 class Bumpless : public ::testing::TestWithParam<BumpCase> {};
 
@@ -88,6 +90,7 @@ struct ReleaseCase {
   bool stillOn, guardOpen;
   double hoverHeightFt;  // the + button had made it 105
 };
+void PrintTo(const ReleaseCase& c, std::ostream* os) { *os << c.name; }
 
 class Release : public ::testing::TestWithParam<ReleaseCase> {};
 

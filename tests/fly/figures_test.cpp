@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct FigureCase {
   double altitudeFt, headingDeg, driftFt;
   Rating overall;
 };
+void PrintTo(const FigureCase& c, std::ostream* os) { *os << c.name; }
 
 class Figures : public ::testing::TestWithParam<FigureCase> {};
 
@@ -61,26 +63,27 @@ TEST_P(Figures, AreTakenFromTheWindowAfterTheStableMoment) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Figures,
-    ::testing::Values(
-        FigureCase{"stillFromTheStart", [](double, TraceRow&) {}, kDt, 0, 0, 0, Rating::desired},
-        // Sinking at 2 ft/s for 3 s, then still 6 ft low: stable never, and
-        // the window after 8 s holds the 6 ft.
-        FigureCase{"settledLow",
-                   [](double t, TraceRow& r) {
-                     r.heightFt = 100 - 2 * std::min(t, 3.0);
-                     r.up = t < 3 ? -2 * 0.3048 : 0;
-                   },
-                   -1, 6, 0, 0, Rating::beyond},
-        // Drifting north at 0.3 kt: 15.2 ft in 30 s, position beyond adequate.
-        FigureCase{"slowDrift", [](double t, TraceRow& r) { r.north = 0.3 * 1.6878 * t, r.forward = 0.3 * 0.5144; }, kDt,
-                   0, 0, 0.3 * 1.6878 * 30, Rating::beyond},
-        // 3 ft high for 4 s, then a heading swing of 7 degrees across north.
-        FigureCase{"headingAcrossNorth",
-                   [](double t, TraceRow& r) {
-                     if (t < 4) r.heightFt = 103;
-                     r.headingDeg = t < 4 ? 1 : std::fmod(360 + 1 - 7 * std::sin(std::min(t - 4, 1.5)), 360.0);
-                   },
-                   4, 0, 7.0 * std::sin(1.5), 0, Rating::adequate}),
+    ::testing::Values(FigureCase{"stillFromTheStart", [](double, TraceRow&) {}, kDt, 0, 0, 0, Rating::desired},
+                      // Sinking at 2 ft/s for 3 s, then still 6 ft low: stable never, and
+                      // the window after 8 s holds the 6 ft.
+                      FigureCase{"settledLow",
+                                 [](double t, TraceRow& r) {
+                                   r.heightFt = 100 - 2 * std::min(t, 3.0);
+                                   r.up = t < 3 ? -2 * 0.3048 : 0;
+                                 },
+                                 -1, 6, 0, 0, Rating::beyond},
+                      // Drifting north at 0.3 kt: 15.2 ft in 30 s, position beyond adequate.
+                      FigureCase{"slowDrift",
+                                 [](double t, TraceRow& r) { r.north = 0.3 * 1.6878 * t, r.forward = 0.3 * 0.5144; },
+                                 kDt, 0, 0, 0.3 * 1.6878 * 30, Rating::beyond},
+                      // 3 ft high for 4 s, then a heading swing of 7 degrees across north.
+                      FigureCase{"headingAcrossNorth",
+                                 [](double t, TraceRow& r) {
+                                   if (t < 4) r.heightFt = 103;
+                                   r.headingDeg =
+                                       t < 4 ? 1 : std::fmod(360 + 1 - 7 * std::sin(std::min(t - 4, 1.5)), 360.0);
+                                 },
+                                 4, 0, 7.0 * std::sin(1.5), 0, Rating::adequate}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Figures, EndWhereTheAttitudeIsLost) {

@@ -16,12 +16,12 @@ struct Sample {
   bool heightUp;
 };
 constexpr Sample kRecording[] = {
-    {0.0, 32768, 0, 0, false},      // centred
-    {1.0, 32768, -4096, 0, false},  // half forward: 1 m/s
-    {8.0, 49152, -4096, 0, false},  // and half right: 1 m/s
+    {0.0, 32768, 0, 0, false},          // centred
+    {1.0, 32768, -4096, 0, false},      // half forward: 1 m/s
+    {8.0, 49152, -4096, 0, false},      // and half right: 1 m/s
     {15.0, 49152, -4096, 2048, false},  // twisted right: 0.5 deg/s
-    {22.0, 32768, 0, 0, false},     // let go
-    {24.0, 32768, 0, 0, true},      // button held
+    {22.0, 32768, 0, 0, false},         // let go
+    {24.0, 32768, 0, 0, true},          // button held
     {25.0, 32768, 0, 0, false},
 };
 

@@ -63,7 +63,10 @@ class Bench {
   };
   Outcome rig(const std::string& args) const {
     const fs::path err = dir_.parent_path() / (dir_.filename().string() + ".stderr");
-    const std::string cmd = "cd '" + dir_.string() + "' && '" RIG_EXECUTABLE "' " + args + " > /dev/null 2> '" +
+    // The leak checker of the sanitizer build would add its report of the
+    // suppressions used to the one line.
+    const std::string cmd = "cd '" + dir_.string() + "' && LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}" +
+                            "print_suppressions=0\" '" RIG_EXECUTABLE "' " + args + " > /dev/null 2> '" +
                             err.string() + "'";
     const int status = std::system(cmd.c_str());
     Outcome o{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(err)};

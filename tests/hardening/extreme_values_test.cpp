@@ -152,9 +152,11 @@ std::vector<std::string> differences(const Views& a, const Views& b) {
   return out;
 }
 
-// The run without bad values, at the points the cases compare.
+// The run without bad values, at the points the cases compare: after the
+// recovery, then every kCheckpoint frames up to the long recovery.
+constexpr int kCheckpoint = 500;
 struct Reference {
-  Views afterRecovery, afterLongRecovery;
+  std::vector<Views> checkpoints;
 };
 const Reference& reference(Unit unit) {
   static std::map<Unit, Reference> cache;
@@ -162,10 +164,27 @@ const Reference& reference(Unit unit) {
   PanelRun run(unit);
   Reference r;
   run.frames(kBadFrames + kRecovery);
-  r.afterRecovery = run.views();
-  run.frames(kLongRecovery - kRecovery);
-  r.afterLongRecovery = run.views();
+  r.checkpoints.push_back(run.views());
+  for (int done = kRecovery; done < kLongRecovery; done += kCheckpoint) {
+    run.frames(kCheckpoint);
+    r.checkpoints.push_back(run.views());
+  }
   return cache.emplace(unit, std::move(r)).first->second;
+}
+
+// Runs on until the panel shows what the reference shows at the same frame,
+// or the long recovery is over; what still differs then.
+template <typename Filter>
+std::vector<std::string> recover(PanelRun& run, const Reference& ref, Filter keep) {
+  run.frames(kRecovery);
+  std::vector<std::string> diff;
+  for (std::size_t i = 0; i < ref.checkpoints.size(); ++i) {
+    if (i > 0) run.frames(kCheckpoint);
+    diff = differences(run.views(), ref.checkpoints[i]);
+    std::erase_if(diff, [&](const std::string& d) { return !keep(d); });
+    if (diff.empty()) break;
+  }
+  return diff;
 }
 
 Events repeated(const Events& frame, int times) {
@@ -219,26 +238,17 @@ TEST_P(ExtremeValues, EachVariableOverTheTable) {
       } else if (auto expected = badFrameEvents(id, x.value)) {
         EXPECT_EQ(bad, *expected);
       }
-      run.frames(kRecovery);
-      EXPECT_TRUE(run.faults().empty()) << run.faults().front();
-
       // Back to what the panel shows without the bad values; a hold that
       // the engage condition dropped stays dropped. A finite extreme goes
       // through the filters and the A bar's smoothing as it comes, which
       // takes them a while to forget.
       const bool dropped = unit == Unit::engaged && id == 755 && !(x.value > 20);
-      EXPECT_EQ(run.engaged(), unit == Unit::engaged && !dropped);
-      auto compare = [&](const Views& expected) {
-        std::vector<std::string> diff = differences(run.views(), expected);
-        if (dropped) std::erase_if(diff, [](const std::string& d) { return d.starts_with("0.3 "); });
-        return diff;
-      };
-      std::vector<std::string> diff = compare(ref.afterRecovery);
-      if (!diff.empty()) {
-        run.frames(kLongRecovery - kRecovery);
-        diff = compare(ref.afterLongRecovery);
-      }
+      const std::vector<std::string> diff = recover(run, ref, [&](const std::string& d) {
+        return !(dropped && d.starts_with("0.3 "));
+      });
       EXPECT_TRUE(diff.empty()) << diff.front();
+      EXPECT_TRUE(run.faults().empty()) << run.faults().front();
+      EXPECT_EQ(run.engaged(), unit == Unit::engaged && !dropped);
 
       if (unit == Unit::engaged) {
         // The integrals may keep what a finite extreme put in them (see
@@ -280,19 +290,11 @@ TEST_P(ExtremeValues, AllVariablesAtOnce) {
       }
       EXPECT_EQ(bad, expected);
     }
-    run.frames(kRecovery);
+    const bool dropped = unit == Unit::engaged && !(x.value > 20);
+    const std::vector<std::string> diff = recover(run, ref, [&](const std::string& d) {
+      return !(dropped && d.starts_with("0.3 "));
+    });
     EXPECT_TRUE(run.faults().empty()) << run.faults().front();
-    auto compare = [&](const Views& expected) {
-      std::vector<std::string> diff = differences(run.views(), expected);
-      if (unit == Unit::engaged && !(x.value > 20))
-        std::erase_if(diff, [](const std::string& d) { return d.starts_with("0.3 "); });
-      return diff;
-    };
-    std::vector<std::string> diff = compare(ref.afterRecovery);
-    if (!diff.empty()) {
-      run.frames(kLongRecovery - kRecovery);
-      diff = compare(ref.afterLongRecovery);
-    }
     EXPECT_TRUE(diff.empty()) << diff.front();
   }
 }

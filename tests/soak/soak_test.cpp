@@ -25,7 +25,9 @@
 #include "tests/hardening/four_gauges.h"
 
 #if defined(GAUGE_SANITIZE)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of the bytes the program holds (its header
+// comes with clang only).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace hardening {
