@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "kestrel/display.h"
+#include "kestrel/figures.h"
 #include "kestrel/state.h"
 
 namespace kestrel {
@@ -35,19 +36,35 @@ gauge::StringElement& asString(gauge::ElementHeader* element) {
   return *reinterpret_cast<gauge::StringElement*>(element);
 }
 
+bool hasRoom(const gauge::StringElement& element) { return element.text != nullptr && element.characters >= 0; }
+
 // The host gives the buffer characters + 1 bytes; a longer text (a value no
 // limit caught, "nan", "-inf") is cut to the character count.
 #if defined(__GNUC__)
 __attribute__((format(printf, 2, 3)))
 #endif
 void writeText(gauge::StringElement& element, const char* format, ...) {
-  if (element.text == nullptr || element.characters < 0) return;
+  if (!hasRoom(element)) return;
   std::va_list args;
   va_start(args, format);
   std::vsnprintf(element.text, static_cast<std::size_t>(element.characters) + 1, format, args);
   va_end(args);
   // Some C runtimes leave a cut text unterminated.
   element.text[element.characters] = '\0';
+}
+
+// The labels and the whole-number figures skip the formatted output
+// (kestrel/figures.h), with the same texts.
+void writeLabel(gauge::StringElement& element, const char* label) {
+  if (hasRoom(element)) putLabel(element.text, element.characters, label);
+}
+
+constexpr Figure kThreeZeros{"%03.0f", 3, true};
+constexpr Figure kThreeBlanks{"%3.0f", 3, false};
+constexpr Figure kTwoZeros{"%02.0f", 2, true};
+
+void writeFigure(gauge::StringElement& element, const Figure& f, double v) {
+  if (hasRoom(element) && !putFigure(element.text, element.characters, f, v)) writeText(element, f.format, v);
 }
 
 double value1(const gauge::StringElement& element) { return element.vars[0].value; }
@@ -96,13 +113,13 @@ double GAUGE_CALL forwardSet(gauge::ElementHeader*) { return marker(-SetForward)
 
 double GAUGE_CALL headingReadout(gauge::ElementHeader* element) {
   auto& e = asString(element);
-  writeText(e, "%03.0f", value1(e));
+  writeFigure(e, kThreeZeros, value1(e));
   return value1(e);
 }
 
 double GAUGE_CALL headingLabel(gauge::ElementHeader* element) {
   auto& e = asString(element);
-  writeText(e, "HDG");
+  writeLabel(e, "HDG");
   return value1(e);
 }
 
@@ -118,13 +135,13 @@ double GAUGE_CALL groundSpeedReadout(gauge::ElementHeader* element) {
   double s = squaredSpeed(e);
   double knots = std::sqrt(s) * kFeetToMetres * kKnotsPerMetreSecond;
   double shown = knots > kSpeedLimit ? kSpeedLimit : knots;
-  writeText(e, "%3.0f", shown);
+  writeFigure(e, kThreeBlanks, shown);
   return s;
 }
 
 double GAUGE_CALL groundSpeedLabel(gauge::ElementHeader* element) {
   auto& e = asString(element);
-  writeText(e, " GS");
+  writeLabel(e, " GS");
   return squaredSpeed(e);
 }
 
@@ -132,18 +149,18 @@ double GAUGE_CALL radioAltitudeReadout(gauge::ElementHeader* element) {
   auto& e = asString(element);
   double feet = value1(e) * kMetresToFeet;
   double shown = feet < kHeightLimit ? feet : kHeightLimit;
-  writeText(e, "%03.0f", shown);
+  writeFigure(e, kThreeZeros, shown);
   return shown;
 }
 
 double GAUGE_CALL radioAltitudeLabel(gauge::ElementHeader* element) {
   auto& e = asString(element);
-  writeText(e, "RA ");
+  writeLabel(e, "RA ");
   return value1(e);
 }
 
 double GAUGE_CALL hoverHeightReadout(gauge::ElementHeader* element) {
-  writeText(asString(element), "%3.0f", hoverHeight);
+  writeFigure(asString(element), kThreeBlanks, hoverHeight);
   return hoverHeight;
 }
 
@@ -151,7 +168,8 @@ double GAUGE_CALL windReadout(gauge::ElementHeader* element) {
   auto& e = asString(element);
   double sum = value1(e) + value2(e);
   double speed = value2(e) <= kSpeedLimit ? value2(e) : kSpeedLimit;
-  writeText(e, "%03.0f/%02.0f", value1(e), speed);
+  if (hasRoom(e) && !putFigures(e.text, e.characters, kThreeZeros, value1(e), '/', kTwoZeros, speed))
+    writeText(e, "%03.0f/%02.0f", value1(e), speed);
   return sum;
 }
 
@@ -159,19 +177,19 @@ double GAUGE_CALL windReadout(gauge::ElementHeader* element) {
 // change: a host that redraws on change sees them move with the readouts.
 double GAUGE_CALL windLabel(gauge::ElementHeader* element) {
   auto& e = asString(element);
-  writeText(e, "WIND");
+  writeLabel(e, "WIND");
   return value2(e) + value1(e);
 }
 
 double GAUGE_CALL pitchLabel(gauge::ElementHeader* element) {
   auto& e = asString(element);
-  writeText(e, "PITCH");
+  writeLabel(e, "PITCH");
   return value2(e) + value1(e);
 }
 
 double GAUGE_CALL barsLabel(gauge::ElementHeader* element) {
   auto& e = asString(element);
-  writeText(e, "A M");
+  writeLabel(e, "A M");
   return value2(e) + value1(e);
 }
 

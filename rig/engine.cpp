@@ -133,8 +133,12 @@ double tableRotation(const gauge::NonlinearityEntry* t, int n, double v) {
       return t[i].angle + (t[i + 1].angle - t[i].angle) * (v - a) / (b - a);
     }
   }
-  // Beyond the table: the end nearer in value.
-  return std::fabs(v - t[0].value) <= std::fabs(v - t[n - 1].value) ? t[0].angle : t[n - 1].angle;
+  // Beyond the table: the end nearer in value. Where the two distances come
+  // out equal (an infinity, or a value so far out that the difference of the
+  // ends rounds away), the end that lies toward it.
+  const double toFirst = std::fabs(v - t[0].value), toLast = std::fabs(v - t[n - 1].value);
+  if (toFirst != toLast) return toFirst < toLast ? t[0].angle : t[n - 1].angle;
+  return (t[n - 1].value - t[0].value) * (v - t[0].value) > 0 ? t[n - 1].angle : t[0].angle;
 }
 
 bool failedByList(const Host& host, const gauge::FailureRecord* list) {

@@ -125,9 +125,16 @@ std::optional<std::vector<std::uint8_t>> checkElfModule(const std::filesystem::p
                                                         std::string_view section) {
   const std::string name = file.string();
   auto fail = [&](const std::string& reason) { return Error(name + ": " + reason); };
-  std::ifstream in(file, std::ios::binary);
+  // Read in one go: byte by byte, an unoptimised build takes most of a
+  // second over a module with its debugging information.
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) throw fail("cannot be read");
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::streamoff length = in.tellg();
+  if (length < 0) throw fail("cannot be read");
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+    throw fail("cannot be read");
   const std::size_t size = bytes.size();
   if (size < 16 || std::memcmp(bytes.data(), "\x7f" "ELF", 4) != 0)
     throw fail("not a loadable module (no ELF header)");

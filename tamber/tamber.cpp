@@ -2,6 +2,7 @@
 // and a digital percent readout, with an optional sound module held loaded
 // while the gauge lives.
 #include <cstdio>
+#include <limits>
 #include <iterator>
 
 #include "host/gauge.h"
@@ -98,10 +99,22 @@ double GAUGE_CALL ngNeedleCallback(ElementHeader* element) {
   return v;
 }
 
+// The quotient in single precision, rounded as IEEE does; beyond float's range
+// the conversion itself would be undefined, so the rounded result is given.
+float toSingle(double q) {
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  constexpr double kOverflow = 0x1.ffffffp127;  // halfway past the largest float
+  if (q >= kOverflow) return std::numeric_limits<float>::infinity();
+  if (q <= -kOverflow) return -std::numeric_limits<float>::infinity();
+  if (q > kLargest) return std::numeric_limits<float>::max();
+  if (q < -kLargest) return -std::numeric_limits<float>::max();
+  return static_cast<float>(q);
+}
+
 // Works through the text and the hide bit; the value is never used.
 double GAUGE_CALL ngReadoutCallback(ElementHeader* element) {
   auto* readout = reinterpret_cast<StringElement*>(element);
-  const float percent = static_cast<float>(ngSpeed.value / kRawPerPercent);
+  const float percent = toSingle(ngSpeed.value / kRawPerPercent);
   if (readoutEnable.value == 0.0)
     readout->header.imageFlags |= kImageHidden;
   else

@@ -22,6 +22,9 @@ constexpr double kLongestStep = 60;
 // Net upward acceleration that lifts the skids; a hair above 0 so that the
 // exact trim collective stays sitting.
 constexpr double kLiftOff = 1e-9;
+// Model times this close count as one: a frame that ends a hair past a gust
+// tick leaves the tick to the next frame, which crosses it at its start.
+constexpr double kTickSlack = 1e-9;
 
 // Engine, % Ng: flight idle with the rotor governed at 100 % and flat pitch,
 // the hover at trim collective, topping. Light-off at 15 % on the starter.
@@ -95,7 +98,7 @@ Model::Model(const Settings& settings) : settings_(settings) {
               std::isfinite(s.authority) && s.authority >= 0,
           "rate damper gains must be finite and its authority 0 or more");
   for (std::size_t row = 0; row < rowCount; ++row)
-    for (std::size_t col = 0; col < colDC; ++col) byColumn_[col][row] = a.derivatives[row][col];
+    for (std::size_t col = 0; col < columnCount; ++col) byColumn_[col][row] = a.derivatives[row][col];
   groundPitch_ = settings_.groundPitch.value_or(a.trimPitch);
   require(std::isfinite(groundPitch_) && std::abs(groundPitch_) < std::numbers::pi / 4,
           "ground pitch must lie within 45 degrees");
@@ -175,6 +178,12 @@ bool Model::applyAxisEvent(std::uint32_t id, std::int32_t value) {
 void Model::setControls(const Controls& c) {
   controls_ = {limitAxis(c.elevator, -kAxisFull, kAxisFull), limitAxis(c.aileron, -kAxisFull, kAxisFull),
                limitAxis(c.rudder, -kAxisFull, kAxisFull), limitAxis(c.throttle, 0, kAxisFull)};
+  controlsMoved_ = true;
+}
+
+void Model::settleControls() {
+  if (!controlsMoved_) return;
+  controlsMoved_ = false;
   const Airframe& a = settings_.airframe;
   const double full = kAxisFull;
   deflection_ = {(controls_.throttle / full - trimCollective_) * a.collectiveTravel,
@@ -197,6 +206,8 @@ void Model::setWind(double speedKnots, double fromDeg) {
   windFromDeg_ = wrapDegrees(fromDeg);
   const double v = speedKnots * kKnotsToMs, from = windFromDeg_ * kDeg;
   steadyWind_ = {-v * std::cos(from), -v * std::sin(from), 0};
+  const double to = (windFromDeg_ + 180) * kDeg;
+  windTo_ = {std::cos(to), std::sin(to)};
   aimWind();
   updateState();
 }
@@ -296,22 +307,23 @@ bool Model::advanceGusts(double t) {
     const double airspeed = std::hypot(x_[3] - steadyWind_[0], x_[4] - steadyWind_[1], x_[5]);
     const Gust g = turbulence_.next(x_[2] < 0 ? -x_[2] : 0.0, airspeed, w20, tick);
     // Wind axes: along the direction the wind blows to, or the nose in calm air.
-    const double to = windSpeedKnots_ > 0 ? (windFromDeg_ + 180) * kDeg
-                                          : std::atan2(2 * (x_[6] * x_[9] + x_[7] * x_[8]),
-                                                       1 - 2 * (x_[8] * x_[8] + x_[9] * x_[9]));
-    const double c = std::cos(to), s = std::sin(to);
+    double c = windTo_[0], s = windTo_[1];
+    if (windSpeedKnots_ <= 0) {
+      const double nose =
+          std::atan2(2 * (x_[6] * x_[9] + x_[7] * x_[8]), 1 - 2 * (x_[8] * x_[8] + x_[9] * x_[9]));
+      c = std::cos(nose), s = std::sin(nose);
+    }
     return std::array<double, 3>{g.along * c - g.across * s, g.along * s + g.across * c, g.down};
   };
   // Ticks fall on multiples of the tick in model time, not on frames, so the
   // gust history does not depend on the frame step.
-  constexpr double kSlack = 1e-9;
   if (gustRestart_) {
-    gustTickIndex_ = static_cast<std::int64_t>(std::floor(t / tick + kSlack));
+    gustTickIndex_ = static_cast<std::int64_t>(std::floor(t / tick + kTickSlack));
     gustPrev_ = draw();
     gustNext_ = draw();
     gustRestart_ = false;
   }
-  while (t >= (gustTickIndex_ + 1) * tick - kSlack) {
+  while (t >= (gustTickIndex_ + 1) * tick - kTickSlack) {
     gustPrev_ = gustNext_;
     gustNext_ = draw();
     ++gustTickIndex_;
@@ -325,7 +337,6 @@ Model::Dynamics Model::dynamics(const Vector& x, const Dcm& c, double t) const {
   const Vec3 air = toBody(c, {x[3] - wind[0], x[4] - wind[1], x[5] - wind[2]});
   const double p = x[10], q = x[11], r = x[12];
   const Airframe& a = settings_.airframe;
-  const auto& m = a.derivatives;
 
   auto acc = controlPart_;
   const RateDamper& sas = settings_.sas;
@@ -338,15 +349,15 @@ Model::Dynamics Model::dynamics(const Vector& x, const Dcm& c, double t) const {
     const double db = added(sas.pitchGain * q, a.longitudinalTravel, deflection_[1]);
     const double da = added(-sas.rollGain * p, a.lateralTravel, deflection_[2]);
     const double dp = added(sas.yawGain * r, a.pedalTravel, deflection_[3]);
-    for (std::size_t row = 0; row < rowCount; ++row)
-      acc[row] += m[row][colDB] * db + m[row][colDA] * da + m[row][colDP] * dp;
+    const auto &cb = byColumn_[colDB], &ca = byColumn_[colDA], &cp = byColumn_[colDP];
+    for (std::size_t row = 0; row < rowCount; ++row) acc[row] += cb[row] * db + ca[row] * da + cp[row] * dp;
   }
   const double s[] = {air[0], air[2], q, air[1], p, r};
   static_assert(std::size(s) == colDC);
   // Column by column: six independent sums held in registers.
   double a0 = acc[0], a1 = acc[1], a2 = acc[2], a3 = acc[3], a4 = acc[4], a5 = acc[5];
   static_assert(rowCount == 6);
-  for (std::size_t col = 0; col < std::size(s); ++col) {
+  for (std::size_t col = 0; col < colDC; ++col) {
     const auto& c = byColumn_[col];
     const double v = s[col];
     a0 += c[0] * v, a1 += c[1] * v, a2 += c[2] * v, a3 += c[3] * v, a4 += c[4] * v, a5 += c[5] * v;
@@ -398,16 +409,22 @@ void Model::step(double dt) {
   require(std::isfinite(dt) && dt >= 0, "time step must be a finite number of seconds, 0 or more");
   require(dt <= kLongestStep, "time step must not exceed 60 s");
   if (dt == 0) return;
+  settleControls();
   // The engine and rotor are slow beside a frame: one exact first-order step.
   advanceEngine(dt);
   const double start = time_, end = start + dt;
   double t = start;
   // Sub-steps end on every gust tick, where the gust's slope changes, so each
-  // one sees a smooth input whatever the frame step.
+  // one sees a smooth input whatever the frame step. A tick within the slack
+  // of the frame's end is not worth a sub-step of its own (a whole RK4 step
+  // for 1e-15 s): the line before it runs on to the end.
   while (t < end) {
     const bool gusty = advanceGusts(t);
     double to = end;
-    if (gusty) to = std::min(to, static_cast<double>(gustTickIndex_ + 1) * settings_.gustTick);
+    if (gusty) {
+      const double tick = static_cast<double>(gustTickIndex_ + 1) * settings_.gustTick;
+      if (tick < end - kTickSlack) to = tick;
+    }
     const auto n = std::max<std::int64_t>(
         1, static_cast<std::int64_t>(std::ceil((to - t) / settings_.maxSubstep - 1e-9)));
     const double h = (to - t) / static_cast<double>(n);
@@ -441,6 +458,7 @@ void Model::substep(double t, double h) {
 }
 
 void Model::updateState() {
+  settleControls();
   State& s = state_;
   const Dcm c = dcm(x_[6], x_[7], x_[8], x_[9]);
   s.north = x_[0], s.east = x_[1], s.down = x_[2];

@@ -77,7 +77,7 @@ struct Settings {
   std::int32_t trimThrottle = 9500;    // collective that holds the hover, event units (58 % travel)
   std::optional<double> groundPitch;   // rad, sitting attitude on the skids; default: trim pitch
   RateDamper sas;
-  double maxSubstep = 0.02;            // s, the integrator's largest step
+  double maxSubstep = 0.025;           // s, the integrator's largest step
   double gustTick = 0.05;              // s, the gust filters' clock, fixed whatever the frame step
 };
 
@@ -167,6 +167,7 @@ class Model {
   void substep(double t, double h);
   void advanceEngine(double h);
   void updateState();
+  void settleControls();
   std::array<double, 3> windAt(double t) const;
   void aimWind();
 
@@ -174,18 +175,21 @@ class Model {
   double groundPitch_ = 0;
   double trimCollective_ = 0;  // fraction of travel
   double trimForceX_ = 0, trimForceZ_ = 0;  // rotor force of the trimmed hover, body axes
-  std::array<std::array<double, rowCount>, colDC> byColumn_{};  // the motion columns, transposed
+  std::array<std::array<double, rowCount>, columnCount> byColumn_{};  // the derivatives, transposed
   Vector x_{};
   double time_ = 0;
   bool onGround_ = true;
   Controls controls_{};
-  // Control positions in cm from trim (DC, DB, DA, DP), from controls_.
+  // Control positions in cm from trim (DC, DB, DA, DP), from controls_;
+  // worked out once before they are used, not at each of a frame's events.
   std::array<double, 4> deflection_{};
   std::array<double, rowCount> controlPart_{};  // trim force and B * deflection
+  bool controlsMoved_ = true;
   double thrustScale_ = 1;  // (rotor speed / rated)^2
 
   double windSpeedKnots_ = 0, windFromDeg_ = 0;
   std::array<double, 3> steadyWind_{};
+  std::array<double, 2> windTo_{1, 0};  // cosine and sine of where the wind blows to
   double w20Knots_ = -1;
   std::uint64_t seed_ = 1;
   Turbulence turbulence_;

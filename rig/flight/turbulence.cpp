@@ -66,26 +66,28 @@ Gust Turbulence::next(double heightM, double airspeed, double w20Knots, double t
   }
   const double v = std::max(airspeed, kMinAirspeed);
 
+  // The decay over one tick; along and across share their scale length.
+  const auto decay = [&](double length) { return std::exp(-tick * v / length); };
+  const double aAlong = decay(s.lengthAlong);
+  const double aAcross = s.lengthAcross == s.lengthAlong ? aAlong : decay(s.lengthAcross);
+  const double aDown = decay(s.lengthDown);
+
   // Exact discrete form of dx/dt = (-x + white noise) / T for unit variance.
-  const auto firstOrder = [&](double& x, double length) {
-    const double a = std::exp(-tick * v / length);
-    x = a * x + std::sqrt(1.0 - a * a) * normal();
-  };
+  const auto firstOrder = [&](double& x, double a) { x = a * x + std::sqrt(1.0 - a * a) * normal(); };
   // Dryden across/down: (1 + sqrt3 T s) / (1 + T s)^2. With x2 the lag of x1,
   // T dx2/dt = x1 - x2, the numerator gives sqrt3 x1 + (1 - sqrt3) x2, whose
   // variance is 2 when x1 has unit variance.
-  const auto secondOrder = [&](double& x1, double& x2, double length, double sigma) {
-    const double a = std::exp(-tick * v / length);
+  const auto secondOrder = [&](double& x1, double& x2, double a, double sigma) {
     x2 = a * x2 + (1.0 - a) * x1;
-    firstOrder(x1, length);
+    firstOrder(x1, a);
     return sigma / std::numbers::sqrt2 * (std::numbers::sqrt3 * x1 + (1.0 - std::numbers::sqrt3) * x2);
   };
 
   Gust g;
-  firstOrder(along_, s.lengthAlong);
+  firstOrder(along_, aAlong);
   g.along = s.sigmaAlong * along_;
-  g.across = secondOrder(across1_, across2_, s.lengthAcross, s.sigmaAcross);
-  g.down = secondOrder(down1_, down2_, s.lengthDown, s.sigmaDown);
+  g.across = secondOrder(across1_, across2_, aAcross, s.sigmaAcross);
+  g.down = secondOrder(down1_, down2_, aDown, s.sigmaDown);
   return g;
 }
 

@@ -4,6 +4,8 @@
 Run from anywhere: python3 tests/fuzz/make_seeds.py. The binary seeds come
 from the rig's test bitmaps; the module seed is linked with the system's C
 compiler (cc). The corpora are small on purpose: tools/fuzz.sh grows a copy.
+Inputs that once broke a reader are added by hand, named after what they
+found, and left alone here.
 """
 import pathlib
 import struct

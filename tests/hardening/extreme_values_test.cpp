@@ -193,7 +193,8 @@ Events repeated(const Events& frame, int times) {
   return out;
 }
 
-// The controller's variables: a finite extreme there moves an output.
+// The controller's variables a finite extreme moves an output through; the
+// heading (86) only turns the ground velocity, which is zero here.
 bool drivesOutput(int id) {
   for (int v : {604, 614, 554, 555, 556, 70})
     if (v == id) return true;
@@ -215,7 +216,8 @@ std::optional<Events> badFrameEvents(int id, double x) {
     return e;
   }
   // A sample that is not finite is passed over: as if the host had not
-  // changed the value. The heading only turns a zero ground velocity.
+  // changed the value. -0.0 is the still helicopter's own value, but as a
+  // time (a jump back to 0) and a height (on the ground).
   if (!std::isfinite(x) || !drivesOutput(id) || (x == 0 && id != 604 && id != 614)) return trim;
   return std::nullopt;
 }
@@ -240,8 +242,9 @@ TEST_P(ExtremeValues, EachVariableOverTheTable) {
       }
       // Back to what the panel shows without the bad values; a hold that
       // the engage condition dropped stays dropped. A finite extreme goes
-      // through the filters and the A bar's smoothing as it comes, which
-      // takes them a while to forget.
+      // through the filters and the A bar's smoothing as it comes, and a
+      // sample passed over leaves the A bar a few steps behind: both take a
+      // while to forget.
       const bool dropped = unit == Unit::engaged && id == 755 && !(x.value > 20);
       const std::vector<std::string> diff = recover(run, ref, [&](const std::string& d) {
         return !(dropped && d.starts_with("0.3 "));
@@ -341,6 +344,29 @@ TEST(ExtremeValueNeedles, NoNumberLeavesATableNeedleWhereItWas) {
     const double before = run.panel().element(c.gauge, c.order).angle;
     run.frame({{c.id, kNaN}});
     EXPECT_EQ(run.panel().element(c.gauge, c.order).angle, before);
+  }
+}
+
+// A value beyond a needle's table puts it on the table's end on that side,
+// however far beyond: an infinite or 1e300 overspeed reads full scale like
+// 2147483647 does, not the rest mark.
+TEST(ExtremeValueNeedles, BeyondTheTableIsItsEndOnThatSide) {
+  struct Case {
+    int id, gauge, order;
+  } cases[] = {{163, 2, 2}, {128, 2, 3}, {135, 3, 2}};
+  for (const Case& c : cases) {
+    double fullScale = 0;
+    {
+      PanelRun run(Unit::on);
+      run.frames(30, {{c.id, 2147483647.0}});
+      fullScale = run.panel().element(c.gauge, c.order).angle;
+    }
+    for (double x : {kInf, 1e300, 1e20}) {
+      SCOPED_TRACE(label(c.id, Extreme{"", x}) + std::to_string(x));
+      PanelRun run(Unit::on);
+      run.frames(30, {{c.id, x}});
+      EXPECT_EQ(run.panel().element(c.gauge, c.order).angle, fullScale);
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // configuration lines, and angles on a dial as the rig reports them.
 #pragma once
 
+#include <cctype>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -44,7 +45,7 @@ inline std::string nameOf(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", std::fabs(v));
   std::string name = std::signbit(v) ? "minus" : "";
-  for (const char* c = text; *c; ++c) name += (*c == '.') ? '_' : *c;
+  for (const char* c = text; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
   return name;
 }
 

@@ -68,6 +68,8 @@ struct ReadoutCase {
 
 const ReadoutCase kReadouts[] = {
     {16384.0, " 100.5"}, {16300.0, " 100.0"}, {8192.0, " 50.3"}, {0.0, " 0.0"}, {-163.0, "-1.0"},
+    // beyond single precision: an infinity of the sign, not an undefined conversion
+    {1e300, " inf"}, {-1e300, "-inf"},
 };
 
 class TamberReadout : public ::testing::TestWithParam<ReadoutCase> {};
