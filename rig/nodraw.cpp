@@ -5,6 +5,7 @@ namespace rig {
 
 Image Panel::render() const { throw Error("drawing is not built into this rig (Linux only)"); }
 Image Panel::renderGauge(int) const { throw Error("drawing is not built into this rig (Linux only)"); }
+Image Panel::renderPlain() const { throw Error("drawing is not built into this rig (Linux only)"); }
 void writePng(const Image&, const std::filesystem::path& file) {
   throw Error(file.string() + ": PNG output is not built into this rig (Linux only)");
 }

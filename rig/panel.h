@@ -185,6 +185,11 @@ class Panel {
   // Drawing (Linux only): the whole window, or one gauge at native size.
   Image render() const;
   Image renderGauge(int gauge) const;
+  // The window render() would give for the elements as the last frame and
+  // draw left them, worked out the plain way: every gauge afresh on the bare
+  // background, each turned needle sampled over its whole box, no module
+  // called. For checking render().
+  Image renderPlain() const;
 
  private:
   struct Impl;

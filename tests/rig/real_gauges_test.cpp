@@ -88,3 +88,32 @@ TEST(RealGauges, SlipBallHangsBelowItsFarPivotAtRest) {
   }();
   EXPECT_NE(pixel(empty, 92, 35), pixel(img, 92, 35)) << "the ball has left the middle";
 }
+
+TEST(RealGauges, PanelIsThePlainDrawingFrameAfterFrame) {
+  // The four at their own sizes, side by side: the window keeps their
+  // backgrounds and still parts between frames and samples each turned
+  // needle only where its picture reaches; none of it may change a pixel.
+  for (const char* m : {"kestrel", "plumbob", "quadrant", "tamber"}) NEED(m);
+  rig::Panel panel(panelOf("gauge00=kestrel!hover, 0, 0\ngauge01=plumbob!plumbob, 367, 0\n"
+                           "gauge02=quadrant!quadrant2, 367, 51\ngauge03=tamber!tamber, 550, 0\n"),
+                   {});
+  panel.setVariable(755, 30);
+  panel.setVariable(759, 20);
+  panel.setVariable(364, 1);
+  for (int k = 0; k < 90; ++k) {
+    if (k == 3) panel.click(285, 61);  // the hover unit on
+    panel.setVariable(604, k / 18.0);
+    panel.setVariable(614, 3 + 0.37 * k);
+    panel.setVariable(81, k * 4.1);
+    panel.setVariable(554, 0.5 * (k % 7));
+    panel.setVariable(128, (k * 977) % 16384);
+    panel.setVariable(163, (k * 331) % 16384);
+    panel.setVariable(69, (k * 23) % 255 - 127);
+    panel.setVariable(135, 14500 + 40.0 * k);
+    panel.setFailure(21, k >= 60 && k < 66);
+    panel.setNight(k >= 70 && k < 80);
+    panel.frame();
+    rig::Image drawn = panel.render();
+    ASSERT_EQ(firstDifference(drawn, panel.renderPlain()), "") << "frame " << k;
+  }
+}

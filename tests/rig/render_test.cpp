@@ -126,6 +126,50 @@ TEST(Render, StringIsCentredInItsBoxAndAsLargeAsFits) {
   EXPECT_GE(maxY - minY + 1, 11) << "digits close to the box's height";
 }
 
+TEST(Render, WindowIsThePlainDrawingFrameAfterFrame) {
+  // What the window keeps between frames (its still images, laid-out
+  // strings, what was drawn on) and the narrowed sampling of turned needles
+  // must leave every pixel as drawing it all afresh does, while icons swap
+  // and hide, sliders and needles move, failures and night come and go.
+  struct Case {
+    const char* name;
+    const char* gauges;
+  } cases[] = {
+      {"side by side",
+       "background_color=40,90,150\n"
+       "gauge00=rigtest!needles, 0, 0\ngauge01=rigtest!sliders, 64, 0\ngauge02=rigtest!icons, 128, 0\n"
+       "gauge03=rigtest!strings, 192, 0\ngauge04=rigtest!bars, 0, 48\ngauge05=rigtest!flags, 64, 48\n"
+       "gauge06=rigold!old, 128, 48\ngauge07=rigtest!holes, 200, 60\n"},
+      {"overlapping and scaled",
+       "background_color=40,90,150\n"
+       "gauge00=rigtest!icons, 0, 0\ngauge01=rigtest!needles, 40, 20\ngauge02=rigtest!flags, 120, 0, 96, 72\n"
+       "gauge03=rigtest!bars, 0, 70\ngauge04=rigold!old, 200, 80\ngauge05=rigtest!holes, 250, 10\n"},
+  };
+  for (const Case& c : cases) {
+    rig::Panel panel(panelOf(c.gauges), {});
+    for (int k = 0; k < 48; ++k) {
+      panel.setVariable(100, k * 7.3);
+      panel.setVariable(101, (k * 13) % 100);
+      panel.setVariable(102, k % 10);
+      panel.setVariable(110, k % 5 - 2);
+      panel.setVariable(111, (k / 2) % 3);
+      panel.setVariable(120, (k / 3) % 4 - 1);
+      panel.setVariable(125, (k / 2) % 4 - 1);
+      panel.setVariable(130, k * 3);
+      panel.setVariable(131, k % 4);
+      panel.setVariable(140, (k * 11) % 100);
+      panel.setVariable(141, (k * 17) % 100);
+      panel.setVariable(151, (k / 5) % 3);
+      panel.setVariable(200, k * 9.1);
+      panel.setFailure(21, k % 10 >= 6);
+      panel.setNight(k % 16 >= 11);
+      panel.frame();
+      rig::Image drawn = panel.render();
+      ASSERT_EQ(firstDifference(drawn, panel.renderPlain()), "") << c.name << ", frame " << k;
+    }
+  }
+}
+
 TEST(Render, ArialResolvesToAMetricCompatibleFace) {
   EXPECT_EQ(rig::fontFamilyFor("Arial", 400), "Liberation Sans");
   EXPECT_EQ(rig::fontStyleFor("Arial", 700), "Bold");

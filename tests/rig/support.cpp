@@ -3,6 +3,7 @@
 #include <atomic>
 #include <ostream>
 #include <random>
+#include <sstream>
 
 namespace rigtest {
 
@@ -23,6 +24,21 @@ Rgba pixel(const rig::Image& image, int x, int y) {
 
 std::ostream& operator<<(std::ostream& os, const Rgba& c) {
   return os << "rgba(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
+}
+
+std::string firstDifference(const rig::Image& a, const rig::Image& b) {
+  std::ostringstream out;
+  if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size()) {
+    out << "size " << a.width << "x" << a.height << " vs " << b.width << "x" << b.height;
+    return out.str();
+  }
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      if (pixel(a, x, y) != pixel(b, x, y)) {
+        out << "pixel " << x << "," << y << ": " << pixel(a, x, y) << " vs " << pixel(b, x, y);
+        return out.str();
+      }
+  return "";
 }
 
 TempDir::TempDir() {

@@ -23,6 +23,10 @@ struct Rgba {
 Rgba pixel(const rig::Image& image, int x, int y);
 std::ostream& operator<<(std::ostream& os, const Rgba& c);
 
+// Where two images first differ ("size 10x10 vs 12x10", "pixel 3,4: ... vs
+// ..."), or "" where they are the same.
+std::string firstDifference(const rig::Image& a, const rig::Image& b);
+
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempDir {
  public:

@@ -69,6 +69,16 @@ ElementHeader* iconRoot[] = {&iconBg.header, nullptr};
 GaugeHeader iconsGauge = {.version = 800, .name = "icons", .elements = iconRoot,
                           .callback = quietCallback, .widthMm = 50};
 
+// --------------------------------------------------------------- holes
+// The first image has see-through corners, and what comes after it changes:
+// the window shows through wherever the icon does not cover.
+IconElement holeIcon = {head(kIcon, 30, {1, 1}), var(125), 3, 0, 0, 0, cb(iconVar), 0};
+ElementHeader* holeList[] = {&holeIcon.header, nullptr};
+StaticImageElement holeBg = {head(kStaticImage, 10, {0, 0}, kImageTransparent, holeList)};
+ElementHeader* holeRoot[] = {&holeBg.header, nullptr};
+GaugeHeader holesGauge = {.version = 800, .name = "holes", .elements = holeRoot,
+                          .callback = quietCallback, .widthMm = 5};
+
 // ------------------------------------------------------------- strings
 
 double GAUGE_CALL sumText(ElementHeader* e) {
@@ -217,7 +227,8 @@ GaugeHeader languageGauge = {.version = 800, .name = "language", .elements = lan
                              .callback = quietCallback, .widthMm = 50};
 
 GaugeHeader* const gauges[] = {&needlesGauge, &slidersGauge, &iconsGauge, &stringsGauge, &barsGauge,
-                               &flagsGauge,   &mouseGauge,   &phasesGauge, &languageGauge, nullptr};
+                               &flagsGauge,   &mouseGauge,   &phasesGauge, &languageGauge, &holesGauge,
+                               nullptr};
 
 }  // namespace
 
