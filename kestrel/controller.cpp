@@ -17,14 +17,11 @@
 #include <limits>
 
 #include "kestrel/state.h"
+#include "kestrel/units.h"
 
 namespace kestrel {
 namespace {
 
-constexpr double kFeetToMetres = 0.3047999902464003;
-constexpr double kMetresToFeet = 3.28084;
-constexpr double kDegreesToRadians = 0.017453292519943295;
-constexpr double kRawTurnToDegrees = 0.0054931640625;  // 360 / 65536
 
 constexpr double kErrorOld = 0.55;
 constexpr double kErrorNew = 1 - kErrorOld;

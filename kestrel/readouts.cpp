@@ -9,6 +9,7 @@
 #include "kestrel/display.h"
 #include "kestrel/figures.h"
 #include "kestrel/state.h"
+#include "kestrel/units.h"
 
 namespace kestrel {
 namespace {
@@ -16,9 +17,6 @@ namespace {
 // A marker value of 3 puts a marker on the end mark of its scale.
 constexpr double kMarkerLimit = 3;
 
-constexpr double kFeetToMetres = 0.3047999902464003;
-constexpr double kKnotsPerMetreSecond = 1.944;
-constexpr double kMetresToFeet = 3.28084;
 constexpr double kSpeedLimit = 99;
 constexpr double kHeightLimit = 999;
 

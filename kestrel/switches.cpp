@@ -8,6 +8,7 @@
 
 #include "kestrel/display.h"
 #include "kestrel/state.h"
+#include "kestrel/units.h"
 
 namespace kestrel {
 namespace {
@@ -22,7 +23,6 @@ constexpr double kHeightHigh = 999;
 // Loaded when the unit is switched and when the guard drops the hold.
 constexpr double kDefaultHeight = 100;
 
-constexpr double kFeetToMetres = 0.3047999902464003;
 // 40 knots at 1.944 knots per m/s.
 constexpr double kEngageLimit = 20.5761316872428;
 
