@@ -352,6 +352,17 @@ struct ImportTableRecord {
   ImportEntry end;                 // id 0, null
 };
 
+// Module init and deinit of a module that has nothing to set up.
+inline void GAUGE_CALL moduleNothing() {}
+
+// The module header every module exports: version 0x800 or 0.
+constexpr ModuleHeader moduleHeader(std::uint32_t version, GaugeHeader* const* gauges) {
+  return {kModuleId, moduleNothing, moduleNothing, 0, 0, version, gauges};
+}
+
+// The import table before the host fills its services slot.
+constexpr ImportTableRecord importTable() { return {{kServicesImportId, nullptr}, {0, nullptr}}; }
+
 // Names the host looks up, undecorated.
 inline constexpr const char* kLinkageSymbol = "Linkage";
 inline constexpr const char* kImportTableSymbol = "ImportTable";

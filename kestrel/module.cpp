@@ -8,8 +8,6 @@
 namespace kestrel {
 namespace {
 
-void GAUGE_CALL moduleNothing() {}
-
 constexpr char kHostWindowClass[] = "FS98MAIN";
 constexpr std::uint32_t kWidthMm = 100;
 
@@ -67,17 +65,6 @@ void GAUGE_CALL hoverCallback(gauge::GaugeHeader* gauge, std::int32_t service,
 
 }  // namespace kestrel
 
-gauge::ModuleHeader Linkage = {
-    .moduleId = gauge::kModuleId,
-    .init = kestrel::moduleNothing,
-    .deinit = kestrel::moduleNothing,
-    .flags = 0,
-    .priority = 0,
-    .version = 0x800,
-    .gauges = kestrel::gauges,
-};
+gauge::ModuleHeader Linkage = gauge::moduleHeader(0x800, kestrel::gauges);
 
-gauge::ImportTableRecord ImportTable = {
-    .services = {gauge::kServicesImportId, nullptr},
-    .end = {0, nullptr},
-};
+gauge::ImportTableRecord ImportTable = gauge::importTable();

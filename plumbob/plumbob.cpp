@@ -69,8 +69,6 @@ extern GaugeHeader plumbobGauge;
 
 using Routines = ForwardingRoutines<tube, mouseAreas, plumbobGauge>;
 
-void GAUGE_CALL moduleNothing() {}
-
 GaugeHeader plumbobGauge{
     .version = kGaugeVersion610,
     .name = "plumbob",
@@ -95,17 +93,9 @@ GaugeHeader* const gaugeList[] = {&plumbobGauge, nullptr};
 
 }  // namespace
 
-gauge::ModuleHeader Linkage{
-    .moduleId = gauge::kModuleId,
-    .init = moduleNothing,
-    .deinit = moduleNothing,
-    .flags = 0,
-    .priority = 0,
-    .version = 0,
-    .gauges = gaugeList,
-};
+gauge::ModuleHeader Linkage = gauge::moduleHeader(0, gaugeList);
 
-gauge::ImportTableRecord ImportTable{{gauge::kServicesImportId, nullptr}, {0, nullptr}};
+gauge::ImportTableRecord ImportTable = gauge::importTable();
 
 #if defined(_WIN32)
 extern "C" int GAUGE_CALL DllMain(void*, unsigned long, void*) { return 1; }

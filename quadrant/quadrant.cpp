@@ -109,8 +109,6 @@ extern GaugeHeader quadrantGauge;
 
 using Routines = ForwardingRoutines<dial, mouseAreas, quadrantGauge>;
 
-void GAUGE_CALL moduleNothing() {}
-
 GaugeHeader quadrantGauge{
     .version = kGaugeVersion610,
     .name = "quadrant2",
@@ -135,17 +133,9 @@ GaugeHeader* const gaugeList[] = {&quadrantGauge, nullptr};
 
 }  // namespace
 
-gauge::ModuleHeader Linkage{
-    .moduleId = gauge::kModuleId,
-    .init = moduleNothing,
-    .deinit = moduleNothing,
-    .flags = 0,
-    .priority = 0,
-    .version = 0,
-    .gauges = gaugeList,
-};
+gauge::ModuleHeader Linkage = gauge::moduleHeader(0, gaugeList);
 
-gauge::ImportTableRecord ImportTable{{gauge::kServicesImportId, nullptr}, {0, nullptr}};
+gauge::ImportTableRecord ImportTable = gauge::importTable();
 
 #if defined(_WIN32)
 extern "C" int GAUGE_CALL DllMain(void*, unsigned long, void*) { return 1; }

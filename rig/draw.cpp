@@ -842,6 +842,11 @@ class CairoCanvas final : public Canvas {
 // Larger than this cairo makes no image surface.
 constexpr int kMaxSurfaceSide = 32767;
 
+// Whether cairo can hold an image of this size.
+constexpr bool drawableSize(int width, int height) {
+  return width > 0 && height > 0 && width <= kMaxSurfaceSide && height <= kMaxSurfaceSide;
+}
+
 // An image's pixels as cairo's ARGB32 over its own bytes: drawing lands in the
 // image, which toStraightRgba then turns into what it promises.
 Surface surfaceOver(Image& img) {
@@ -1012,9 +1017,7 @@ Image Panel::renderGauge(int gauge) const {
 Image Panel::renderPlain() const {
   auto& host = impl_->host;
   Image img;
-  if (host.windowWidth <= 0 || host.windowHeight <= 0 || host.windowWidth > detail::kMaxSurfaceSide ||
-      host.windowHeight > detail::kMaxSurfaceSide)
-    return img;
+  if (!detail::drawableSize(host.windowWidth, host.windowHeight)) return img;
   detail::CairoCache& cache = detail::cacheOf(host);
   img.width = host.windowWidth;
   img.height = host.windowHeight;
@@ -1063,9 +1066,7 @@ Image Panel::renderPlain() const {
 Image Panel::render() const {
   auto& host = impl_->host;
   Image img;
-  if (host.windowWidth <= 0 || host.windowHeight <= 0 || host.windowWidth > detail::kMaxSurfaceSide ||
-      host.windowHeight > detail::kMaxSurfaceSide)
-    return img;
+  if (!detail::drawableSize(host.windowWidth, host.windowHeight)) return img;
   detail::CairoCache& cache = detail::cacheOf(host);
   detail::Backdrop& backdrop = detail::backdropFor(host, cache);
   img.width = host.windowWidth;

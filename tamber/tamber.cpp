@@ -210,8 +210,6 @@ MouseArea mouseAreas[] = {
     {kMouseEnd, {0, 0, 0, 0}, 0, 0, 0, 0, nullptr},
 };
 
-void GAUGE_CALL moduleNothing() {}
-
 GaugeHeader tamberGauge{
     .version = kGaugeVersion800,
     .name = "tamber",
@@ -236,17 +234,9 @@ GaugeHeader* const gaugeList[] = {&tamberGauge, nullptr};
 
 }  // namespace
 
-gauge::ModuleHeader Linkage{
-    .moduleId = gauge::kModuleId,
-    .init = moduleNothing,
-    .deinit = moduleNothing,
-    .flags = 0,
-    .priority = 0,
-    .version = 0x800,
-    .gauges = gaugeList,
-};
+gauge::ModuleHeader Linkage = gauge::moduleHeader(0x800, gaugeList);
 
-gauge::ImportTableRecord ImportTable{{gauge::kServicesImportId, nullptr}, {0, nullptr}};
+gauge::ImportTableRecord ImportTable = gauge::importTable();
 
 #if defined(_WIN32)
 extern "C" int GAUGE_CALL DllMain(void*, unsigned long, void*) { return 1; }
