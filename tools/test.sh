@@ -26,6 +26,8 @@ for preset in linux linux-san win32; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset: test"
+  # One Wine prefix for every Win32 test, made before the first starts.
+  if [ "$preset" = win32 ]; then bash tools/wine-run --init; fi
   log=$(mktemp)
   if ! ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$log"; then status=1; fi
   count "$log"; rm -f "$log"
