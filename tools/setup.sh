@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
-# Installs what building and testing need, on Debian 12. Safe to run again:
-# it installs only what is missing.
+# Installs what a purpose needs, on Debian 12. Safe to run again: it installs
+# only what is missing.
+#
+#   tools/setup.sh fly     the Linux build of the modules and the rig, gnuplot
+#   tools/setup.sh [all]   everything the tests need: sanitizers, fuzzers,
+#                          mingw-w64, Wine (i386) and a virtual display
 set -euo pipefail
+purpose=${1:-all}
 
-packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev valgrind
+fly=(
+  cmake ninja-build g++ pkg-config
   libpng-dev libfreetype-dev libfontconfig-dev libcairo2-dev libgif-dev
-  libevdev-dev libcli11-dev fonts-liberation
-  mingw-w64 g++-mingw-w64-i686 wine wine32:i386 xvfb xauth
-  gnuplot-nox zip unzip
+  libevdev-dev libcli11-dev fonts-liberation gnuplot-nox
 )
+tests=(
+  clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev valgrind
+  mingw-w64 g++-mingw-w64-i686 wine wine32:i386 xvfb xauth zip unzip
+)
+extra=()
+case "$purpose" in
+  fly) packages=("${fly[@]}"); extra=(--no-install-recommends) ;;
+  all) packages=("${fly[@]}" "${tests[@]}") ;;
+  *) echo "setup: unknown purpose '$purpose' (fly or all)" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -23,8 +35,8 @@ done
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
 echo "setup: installing ${missing[*]}"
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   "${as_root[@]}" dpkg --add-architecture i386
 fi
 "${as_root[@]}" apt-get update -q
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q "${missing[@]}"
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -q "${extra[@]}" "${missing[@]}"

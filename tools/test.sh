@@ -23,7 +23,7 @@ count() {  # reads ctest's summary line from its log
 status=0
 for preset in linux linux-san win32; do
   echo "== $preset: configure and build"
-  cmake --preset "$preset" >/dev/null
+  cmake --preset "$preset" -DBUILD_TESTING=ON >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset: test"
   # One Wine prefix for every Win32 test, made before the first starts.
