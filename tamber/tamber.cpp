@@ -29,53 +29,33 @@ PanelServices* services() { return ImportTable.services.services; }
 
 // ------------------------------------------------------------ sound module
 
-// One load serves every instance: it is taken at the first instance's
-// initialize and given back at the last instance's kill. An instance that
-// initializes twice, or is killed without an initialize, changes nothing.
+// The instances share one gauge header and cannot be told apart: each
+// initialize takes a load and each kill gives one back, and the system's own
+// reference count keeps the module mapped until the last. Loads by one name
+// give one handle. A kill with no load left to match gives back nothing.
 constexpr const char* kSoundModuleName = "chimebox";
 void* soundModule = nullptr;
-const GaugeHeader* soundHolders[16] = {};  // the instances holding it; null: free
+unsigned soundLoads = 0;  // loads taken and not yet given back
 
-extern GaugeHeader tamberGauge;
-
-bool soundHeld() {
-  for (const GaugeHeader* holder : soundHolders)
-    if (holder) return true;
-  return false;
+void soundAcquire() {
+  void* loaded = platform::loadLibrary(kSoundModuleName);
+  if (!loaded) return;  // absent: nothing to give back later
+  soundModule = loaded;
+  ++soundLoads;
 }
 
-const GaugeHeader** soundSlot(const GaugeHeader* gauge) {
-  for (const GaugeHeader*& holder : soundHolders)
-    if (holder == gauge) return &holder;
-  return nullptr;
-}
-
-void soundAcquire(const GaugeHeader* gauge) {
-  if (!gauge) gauge = &tamberGauge;
-  if (soundSlot(gauge)) return;
-  const bool first = !soundHeld();
-  const GaugeHeader** empty = soundSlot(nullptr);
-  if (!empty) return;  // more instances than slots: the others keep it loaded
-  *empty = gauge;
-  if (first) soundModule = platform::loadLibrary(kSoundModuleName);
-}
-
-void soundRelease(const GaugeHeader* gauge) {
-  if (!gauge) gauge = &tamberGauge;
-  const GaugeHeader** slot = soundSlot(gauge);
-  if (!slot) return;
-  *slot = nullptr;
-  if (soundHeld()) return;
-  platform::freeLibrary(soundModule);  // nothing when the load had failed
-  soundModule = nullptr;
+void soundRelease() {
+  if (soundLoads == 0) return;
+  platform::freeLibrary(soundModule);
+  if (--soundLoads == 0) soundModule = nullptr;
 }
 
 // ------------------------------------------------------------ callbacks
 
-void GAUGE_CALL marginGaugeCallback(GaugeHeader* gauge, std::int32_t service, std::uintptr_t) {
+void GAUGE_CALL marginGaugeCallback(GaugeHeader*, std::int32_t service, std::uintptr_t) {
   switch (service) {
     case kServiceInitialize:
-      soundAcquire(gauge);
+      soundAcquire();
       break;
     case kServicePreUpdate:
       services()->variableLookup(&needleGate);
@@ -83,7 +63,7 @@ void GAUGE_CALL marginGaugeCallback(GaugeHeader* gauge, std::int32_t service, st
       services()->variableLookup(&readoutEnable);
       break;
     case kServiceKill:
-      soundRelease(gauge);
+      soundRelease();
       break;
     default:
       break;

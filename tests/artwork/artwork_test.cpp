@@ -240,6 +240,13 @@ TEST(Bitmaps, SizesAndPureBlackOnlyForTransparency) {
   }
 }
 
+// The slip indicator's and the Ng gauge's bitmaps carry full palettes, used
+// or not.
+TEST(Bitmaps, FullPalettes) {
+  for (const char* file : {"plumbob/bmp4096.bmp", "plumbob/bmp4099.bmp", "tamber/bmp256.bmp", "tamber/bmp4352.bmp"})
+    EXPECT_EQ(load(file).palette.size(), 256u) << file;
+}
+
 // Dark artwork must not turn into holes: inside each round or square face
 // every pixel is opaque.
 TEST(Bitmaps, NoTransparentHolesInDarkFaces) {
@@ -306,12 +313,15 @@ TEST(KestrelScreen, ScalesMeetTheMarkerReach) {
       {139, 72, kScreen, "nothing past the right end"},
       {95, 116, kScreen, "nothing past the bottom end"},
       {141, 31, kGreen, "side scale top"},
-      {141, 113, kGreen, "side scale bottom"},
       {141, 72, kGreen, "side scale middle"},
-      {141, 30, kGreen, "side scale top end"},
-      {141, 114, kGreen, "side scale bottom end"},
-      {141, 29, kScreen, "side scale ends at its end mark"},
-      {141, 115, kScreen, "side scale ends at its end mark"},
+      {141, 30, kGreen, "side scale line starts at y 30"},
+      {141, 113, kGreen, "side scale line ends at y 113"},
+      {140, 113, kGreen, "side scale line is three pixels wide"},
+      {142, 113, kGreen, "side scale line is three pixels wide"},
+      {141, 29, kScreen, "nothing above the side scale line"},
+      {140, 114, kScreen, "nothing below the side scale line"},
+      {141, 114, kScreen, "nothing below the side scale line"},
+      {142, 114, kScreen, "nothing below the side scale line"},
       {146, 72, kGreen, "side centre mark reaches right"},
       {146, 30, kGreen, "side top end mark is long"},
       {146, 33, kScreen, "side top end mark is three pixels thick"},
@@ -446,10 +456,11 @@ TEST(KestrelGuard, LegendLiesOnTheOpenGuardsButton) {
       lit += legend.at(x, y) == kTrendGreen;
     }
   EXPECT_GT(lit, 60) << "the letters HVR in (0,192,0)";
-  // Under the box the open guard shows its flat button face (x 10..44, y 67..101).
+  // Under the box the open guard shows its button face (x 10..44, y 67..101),
+  // plain inside its edges: no letters that could read as a lit legend.
   const Rgb face = open.at(27, 70);
-  for (auto [x, y] : {std::pair{11, 68}, {43, 68}, {11, 100}, {43, 100}, {27, 76}, {27, 96}})
-    EXPECT_EQ(open.at(x, y), face) << x << "," << y;
+  for (int y = 68; y <= 100; ++y)
+    for (int x = 11; x <= 43; ++x) ASSERT_EQ(open.at(x, y), face) << x << "," << y;
   EXPECT_NE(open.at(7, 85), face) << "the face ends at x 10";
   EXPECT_NE(open.at(27, 104), face) << "the face ends at y 101";
   // Closed: the cover is over the lower half, where the open guard has the button.

@@ -60,10 +60,14 @@ void check(bool ok, const char* what, const char* detail) {
 
 // ------------------------------------------------------------ cases
 
-enum Instance { A, B, NoHeader };
+// Who makes a step: the gauge through its callback, handed the module's one
+// header as the host hands it to every instance (or, once, no header); or
+// another holder of the sound module, which loads it at 4 and frees it at 12,
+// so that a release the gauge does not owe shows as the module going away.
+enum Caller { Gauge, NoHeader, Other };
 
 struct Step {
-  Instance instance;
+  Caller caller;
   std::int32_t service;
   int loadedAfter;  // chimebox mapped in after the step: 0 or 1
 };
@@ -76,25 +80,37 @@ struct Case {
 };
 
 const std::vector<Case> cases = {
-    {"initialize then kill", true, {{A, 4, 1}, {A, 12, 0}}, 1},
-    {"kill without initialize", true, {{A, 12, 0}}, 0},
-    {"killed twice", true, {{A, 4, 1}, {A, 12, 0}, {A, 12, 0}}, 1},
-    {"initialize twice, kill once", true, {{A, 4, 1}, {A, 4, 1}, {A, 12, 0}}, 1},
-    {"two instances: held until the last kill",
+    {"initialize then kill", true, {{Gauge, 4, 1}, {Gauge, 12, 0}}, 1},
+    {"kill without initialize", true, {{Gauge, 12, 0}}, 0},
+    {"two instances: held until the second kill",
      true,
-     {{A, 4, 1}, {B, 4, 1}, {A, 12, 1}, {B, 12, 0}},
+     {{Gauge, 4, 1}, {Gauge, 4, 1}, {Gauge, 12, 1}, {Gauge, 12, 0}},
      1},
-    {"two instances, killed in the order of initialize",
+    {"two instances, one frame each",
      true,
-     {{B, 4, 1}, {A, 4, 1}, {B, 12, 1}, {A, 12, 0}, {B, 12, 0}},
+     {{Gauge, 4, 1}, {Gauge, 6, 1}, {Gauge, 4, 1}, {Gauge, 6, 1}, {Gauge, 6, 1}, {Gauge, 12, 1},
+      {Gauge, 6, 1}, {Gauge, 12, 0}},
      1},
-    {"again after a kill", true, {{A, 4, 1}, {A, 12, 0}, {A, 4, 1}, {A, 12, 0}}, 2},
+    {"kill without initialize frees nothing it does not hold",
+     true,
+     {{Other, 4, 1}, {Gauge, 12, 1}, {Other, 12, 0}},
+     1},
+    {"a kill beyond the initializes frees nothing",
+     true,
+     {{Other, 4, 1}, {Gauge, 4, 1}, {Gauge, 12, 1}, {Gauge, 12, 1}, {Other, 12, 0}},
+     1},
+    {"the kills so far do not count against a later initialize",
+     true,
+     {{Gauge, 12, 0}, {Gauge, 12, 0}, {Gauge, 4, 1}, {Other, 4, 1}, {Gauge, 12, 1}, {Other, 12, 0}},
+     1},
+    {"again after a kill", true, {{Gauge, 4, 1}, {Gauge, 12, 0}, {Gauge, 4, 1}, {Gauge, 12, 0}}, 2},
     {"called without a gauge header", true, {{NoHeader, 4, 1}, {NoHeader, 12, 0}}, 1},
-    {"sound module absent", false, {{A, 4, 0}, {A, 6, 0}, {A, 12, 0}}, 0},
+    {"sound module absent", false, {{Gauge, 4, 0}, {Gauge, 6, 0}, {Gauge, 4, 0}, {Gauge, 12, 0}, {Gauge, 12, 0}}, 0},
     {"other codes load nothing",
      true,
-     {{A, 0, 0}, {A, 1, 0}, {A, 2, 0}, {A, 3, 0}, {A, 5, 0}, {A, 7, 0}, {A, 8, 0}, {A, 9, 0},
-      {A, 10, 0}, {A, 11, 0}, {A, 13, 0}, {A, 14, 0}, {A, 15, 0}, {A, 100, 0}, {A, 12, 0}},
+     {{Gauge, 0, 0}, {Gauge, 1, 0}, {Gauge, 2, 0}, {Gauge, 3, 0}, {Gauge, 5, 0}, {Gauge, 7, 0},
+      {Gauge, 8, 0}, {Gauge, 9, 0}, {Gauge, 10, 0}, {Gauge, 11, 0}, {Gauge, 13, 0}, {Gauge, 14, 0},
+      {Gauge, 15, 0}, {Gauge, 100, 0}, {Gauge, 12, 0}},
      0},
 };
 
@@ -132,9 +148,8 @@ int main(int argc, char** argv) {
   services.variableLookup = recordLookup;
   imports->services.services = &services;
 
-  // Each instance has a header of its own, as the host gives each placement.
-  gauge::GaugeHeader instances[2] = {*linkage->gauges[0], *linkage->gauges[0]};
-  const gauge::GaugeCallback callback = linkage->gauges[0]->callback;
+  gauge::GaugeHeader* const header = linkage->gauges[0];
+  const gauge::GaugeCallback callback = header->callback;
   check(callback != nullptr, "gauge header", "no gauge callback");
   if (!callback) return 1;
 
@@ -146,10 +161,20 @@ int main(int argc, char** argv) {
     else
       removeFile(soundPlaced);
     lookups.clear();
+    void* other = nullptr;
     int stepNumber = 0;
     for (const Step& step : c.steps) {
       ++stepNumber;
-      callback(step.instance == NoHeader ? nullptr : &instances[step.instance], step.service, 0);
+      if (step.caller == Other) {
+        if (step.service == 4) {
+          other = openModule(soundPlaced);
+          check(other != nullptr, c.name, "the other holder cannot load the stand-in");
+        }
+        if (step.service == 12 && other) closeModule(other);
+        if (step.service == 12) other = nullptr;
+      } else {
+        callback(step.caller == NoHeader ? nullptr : header, step.service, 0);
+      }
       const SoundLog log = readLog();
       char detail[160];
       std::snprintf(detail, sizeof detail, "after step %d (code %d): loaded %d, want %d",
@@ -161,7 +186,7 @@ int main(int argc, char** argv) {
     std::snprintf(detail, sizeof detail, "mapped in %d times, want %d", log.loads, c.loads);
     check(log.loads == c.loads, c.name, detail);
     std::size_t frames = 0;
-    for (const Step& step : c.steps) frames += step.service == 6;
+    for (const Step& step : c.steps) frames += step.caller != Other && step.service == 6;
     std::snprintf(detail, sizeof detail, "%d lookups, want %d", static_cast<int>(lookups.size()), static_cast<int>(3 * frames));
     check(lookups.size() == 3 * frames, c.name, detail);
     removeFile(soundPlaced);
@@ -170,7 +195,7 @@ int main(int argc, char** argv) {
 
   // One frame looks the three records up in their order.
   lookups.clear();
-  callback(&instances[A], 6, 0);
+  callback(header, 6, 0);
   const std::vector<std::int32_t> order = {759, 135, 364};
   check(lookups == order, "pre-update", "lookups are not 759, 135, 364 in that order");
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -168,13 +169,28 @@ TEST_F(TamberSound, HeldFromInitializeAndGivenBackAtKill) {
   EXPECT_EQ(log().unloads, 1);
 }
 
-TEST_F(TamberSound, TwoInstancesLoadItOnceAndGiveItBack) {
+// The host hands both instances the module's one header. The rig's own phase
+// gauge, placed between them, reports its kill: whichever way round the host
+// kills, one instance still lives then, and so must its sound module.
+TEST_F(TamberSound, TwoInstancesHoldItUntilTheSecondKill) {
   placeSoundModule();
+  fs::copy_file(fs::path(GAUGE_MODULE_DIR) / "rigtest.so", folder_ / "rigtest.so");
+  std::optional<Log> betweenKills;
+  rig::PanelOptions options;
+  options.moduleDir = folder_;
+  options.keyEventSink = [&](const rig::KeyEvent& k) {
+    if (k.id == 3012) betweenKills = log();  // the phase gauge at its kill
+  };
+  const std::string text = "[Window00]\nsize_mm=640,480\n" + kLine +
+                           "gauge01=rigtest!phases, 300, 0\ngauge02=tamber!tamber, 340, 0\n";
   {
-    auto panel = open(kLine + "gauge01=tamber!tamber, 300, 0\n");
-    panel->frame();
+    rig::Panel panel(rig::parsePanelConfig(text, "test panel"), options);
+    panel.frame();
     EXPECT_EQ(log().loads, 1);
+    EXPECT_EQ(log().unloads, 0);
   }
+  ASSERT_TRUE(betweenKills.has_value());
+  EXPECT_EQ(betweenKills->unloads, 0) << "freed while an instance still lives";
   EXPECT_EQ(log().loads, 1);
   EXPECT_EQ(log().unloads, 1);
 }

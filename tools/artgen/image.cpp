@@ -157,6 +157,11 @@ Image8 quantise(const Canvas& canvas, const Quantise& q) {
   return out;
 }
 
+void fillPalette(Image8& image) {
+  const Rgb last = image.palette.empty() ? kKey : image.palette.back();
+  image.palette.resize(kMaxColours, last);
+}
+
 std::vector<std::uint8_t> encodeBmp(const Image8& image) {
   const std::uint32_t colours = static_cast<std::uint32_t>(image.palette.size());
   const std::uint32_t stride = (static_cast<std::uint32_t>(image.width) + 3) & ~3u;

@@ -28,6 +28,10 @@ struct Quantise {
 // opaque black turns into RGB 1,1,1. Deterministic for a given canvas.
 Image8 quantise(const Canvas& canvas, const Quantise& q);
 
+// The palette padded to all 256 entries; the added ones repeat the last entry
+// and no pixel uses them.
+void fillPalette(Image8& image);
+
 // Bytes of a BITMAPFILEHEADER + BITMAPINFOHEADER file, 8 bits per pixel,
 // bottom-up, rows padded to 4 bytes, biClrUsed = palette size.
 std::vector<std::uint8_t> encodeBmp(const Image8& image);

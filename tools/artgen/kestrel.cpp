@@ -246,7 +246,8 @@ Image8 screen(const Fonts& fonts) {
   }
 
   // Side scale: line, marks to its right; long at the ends, centre, halfway.
-  fillRect(cr, kSideScaleX - 1, kCrossY - kCrossReach - 1, 3, 2 * kCrossReach + 3, kGreen);
+  // The line runs from the top end mark's upper row to the bottom mark's centre.
+  fillRect(cr, kSideScaleX - 1, kCrossY - kCrossReach - 1, 3, 2 * kCrossReach + 2, kGreen);
   for (int k = -4; k <= 4; ++k) {
     const int d = static_cast<int>(std::lround(k * kCrossReach / 4.0));
     const bool isLong = k % 2 == 0;
@@ -370,16 +371,9 @@ Image8 guardClosed() {
   return finish(c, kPlate, {kPlate});
 }
 
-void engravedLegend(cairo_t* cr, const Fonts& fonts, Rgb colour) {
-  const int boxW = kLegendX1 - kLegendX0 + 1, boxH = kLegendY1 - kLegendY0 + 1;
-  TextStyle style{fonts.bold(), double(boxH)};
-  double natural = textWidth(cr, style, "HVR");
-  if (natural > boxW) style.xScale = boxW / natural;
-  setColour(cr, colour);
-  fillText(cr, style, "HVR", kLegendX0 + boxW / 2.0, kLegendY1 + 1, Align::centre);
-}
-
-Image8 guardOpen(const Fonts& fonts) {
+// The button face is plain: only the lit legend of bitmap 80 puts letters on
+// it, so an unlit button never reads as lit.
+Image8 guardOpen() {
   Canvas c(kGuardW, kGuardH);
   cairo_t* cr = c.cr();
   fillPlate(cr, kGuardW, kGuardH);
@@ -403,15 +397,19 @@ Image8 guardOpen(const Fonts& fonts) {
   fillRect(cr, kFaceX0, kFaceY0, 1, faceH, {118, 122, 128});
   fillRect(cr, kFaceX0, kFaceY1, faceW, 1, {58, 60, 64});
   fillRect(cr, kFaceX1, kFaceY0 + 1, 1, faceH - 1, {62, 64, 68});
-  // The unlit legend, so the lit one of bitmap 80 reads as lamps behind it.
-  engravedLegend(cr, fonts, {70, 73, 78});
   hinge(cr);
   return finish(c, kPlate, {kPlate, kButtonFace});
 }
 
 Image8 hvrLegend(const Fonts& fonts) {
   Canvas c(kGuardW, kGuardH);
-  engravedLegend(c.cr(), fonts, kTrendGreen);
+  cairo_t* cr = c.cr();
+  const int boxW = kLegendX1 - kLegendX0 + 1, boxH = kLegendY1 - kLegendY0 + 1;
+  TextStyle style{fonts.bold(), double(boxH)};
+  double natural = textWidth(cr, style, "HVR");
+  if (natural > boxW) style.xScale = boxW / natural;
+  setColour(cr, kTrendGreen);
+  fillText(cr, style, "HVR", kLegendX0 + boxW / 2.0, kLegendY1 + 1, Align::centre);
   return finish(c, kButtonFace, {kTrendGreen});
 }
 
@@ -443,7 +441,7 @@ ModuleArt kestrelArt(const Fonts& fonts) {
   add(51, toggleSwitch(true));
   add(60, screen(fonts));
   add(70, guardClosed());
-  add(71, guardOpen(fonts));
+  add(71, guardOpen());
   add(80, hvrLegend(fonts));
   add(100, barPicture());
   add(101, barWindow());

@@ -1,6 +1,6 @@
 // The slip indicator: a curved glass tube and the ball that swings in it.
 // The ball is a needle whose pivot lies 436 pixels above its centre, so the
-// tube follows that circle.
+// tube follows that circle. Both carry full 256-entry palettes.
 #include <cmath>
 #include <numbers>
 
@@ -58,7 +58,9 @@ Image8 tube() {
   tubePath(cr);
   cairo_stroke(cr);
   cairo_pattern_destroy(lines);
-  return quantise(c, {kPanel, {}});
+  Image8 image = quantise(c, {kPanel, {}});
+  fillPalette(image);
+  return image;
 }
 
 Image8 ball() {
@@ -73,7 +75,9 @@ Image8 ball() {
   cairo_arc(cr, 15, 15, 14.5, 0, 2 * pi);
   cairo_fill(cr);
   cairo_pattern_destroy(shade);
-  return quantise(c, {kGlass, {}});
+  Image8 image = quantise(c, {kGlass, {}});
+  fillPalette(image);
+  return image;
 }
 
 }  // namespace
