@@ -2,13 +2,18 @@
 // body-frame velocities, the bumpless preset and the axis outputs.
 //
 // Values from the host and gains from the parameter text are used as they
-// come, with three guards so that nothing undefined or lasting comes of a
+// come, with these guards so that nothing undefined or lasting comes of a
 // zero or non-finite one:
 //   - no division by zero is made; a quotient by zero is taken as its IEEE
 //     value (an infinity, or not a number for 0/0);
 //   - a controller value is only ever replaced by a finite one: a step whose
 //     result is not finite leaves that value as it was (else one bad sample
-//     would stay in the recursive filters for good);
+//     would stay in the recursive filters for good); an infinite height
+//     error still sets the climb set-point to its limit;
+//   - an axis whose Kpr or Tn is zero or not finite, or whose Tv is not
+//     finite, has no law and sends nothing, whatever its integral holds: a
+//     Kpr of 0 would send 0 every frame, for Up the collective's floor. The
+//     other axes fly on;
 //   - an output that is not finite is not sent, and a finite one is limited
 //     before it becomes an integer.
 
@@ -83,8 +88,14 @@ void limit(double& value, double first, double second) {
   store(value, std::fmin(std::fmax(value, first), second));
 }
 
+bool lawFormed(double kpr, double tn, double tv) {
+  return std::isfinite(kpr) && kpr != 0 && std::isfinite(tn) && tn != 0 && std::isfinite(tv);
+}
+
+// Not a number, and so not sent, where the gains form no law.
 double law(double in, double tn, double tv, double der, double err, double kpr) {
-  return (quotient(in, tn) + tv * der + err) * kpr;
+  if (!lawFormed(kpr, tn, tv)) return std::numeric_limits<double>::quiet_NaN();
+  return (in / tn + tv * der + err) * kpr;
 }
 
 void send(std::uint32_t event, double output, std::int32_t low, std::int32_t high) {
@@ -100,7 +111,7 @@ void send(std::uint32_t event, double output, std::int32_t low, std::int32_t hig
 void setUpFromHeight() {
   const double height = lookedUp(kHeightAboveGround);
   const double x = (hoverHeight - height * kMetresToFeet) * kClimbPerFoot;
-  if (!std::isfinite(x)) return;
+  if (std::isnan(x)) return;  // SetUp keeps its value
   if (x < -kClimbLimit) {
     SetUp = -kClimbLimit;
   } else if (x >= kClimbLimit) {

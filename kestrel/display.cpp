@@ -26,7 +26,7 @@ constexpr std::uint32_t kLit = kHardware | gauge::kImageSelfLit;
 constexpr std::uint32_t kLegend = kLit | gauge::kImageHostOption80;
 
 // Each element that names it blanks alone while failure 21 is active.
-constinit const FailureRecord litFailures[] = {
+constinit FailureRecord litFailures[] = {
     {21, gauge::kFailureNotDrawn},
     gauge::kFailureEnd,
 };

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "hover_unit.h"
 
@@ -112,6 +114,32 @@ INSTANTIATE_TEST_SUITE_P(Edges, ClimbFromHeight,
                                            HeightCase{7.5, 1.875}, HeightCase{8, 2},
                                            HeightCase{-8, -2}, HeightCase{20, 2},
                                            HeightCase{-30, -2}, HeightCase{-7.5, -1.875}));
+
+TEST_F(HoverUnit, InfiniteHeightErrorIsTheClimbLimit) {
+  start();
+  engage();
+  host.set(614, 50);
+  hoverHeight = 50 * kMetresToFeet + 4;
+  step();
+  ASSERT_EQ(kestrel::SetUp, 1);
+  host.set(614, kInf);
+  step();
+  EXPECT_EQ(kestrel::SetUp, -2);
+  host.set(614, -kInf);
+  step();
+  EXPECT_EQ(kestrel::SetUp, 2);
+  host.set(614, -1e308);  // finite, but not once in feet
+  hoverHeight = 100;
+  step();
+  EXPECT_EQ(kestrel::SetUp, 2);
+  host.set(614, 1e308);
+  step();
+  EXPECT_EQ(kestrel::SetUp, -2);
+  // Not a number tells no direction: the set-point stays.
+  host.set(614, kNaN);
+  step();
+  EXPECT_EQ(kestrel::SetUp, -2);
+}
 
 TEST_F(HoverUnit, SetUpKeepsItsValueWhileNotEngaged) {
   start();
@@ -477,6 +505,112 @@ INSTANTIATE_TEST_SUITE_P(Edges, Engagement,
                                            EngageCase{1, -5, false}, EngageCase{1, kNaN, false},
                                            EngageCase{1, kInf, true}));
 
+// ------------------------------------------------------ gains without a law
+
+enum class GainRole { kpr, tn, tv };
+
+struct LawCase {
+  AxisIndex axis;
+  GainRole role;
+  double value;
+  bool sent;  // the axis still has a law
+};
+
+std::string lawCaseName(const LawCase& c) {
+  const char* axes[] = {"Turn", "Right", "Forward", "Up"};
+  const char* roles[] = {"Kpr", "Tn", "Tv"};
+  std::string value = std::isnan(c.value) ? "NaN"
+                      : std::isinf(c.value) ? (c.value > 0 ? "Inf" : "MinusInf")
+                                            : "Zero";
+  return std::string(roles[static_cast<int>(c.role)]) + axes[c.axis] + value;
+}
+
+std::vector<LawCase> lawCases() {
+  std::vector<LawCase> cases;
+  for (AxisIndex axis : {kTurn, kRight, kForward, kUp}) {
+    for (GainRole role : {GainRole::kpr, GainRole::tn, GainRole::tv}) {
+      for (double value : {0.0, kInf, -kInf, kNaN}) {
+        // A derivative time of 0 is a law without trend term.
+        cases.push_back({axis, role, value, role == GainRole::tv && value == 0});
+      }
+    }
+  }
+  return cases;
+}
+
+class GainWithoutLaw : public HoverUnit, public ::testing::WithParamInterface<LawCase> {
+ protected:
+  // Each frame's events of an engaged hover in which every axis works and
+  // the pitch limiter acts twice; `gains` runs after the text is read.
+  std::vector<Events> busyFrames(void (*gains)(const LawCase&)) {
+    kestrel::clearModuleState();
+    time = 0;
+    start();
+    gains(GetParam());
+    // Kept where a gain leaves the preset no finite value.
+    IntTurn = 0.5;
+    IntRight = -0.25;
+    IntForward = 0.75;
+    IntUp = -12;
+    host.set(86, 30);
+    host.set(614, 30.2);  // about a foot below the hover height
+    host.set(309, -800);
+    host.set(311, 400);
+    host.set(314, 300);
+    host.set(128, 9000);
+    auto moving = [&](int i) {
+      host.set(554, 0.2 + 0.03 * i);
+      host.set(555, -0.1 - 0.02 * i);
+      host.set(556, 0.8 - 0.1 * i);
+      host.set(70, 20 + 4 * i);
+      host.set(77, i == 3 ? 12 : i == 5 ? -11 : 0);
+    };
+    moving(0);
+    step();
+    engage();
+    std::vector<Events> frames;
+    for (int i = 0; i < 8; ++i) {
+      moving(i);
+      host.clear();
+      step();
+      frames.push_back(host.keyEvents());
+    }
+    return frames;
+  }
+};
+
+void baseGains(const LawCase&) {}
+void caseGain(const LawCase& c) {
+  double* gains[3][4] = {{&KprTurn, &KprRight, &KprForward, &KprUp},
+                         {&TnTurn, &TnRight, &TnForward, &TnUp},
+                         {&TvTurn, &TvRight, &TvForward, &TvUp}};
+  *gains[static_cast<int>(c.role)][c.axis] = c.value;
+}
+
+TEST_P(GainWithoutLaw, ThatAxisIsSilentAndTheOthersFlyOn) {
+  const LawCase& c = GetParam();
+  const std::vector<Events> base = busyFrames(baseGains);
+  const std::vector<Events> changed = busyFrames(caseGain);
+  const std::uint32_t ids[] = {kRudder, kAileron, kElevator, kThrottle};
+  ASSERT_EQ(changed.size(), base.size());
+  for (std::size_t f = 0; f < base.size(); ++f) {
+    // The axes in order, then the limiter's elevator event where it acts.
+    ASSERT_EQ(base[f].size(), f == 3 || f == 5 ? 5u : 4u) << "frame " << f;
+    for (int a = kTurn; a <= kUp; ++a) ASSERT_EQ(base[f][a].id, ids[a]) << "frame " << f;
+    Events expected = base[f];
+    if (c.sent) {
+      ASSERT_EQ(changed[f].size(), expected.size()) << "frame " << f;
+      expected[c.axis].value = changed[f][c.axis].value;
+    } else {
+      expected.erase(expected.begin() + c.axis);
+    }
+    EXPECT_EQ(changed[f], expected) << "frame " << f;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gains, GainWithoutLaw, ::testing::ValuesIn(lawCases()),
+                         [](const auto& info) { return lawCaseName(info.param); });
+
 // ----------------------------------------------- zero and non-finite inputs
 
 struct HostileCase {
@@ -576,16 +710,6 @@ TEST_F(HoverUnit, ZeroIntegralTimeIsNotSent) {
   EXPECT_EQ(host.keyEvents().size(), 9u);
 }
 
-TEST_F(HoverUnit, ZeroGainGivesZeroOutput) {
-  // Kpr 0: the preset cannot be formed and the integral stays; the output is 0.
-  start("KprRight 0");
-  host.set(311, 3000);
-  step();
-  engage();
-  step();
-  ASSERT_EQ(host.keyEvents().size(), 4u);
-  EXPECT_EQ(host.keyEvents()[1], (KeyEventRecord{kAileron, 0}));
-}
 
 TEST_F(HoverUnit, NaNMeasurementHoldsTheLastOne) {
   start();
