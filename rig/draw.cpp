@@ -49,7 +49,9 @@ struct RegionDeleter {
 };
 using Region = std::unique_ptr<cairo_region_t, RegionDeleter>;
 
-double roundHalfUp(double v) { return std::floor(v + 0.5); }
+// A position worked out from a value, on whole pixels: halves go away from
+// where the value 0 puts it, so that values of either sign land alike.
+double onPixel(double at, double zero) { return zero + std::round(at - zero); }
 
 std::uint32_t dimmed(std::uint32_t rgb) {
   auto c = [&](int shift) { return static_cast<std::uint32_t>(std::lround(((rgb >> shift) & 0xFF) * kNightShare)) << shift; };
@@ -144,12 +146,20 @@ struct LeadPart {
   bool operator==(const LeadPart&) const = default;
 };
 
+// The top-left of what an element blits, where value 0 puts it at the
+// element's position less its offset.
+double placedX(const ElementState& s) {
+  return onPixel(s.drawX, static_cast<double>(s.element->position.x) - s.element->offset.x);
+}
+double placedY(const ElementState& s) {
+  return onPixel(s.drawY, static_cast<double>(s.element->position.y) - s.element->offset.y);
+}
+
 bool isBlit(int kind) { return kind == gauge::kStaticImage || kind == gauge::kSlider || kind == gauge::kIcon; }
 
 LeadPart leadPart(const ElementState& s, bool night) {
   const std::uint32_t f = s.element->imageFlags;
-  return {s.bitmap, (f & gauge::kImageTransparent) != 0, night && !(f & gauge::kImageSelfLit), roundHalfUp(s.drawX),
-          roundHalfUp(s.drawY)};
+  return {s.bitmap, (f & gauge::kImageTransparent) != 0, night && !(f & gauge::kImageSelfLit), placedX(s), placedY(s)};
 }
 
 // One gauge's share of the backdrop.
@@ -405,13 +415,13 @@ bool elementReach(const ElementState& s, int gw, int gh, cairo_rectangle_int_t& 
     case gauge::kSlider:
     case gauge::kIcon:
       if (!s.bitmap) return false;
-      rect(roundHalfUp(s.drawX), roundHalfUp(s.drawY), s.bitmap->width, s.bitmap->height);
+      rect(placedX(s), placedY(s), s.bitmap->width, s.bitmap->height);
       break;
     case gauge::kNeedle:  // the canvas works it out from the needle's outline
       if (!s.bitmap) return false;
       break;
     case gauge::kMovingImage:
-      if (s.window) rect(roundHalfUp(s.drawX), roundHalfUp(s.drawY), s.window->width, s.window->height);
+      if (s.window) rect(placedX(s), placedY(s), s.window->width, s.window->height);
       break;
     case gauge::kString: {
       const auto* st = reinterpret_cast<const gauge::StringElement*>(e);
@@ -537,8 +547,9 @@ class CairoCanvas final : public Canvas {
     cairo_restore(cr_);
   }
 
+  // At a whole-pixel top-left.
   void blit(cairo_surface_t* surface, double x, double y) {
-    cairo_set_source_surface(cr_, surface, roundHalfUp(x), roundHalfUp(y));
+    cairo_set_source_surface(cr_, surface, x, y);
     cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
     cairo_paint(cr_);
   }
@@ -551,7 +562,7 @@ class CairoCanvas final : public Canvas {
       case gauge::kStaticImage:
       case gauge::kSlider:
       case gauge::kIcon:
-        if (s.bitmap) blit(cache_.surface(*s.bitmap, transparent, dim), s.drawX, s.drawY);
+        if (s.bitmap) blit(cache_.surface(*s.bitmap, transparent, dim), placedX(s), placedY(s));
         break;
       case gauge::kNeedle: {
         if (!s.bitmap) break;
@@ -574,10 +585,10 @@ class CairoCanvas final : public Canvas {
       case gauge::kMovingImage: {
         // The window is drawn, and the picture shows through its pixels
         // that are not pure black.
-        double wx = roundHalfUp(s.drawX), wy = roundHalfUp(s.drawY);
+        double wx = placedX(s), wy = placedY(s);
         blit(cache_.surface(*s.window, transparent, dim), wx, wy);
-        cairo_set_source_surface(cr_, cache_.surface(*s.bitmap, transparent, dim), wx - roundHalfUp(s.shift),
-                                 wy - roundHalfUp(s.fill));
+        cairo_set_source_surface(cr_, cache_.surface(*s.bitmap, transparent, dim), wx - onPixel(s.shift, 0),
+                                 wy - onPixel(s.fill, 0));
         cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
         cairo_mask_surface(cr_, cache_.mask(*s.window), wx, wy);
         break;

@@ -101,6 +101,28 @@ TEST(Render, GaugesAreScaledIntoTheirBoxesOverTheWindowBackground) {
   EXPECT_EQ(pixel(img, 190, 98), (Rgba{10, 20, 30, 255}));
 }
 
+TEST(Render, SliderHalvesRoundAwayFromTheScalesZero) {
+  // Slider A sits at (20, 20) for value 0, x 2 px/unit, y -3 px/unit.
+  struct Case {
+    double x, y;
+    int left, top;
+  } cases[] = {
+      {0.25, 0, 21, 20},  {-0.25, 0, 19, 20},  // +-0.5 px
+      {0.75, 0, 22, 20},  {-0.75, 0, 18, 20},  // +-1.5 px
+      {1.25, 0, 23, 20},  {-1.25, 0, 17, 20},  // +-2.5 px
+      {0, 0.5, 20, 18},   {0, -0.5, 20, 22},   // -+1.5 px down
+  };
+  for (const Case& c : cases) {
+    rig::Image img = drawn("sliders", {{110, c.x}, {111, c.y}});
+    int left = 99, top = 99;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < 38; ++x)  // slider B lies further right
+        if (pixel(img, x, y) == kWhite) left = std::min(left, x), top = std::min(top, y);
+    EXPECT_EQ(left, c.left) << "x " << c.x;
+    EXPECT_EQ(top, c.top) << "y " << c.y;
+  }
+}
+
 TEST(Render, StringIsCentredInItsBoxAndAsLargeAsFits) {
   rig::Panel panel(single("strings"), {});
   panel.setVariable(130, 40);
