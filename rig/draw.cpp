@@ -49,7 +49,9 @@ struct RegionDeleter {
 };
 using Region = std::unique_ptr<cairo_region_t, RegionDeleter>;
 
-double roundHalfUp(double v) { return std::floor(v + 0.5); }
+// A position worked out from a value, on whole pixels: halves go away from
+// where the value 0 puts it, so that values of either sign land alike.
+double onPixel(double at, double zero) { return zero + std::round(at - zero); }
 
 std::uint32_t dimmed(std::uint32_t rgb) {
   auto c = [&](int shift) { return static_cast<std::uint32_t>(std::lround(((rgb >> shift) & 0xFF) * kNightShare)) << shift; };
@@ -144,12 +146,20 @@ struct LeadPart {
   bool operator==(const LeadPart&) const = default;
 };
 
+// The top-left of what an element blits, where value 0 puts it at the
+// element's position less its offset.
+double placedX(const ElementState& s) {
+  return onPixel(s.drawX, static_cast<double>(s.element->position.x) - s.element->offset.x);
+}
+double placedY(const ElementState& s) {
+  return onPixel(s.drawY, static_cast<double>(s.element->position.y) - s.element->offset.y);
+}
+
 bool isBlit(int kind) { return kind == gauge::kStaticImage || kind == gauge::kSlider || kind == gauge::kIcon; }
 
 LeadPart leadPart(const ElementState& s, bool night) {
   const std::uint32_t f = s.element->imageFlags;
-  return {s.bitmap, (f & gauge::kImageTransparent) != 0, night && !(f & gauge::kImageSelfLit), roundHalfUp(s.drawX),
-          roundHalfUp(s.drawY)};
+  return {s.bitmap, (f & gauge::kImageTransparent) != 0, night && !(f & gauge::kImageSelfLit), placedX(s), placedY(s)};
 }
 
 // One gauge's share of the backdrop.
@@ -189,8 +199,8 @@ struct CairoCache final : DrawCache {
   std::map<std::tuple<const Bitmap*, bool, bool>, Surface> surfaces;
   std::map<const Bitmap*, Surface> masks;
   std::map<std::pair<const Bitmap*, bool>, std::vector<std::vector<Point>>> outlines;
-  // Text sizes already fitted, by face, text and box.
-  std::map<std::tuple<cairo_font_face_t*, std::string, int, int>, double> sizes;
+  // Text sizes of string elements, by face, box and character count.
+  std::map<std::tuple<cairo_font_face_t*, int, int, int>, double> sizes;
   Fonts fonts;
   // Single-colour strings as laid out: the font at its fitted size and the
   // glyphs where they go, by face, text, box and alignment. Readouts show
@@ -198,8 +208,9 @@ struct CairoCache final : DrawCache {
   struct Layout {
     ScaledFont font;
     std::vector<cairo_glyph_t> glyphs;
+    double size = 0;
   };
-  std::map<std::tuple<cairo_font_face_t*, std::string, int, int, int, int, std::uint32_t>, Layout> layouts;
+  std::map<std::tuple<cairo_font_face_t*, std::string, int, int, int, int, int, std::uint32_t>, Layout> layouts;
   std::unique_ptr<cairo_font_options_t, void (*)(cairo_font_options_t*)> fontOptions{makeFontOptions(),
                                                                                       cairo_font_options_destroy};
 
@@ -405,13 +416,13 @@ bool elementReach(const ElementState& s, int gw, int gh, cairo_rectangle_int_t& 
     case gauge::kSlider:
     case gauge::kIcon:
       if (!s.bitmap) return false;
-      rect(roundHalfUp(s.drawX), roundHalfUp(s.drawY), s.bitmap->width, s.bitmap->height);
+      rect(placedX(s), placedY(s), s.bitmap->width, s.bitmap->height);
       break;
     case gauge::kNeedle:  // the canvas works it out from the needle's outline
       if (!s.bitmap) return false;
       break;
     case gauge::kMovingImage:
-      if (s.window) rect(roundHalfUp(s.drawX), roundHalfUp(s.drawY), s.window->width, s.window->height);
+      if (s.window) rect(placedX(s), placedY(s), s.window->width, s.window->height);
       break;
     case gauge::kString: {
       const auto* st = reinterpret_cast<const gauge::StringElement*>(e);
@@ -495,6 +506,14 @@ class CairoCanvas final : public Canvas {
     lead_->changed = true;
   }
 
+  // One element by itself, its text not clipped to its box: what the full
+  // drawing shows of it can be checked against this.
+  void drawAlone(ElementState& s) {
+    clipText_ = false;
+    if (s.drawn) drawElement(s);
+    clipText_ = true;
+  }
+
  private:
   // Where the tree's drawing starts: past the lead-in if the backdrop holds
   // it as it is now; from the start, on the bare background, if not.
@@ -537,8 +556,9 @@ class CairoCanvas final : public Canvas {
     cairo_restore(cr_);
   }
 
+  // At a whole-pixel top-left.
   void blit(cairo_surface_t* surface, double x, double y) {
-    cairo_set_source_surface(cr_, surface, roundHalfUp(x), roundHalfUp(y));
+    cairo_set_source_surface(cr_, surface, x, y);
     cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
     cairo_paint(cr_);
   }
@@ -551,7 +571,7 @@ class CairoCanvas final : public Canvas {
       case gauge::kStaticImage:
       case gauge::kSlider:
       case gauge::kIcon:
-        if (s.bitmap) blit(cache_.surface(*s.bitmap, transparent, dim), s.drawX, s.drawY);
+        if (s.bitmap) blit(cache_.surface(*s.bitmap, transparent, dim), placedX(s), placedY(s));
         break;
       case gauge::kNeedle: {
         if (!s.bitmap) break;
@@ -574,10 +594,10 @@ class CairoCanvas final : public Canvas {
       case gauge::kMovingImage: {
         // The window is drawn, and the picture shows through its pixels
         // that are not pure black.
-        double wx = roundHalfUp(s.drawX), wy = roundHalfUp(s.drawY);
+        double wx = placedX(s), wy = placedY(s);
         blit(cache_.surface(*s.window, transparent, dim), wx, wy);
-        cairo_set_source_surface(cr_, cache_.surface(*s.bitmap, transparent, dim), wx - roundHalfUp(s.shift),
-                                 wy - roundHalfUp(s.fill));
+        cairo_set_source_surface(cr_, cache_.surface(*s.bitmap, transparent, dim), wx - onPixel(s.shift, 0),
+                                 wy - onPixel(s.fill, 0));
         cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_NEAREST);
         cairo_mask_surface(cr_, cache_.mask(*s.window), wx, wy);
         break;
@@ -722,8 +742,8 @@ class CairoCanvas final : public Canvas {
     band_.rows = 0;
   }
 
-  // Single-line text in the largest whole pixel size whose line height and
-  // width fit the box.
+  // Single-line text at the element's one size (elementSize), clipped to
+  // its box.
   void drawString(ElementState& s, bool transparent, bool dim) {
     const auto* st = reinterpret_cast<const gauge::StringElement*>(s.element);
     const double bx = s.element->position.x, by = s.element->position.y;
@@ -738,16 +758,20 @@ class CairoCanvas final : public Canvas {
     if (text.empty()) return;
     cairo_font_face_t* face = cache_.fonts.face(st->font ? st->font : "", st->weight);
     cairo_save(cr_);
-    cairo_rectangle(cr_, bx, by, bw, bh);
-    cairo_clip(cr_);
+    if (clipText_) {
+      cairo_rectangle(cr_, bx, by, bw, bh);
+      cairo_clip(cr_);
+    }
     int first = st->highlightFirst, count = st->highlightCount;
     const bool oneColour = first < 0 || count <= 0 || first >= static_cast<int>(text.size());
     const bool cached = oneColour && !plain_;
-    auto key = std::make_tuple(face, text, s.element->position.x, s.element->position.y, bw, bh, st->textFlags);
+    auto key = std::make_tuple(face, text, s.element->position.x, s.element->position.y, bw, bh, st->characters,
+                               st->textFlags);
     if (cached) {
       if (auto it = cache_.layouts.find(key); it != cache_.layouts.end()) {
         // What cairo_show_text does, without laying it out again.
         cairo_set_scaled_font(cr_, it->second.font.get());
+        s.textSize = it->second.size;
         setColour(cr_, st->textColour, dim);
         cairo_show_glyphs(cr_, it->second.glyphs.data(), static_cast<int>(it->second.glyphs.size()));
         cairo_restore(cr_);
@@ -755,7 +779,8 @@ class CairoCanvas final : public Canvas {
       }
     }
     cairo_set_font_face(cr_, face);
-    double size = fittedSize(face, text, bw, bh);
+    const double size = elementSize(face, bw, bh, st->characters);
+    s.textSize = size;
     cairo_set_font_size(cr_, size);
     cairo_font_extents_t fe;
     cairo_font_extents(cr_, &fe);
@@ -768,7 +793,7 @@ class CairoCanvas final : public Canvas {
     if (st->textFlags & gauge::kTextVCentre) y = by + (bh - (fe.ascent + fe.descent)) / 2 + fe.ascent;
     else if (st->textFlags & 0x8) y = by + bh - fe.descent;  // bottom
     if (cached) {
-      CairoCache::Layout layout{ScaledFont(cairo_scaled_font_reference(cairo_get_scaled_font(cr_))), {}};
+      CairoCache::Layout layout{ScaledFont(cairo_scaled_font_reference(cairo_get_scaled_font(cr_))), {}, size};
       cairo_glyph_t* glyphs = nullptr;
       int n = 0;
       if (cairo_scaled_font_text_to_glyphs(layout.font.get(), x, y, text.data(), static_cast<int>(text.size()), &glyphs,
@@ -806,22 +831,40 @@ class CairoCanvas final : public Canvas {
     cairo_restore(cr_);
   }
 
-  // Metrics are unhinted, so they grow in proportion to the size: one
-  // measurement gives the largest whole size whose line height and advance
-  // fit the box.
-  double fittedSize(cairo_font_face_t* face, const std::string& text, int bw, int bh) {
-    auto key = std::make_tuple(face, text, bw, bh);
+  // One size for the element whatever text it shows: the largest whole size
+  // whose line fits the box's height and at which its character count of the
+  // face's widest character fits the box's width. So equal boxes of equal
+  // counts look alike and no text of that many characters is cut. A count
+  // that would not fit even at one pixel is room for text, not a width, and
+  // leaves the size to the height. Metrics are unhinted, so they grow in
+  // proportion to the size: one measurement gives it.
+  double elementSize(cairo_font_face_t* face, int bw, int bh, int characters) {
+    auto key = std::make_tuple(face, bw, bh, characters);
     if (auto it = cache_.sizes.find(key); it != cache_.sizes.end()) return it->second;
     if (cache_.sizes.size() > 4096) cache_.sizes.clear();
     constexpr double kReference = 100;
+    cairo_save(cr_);
+    cairo_set_font_face(cr_, face);
     cairo_set_font_size(cr_, kReference);
     cairo_font_extents_t fe;
     cairo_font_extents(cr_, &fe);
-    cairo_text_extents_t te;
-    cairo_text_extents(cr_, text.c_str(), &te);
-    double byHeight = bh * kReference / (fe.ascent + fe.descent);
-    double byWidth = te.x_advance > 0 ? bw * kReference / te.x_advance : byHeight;
-    double size = std::max(1.0, std::floor(std::min(byHeight, byWidth) + 1e-9));
+    const double byHeight = bh * kReference / (fe.ascent + fe.descent);
+    double byWidth = byHeight;
+    if (characters > 0) {
+      // The characters a readout writes: printable ASCII.
+      double widest = 0;
+      char one[2] = {0, 0};
+      for (char c = ' '; c <= '~'; ++c) {
+        one[0] = c;
+        cairo_text_extents_t te;
+        cairo_text_extents(cr_, one, &te);
+        widest = std::max(widest, te.x_advance);
+      }
+      if (widest > 0) byWidth = bw * kReference / (static_cast<double>(characters) * widest);
+      if (byWidth < 1) byWidth = byHeight;
+    }
+    cairo_restore(cr_);
+    const double size = std::max(1.0, std::floor(std::min(byHeight, byWidth) + 1e-9));
     cache_.sizes.emplace(key, size);
     return size;
   }
@@ -831,6 +874,7 @@ class CairoCanvas final : public Canvas {
   bool night_;
   LeadCheck* lead_;
   bool plain_;
+  bool clipText_ = true;
   std::vector<Point> poly_;
   std::vector<double> left_, right_;
   struct Band {
@@ -1012,6 +1056,51 @@ Image Panel::renderGauge(int gauge) const {
   }
   detail::toStraightRgba(img);
   return img;
+}
+
+Image Panel::renderElement(int gauge, int order) const {
+  auto& host = impl_->host;
+  detail::Instance& inst = const_cast<detail::Instance&>(instance(gauge));
+  host.view(inst, order);  // an element it has
+  detail::ElementState& s = inst.elements[static_cast<std::size_t>(order - 1)];
+  Image img;
+  if (!detail::drawableSize(host.windowWidth, host.windowHeight)) return img;
+  detail::CairoCache& cache = detail::cacheOf(host);
+  img.width = host.windowWidth;
+  img.height = host.windowHeight;
+  img.rgba.resize(static_cast<std::size_t>(img.width) * img.height * 4);  // transparent
+  {
+    detail::Surface window = detail::surfaceOver(img);
+    detail::Context cr(cairo_create(window.get()));
+    cairo_translate(cr.get(), inst.box.x, inst.box.y);
+    if (!detail::scaledIn(inst)) {
+      detail::CairoCanvas(cr.get(), cache, host.night, nullptr, true).drawAlone(s);
+    } else if (detail::drawableSize(inst.nativeWidth, inst.nativeHeight)) {
+      // Scaled as render() scales the gauge.
+      detail::Surface g(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, inst.nativeWidth, inst.nativeHeight));
+      {
+        detail::Context gc(cairo_create(g.get()));
+        detail::CairoCanvas(gc.get(), cache, host.night, nullptr, true).drawAlone(s);
+      }
+      cairo_surface_flush(g.get());
+      cairo_scale(cr.get(), static_cast<double>(inst.box.width) / inst.nativeWidth,
+                  static_cast<double>(inst.box.height) / inst.nativeHeight);
+      cairo_set_source_surface(cr.get(), g.get(), 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_GOOD);
+      cairo_paint(cr.get());
+    }
+    cr.reset();
+    cairo_surface_finish(window.get());
+  }
+  detail::toStraightRgba(img);
+  return img;
+}
+
+double Panel::textSize(int gauge, int order) const {
+  auto& host = impl_->host;
+  const detail::Instance& inst = instance(gauge);
+  host.view(inst, order);
+  return inst.elements[static_cast<std::size_t>(order - 1)].textSize;
 }
 
 Image Panel::renderPlain() const {

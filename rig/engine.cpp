@@ -462,7 +462,12 @@ ElementView Host::view(const Instance& inst, int order) const {
   v.image = s.kind == gauge::kIcon ? s.image : -1;
   v.fill = s.fill;
   v.imageFlags = s.element->imageFlags;
-  if (s.kind == gauge::kString && !s.text.empty()) v.text.assign(s.text.data(), strnlen(s.text.data(), s.text.size()));
+  if (s.kind == gauge::kString) {
+    const auto* st = reinterpret_cast<const gauge::StringElement*>(s.element);
+    if (!s.text.empty()) v.text.assign(s.text.data(), strnlen(s.text.data(), s.text.size()));
+    v.boxWidth = st->width;
+    v.boxHeight = st->height;
+  }
   return v;
 }
 

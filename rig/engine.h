@@ -41,6 +41,7 @@ struct ElementState {
   double shift = 0;                      // moving image: picture shift left, pixels
   double drawX = 0, drawY = 0;           // top-left of what is drawn, gauge pixels
   bool drawn = false;
+  double textSize = 0;                   // string: the size its text was last drawn at (drawing side)
 };
 
 struct MouseEntry {

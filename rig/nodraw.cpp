@@ -6,6 +6,8 @@ namespace rig {
 Image Panel::render() const { throw Error("drawing is not built into this rig (Linux only)"); }
 Image Panel::renderGauge(int) const { throw Error("drawing is not built into this rig (Linux only)"); }
 Image Panel::renderPlain() const { throw Error("drawing is not built into this rig (Linux only)"); }
+Image Panel::renderElement(int, int) const { throw Error("drawing is not built into this rig (Linux only)"); }
+double Panel::textSize(int, int) const { throw Error("drawing is not built into this rig (Linux only)"); }
 void writePng(const Image&, const std::filesystem::path& file) {
   throw Error(file.string() + ": PNG output is not built into this rig (Linux only)");
 }

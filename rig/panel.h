@@ -94,6 +94,7 @@ struct ElementView {
   int image = -1;             // icon: image index shown, -1 none
   double fill = 0;            // moving image: pixels of picture shown in the window
   std::string text;           // string: text as drawn
+  int boxWidth = 0, boxHeight = 0;  // string: its text box, from (drawX, drawY)
   std::uint32_t imageFlags = 0;
 };
 
@@ -190,6 +191,14 @@ class Panel {
   // background, each turned needle sampled over its whole box, no module
   // called. For checking render().
   Image renderPlain() const;
+  // One element of a gauge by itself, placed and scaled in the window as
+  // render() places it, on a transparent window, a string's text not clipped
+  // to its box; nothing if the last update hid it. For checking that the
+  // full drawing shows it whole.
+  Image renderElement(int gauge, int order) const;
+  // The size in pixels a string element's text was last drawn at (0: not
+  // drawn, or not a string).
+  double textSize(int gauge, int order) const;
 
  private:
   struct Impl;

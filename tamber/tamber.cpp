@@ -129,8 +129,10 @@ StringElement readout{
                .nested = nullptr,
                .host = {}},
     .vars = {{0, 0, 0.0}, {0, 0, 0.0}, {0, 0, 0.0}},
-    .width = 187,
-    .height = 40,
+    // The painted readout window's inside from the box's corner (to x 208,
+    // y 255): text fitted to the box then stays off the window's frame.
+    .width = 93,
+    .height = 35,
     .characters = 16960,
     .textColour = rgb(0, 255, 0),
     .backColour = rgb(0, 0, 0),

@@ -1,6 +1,7 @@
 // The Ng gauge as the pilot sees it: the margin needle behind its gate, the
 // percent readout and its hiding; and the sound module "chimebox", which the
 // gauge holds while it lives and must give back, present or not.
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -114,6 +115,29 @@ TEST(Tamber, ReadoutHiddenWhileEnableIsZeroTextWrittenAlways) {
     EXPECT_EQ(readout.text, r.text) << "enable " << r.enable;
     EXPECT_TRUE(panel->element(0, kNeedle).drawn) << "enable " << r.enable;
   }
+}
+
+// The readout's text is fitted to its box, so the box must lie on the dark
+// inside of the painted window, or the digits run over its frame.
+TEST(Tamber, ReadoutBoxLiesOnThePaintedWindowsInside) {
+  auto panel = openPanel(kLine);
+  panel->setVariable(kEnable, 0.0);  // the face alone under the box
+  panel->frame();
+  const rig::ElementView readout = panel->element(0, kReadout);
+  const rig::Image face = panel->renderGauge(0);
+  ASSERT_GT(readout.boxWidth, 0);
+  ASSERT_GT(readout.boxHeight, 0);
+  ASSERT_LE(readout.drawX + readout.boxWidth, face.width);
+  ASSERT_LE(readout.drawY + readout.boxHeight, face.height);
+  auto at = [&](int x, int y) {
+    const std::uint8_t* p = &face.rgba[(static_cast<std::size_t>(y) * face.width + x) * 4];
+    return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+  };
+  const int x0 = static_cast<int>(readout.drawX), y0 = static_cast<int>(readout.drawY);
+  const auto inside = at(x0, y0);
+  EXPECT_LT(inside[0] + inside[1] + inside[2], 30) << "dark";
+  for (int y = y0; y < y0 + readout.boxHeight; ++y)
+    for (int x = x0; x < x0 + readout.boxWidth; ++x) ASSERT_EQ(at(x, y), inside) << "at " << x << "," << y;
 }
 
 // ------------------------------------------------------------ sound module

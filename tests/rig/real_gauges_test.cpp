@@ -117,3 +117,95 @@ TEST(RealGauges, PanelIsThePlainDrawingFrameAfterFrame) {
     ASSERT_EQ(firstDifference(drawn, panel.renderPlain()), "") << "frame " << k;
   }
 }
+
+namespace {
+// The four side by side, each at `scale` times its own size, with every
+// readout showing a text of its full width.
+rig::PanelConfig fourAt(int scale) {
+  auto at = [&](const char* gauge, int x, int y, int w, int h) {
+    std::string line = std::string(gauge) + ", " + std::to_string(x * scale) + ", " + std::to_string(y * scale);
+    if (scale != 1) line += ", " + std::to_string(w * scale) + ", " + std::to_string(h * scale);
+    return line + "\n";
+  };
+  return panelOf("gauge00=" + at("kestrel!hover", 0, 0, 367, 265) + "gauge01=" + at("plumbob!plumbob", 367, 0, 183, 51) +
+                 "gauge02=" + at("quadrant!quadrant2", 367, 51, 128, 128) + "gauge03=" + at("tamber!tamber", 550, 0, 300, 303));
+}
+
+void showEveryReadout(rig::Panel& panel, int scale) {
+  panel.setVariable(81, 358);    // heading
+  panel.setVariable(554, 80);    // ground velocity: 47 knots
+  panel.setVariable(555, 0);
+  panel.setVariable(614, 250);   // height above ground: 999 ft
+  panel.setVariable(344, 270);   // wind
+  panel.setVariable(343, 48);
+  panel.setVariable(759, 20);    // Ng readout
+  panel.setVariable(135, 16384);
+  panel.setVariable(364, 1);
+  panel.frame();
+  panel.click(285 * scale, 61 * scale);  // the hover unit on
+  panel.frame();
+}
+}  // namespace
+
+TEST(RealGauges, EveryStringShowsWholeInTheWindow) {
+  // Each string drawn by itself, its text unclipped, against the same pixels
+  // of the window: its glyphs stay inside its box (nothing cut at the edge)
+  // and nothing drawn after it covers them. At 2x the gauges are drawn at
+  // their own size and scaled, whose filter reaches a pixel beyond an edge.
+  for (const char* m : {"kestrel", "plumbob", "quadrant", "tamber"}) NEED(m);
+  for (int scale : {1, 2}) {
+    rig::Panel panel(fourAt(scale), {});
+    showEveryReadout(panel, scale);
+    const rig::Image full = panel.render();
+    const int spread = scale == 1 ? 0 : 2;
+    int strings = 0;
+    for (int g = 0; g < panel.gaugeCount(); ++g) {
+      const rig::GaugeInfo info = panel.gaugeInfo(g);
+      for (const rig::ElementView& e : panel.elements(g)) {
+        if (e.kind != 2) continue;
+        ++strings;
+        const std::string what = info.gauge + " element " + std::to_string(e.order) + " '" + e.text + "' at " +
+                                 std::to_string(scale) + "x";
+        ASSERT_TRUE(e.drawn) << what;
+        ASSERT_FALSE(e.text.empty()) << what;
+        const int x0 = info.x + static_cast<int>(e.drawX) * scale, y0 = info.y + static_cast<int>(e.drawY) * scale;
+        const int x1 = std::min(x0 + e.boxWidth * scale, info.x + info.width);
+        const int y1 = std::min(y0 + e.boxHeight * scale, info.y + info.height);
+        const rig::Image alone = panel.renderElement(g, e.order);
+        const Rgba ground = pixel(alone, x0 + spread, y0 + spread);  // the box's own colour, or nothing
+        int glyphs = 0;
+        for (int y = 0; y < alone.height; ++y)
+          for (int x = 0; x < alone.width; ++x) {
+            const Rgba a = pixel(alone, x, y);
+            const bool inBox = x >= x0 && x < x1 && y >= y0 && y < y1;
+            const bool nearBox = x >= x0 - spread && x < x1 + spread && y >= y0 - spread && y < y1 + spread;
+            const bool deepInBox = x >= x0 + spread && x < x1 - spread && y >= y0 + spread && y < y1 - spread;
+            if (!nearBox) {
+              ASSERT_EQ(a.a, 0) << what << ": ink outside its box at " << x << "," << y;
+              continue;
+            }
+            if (!inBox || a == ground || a.a != 255 || !deepInBox) continue;
+            ++glyphs;
+            ASSERT_EQ(pixel(full, x, y), a) << what << ": covered at " << x << "," << y;
+          }
+        EXPECT_GT(glyphs, 10 * scale * scale) << what;
+      }
+    }
+    EXPECT_EQ(strings, 12);
+  }
+}
+
+TEST(RealGauges, StringBoxesOfOneSizeShareOneTextSize) {
+  // All of the hover unit's 33 x 20 boxes hold three characters: the labels
+  // "HDG", " GS", "RA ", "A M" and the readouts under them look alike.
+  NEED("kestrel");
+  rig::Panel panel(panelOf("gauge00=kestrel!hover, 0, 0\n"), {});
+  showEveryReadout(panel, 1);
+  panel.render();
+  std::vector<std::pair<std::string, double>> sizes;
+  for (const rig::ElementView& e : panel.elements(0))
+    if (e.kind == 2 && e.boxWidth == 33 && e.boxHeight == 20) sizes.emplace_back(e.text, panel.textSize(0, e.order));
+  ASSERT_EQ(sizes.size(), 7u);
+  for (const auto& [text, size] : sizes) EXPECT_EQ(size, sizes.front().second) << "'" << text << "'";
+  EXPECT_GE(sizes.front().second, 8) << "still readable";
+}

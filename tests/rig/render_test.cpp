@@ -101,29 +101,66 @@ TEST(Render, GaugesAreScaledIntoTheirBoxesOverTheWindowBackground) {
   EXPECT_EQ(pixel(img, 190, 98), (Rgba{10, 20, 30, 255}));
 }
 
-TEST(Render, StringIsCentredInItsBoxAndAsLargeAsFits) {
-  rig::Panel panel(single("strings"), {});
-  panel.setVariable(130, 40);
-  panel.setVariable(131, 2);
-  panel.frame();
-  rig::Image img = panel.renderGauge(0);
-  EXPECT_EQ(pixel(img, 3, 3), (Rgba{32, 48, 64, 255})) << "background colour fills the box";
-  // Box (2, 2, 60, 20): where the white text lies.
-  int minX = 99, maxX = -1, minY = 99, maxY = -1;
-  for (int y = 0; y < img.height; ++y)
-    for (int x = 0; x < img.width; ++x)
-      if (pixel(img, x, y).r > 200 && y < 24) {
-        minX = std::min(minX, x), maxX = std::max(maxX, x);
-        minY = std::min(minY, y), maxY = std::max(maxY, y);
-      }
-  ASSERT_GE(maxX, 0);
-  EXPECT_GE(minX, 2);
-  EXPECT_LE(maxX, 61);
-  EXPECT_GE(minY, 2);
-  EXPECT_LE(maxY, 21);
-  EXPECT_LE(std::abs((minX - 2) - (61 - maxX)), 3) << "centred across";
-  EXPECT_LE(std::abs((minY - 2) - (21 - maxY)), 4) << "centred down";
-  EXPECT_GE(maxY - minY + 1, 11) << "digits close to the box's height";
+TEST(Render, SliderHalvesRoundAwayFromTheScalesZero) {
+  // Slider A sits at (20, 20) for value 0, x 2 px/unit, y -3 px/unit.
+  struct Case {
+    double x, y;
+    int left, top;
+  } cases[] = {
+      {0.25, 0, 21, 20},  {-0.25, 0, 19, 20},  // +-0.5 px
+      {0.75, 0, 22, 20},  {-0.75, 0, 18, 20},  // +-1.5 px
+      {1.25, 0, 23, 20},  {-1.25, 0, 17, 20},  // +-2.5 px
+      {0, 0.5, 20, 18},   {0, -0.5, 20, 22},   // -+1.5 px down
+  };
+  for (const Case& c : cases) {
+    rig::Image img = drawn("sliders", {{110, c.x}, {111, c.y}});
+    int left = 99, top = 99;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < 38; ++x)  // slider B lies further right
+        if (pixel(img, x, y) == kWhite) left = std::min(left, x), top = std::min(top, y);
+    EXPECT_EQ(left, c.left) << "x " << c.x;
+    EXPECT_EQ(top, c.top) << "y " << c.y;
+  }
+}
+
+TEST(Render, StringIsCentredInItsBoxAtOneSizeWhateverItShows) {
+  // Box (2, 2, 60, 20), room for 5 characters: the widest text of 5 fits,
+  // and a short text is drawn at the same size.
+  struct Ink {
+    int minX = 99, maxX = -1, minY = 99, maxY = -1;
+  };
+  auto inkOf = [](double a, double b, double& size) {
+    rig::Panel panel(single("strings"), {});
+    panel.setVariable(130, a);
+    panel.setVariable(131, b);
+    panel.frame();
+    rig::Image img = panel.renderGauge(0);
+    EXPECT_EQ(pixel(img, 3, 3), (Rgba{32, 48, 64, 255})) << "background colour fills the box";
+    size = panel.textSize(0, 2);
+    Ink ink;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < img.width; ++x)
+        if (pixel(img, x, y).r > 200) {
+          ink.minX = std::min(ink.minX, x), ink.maxX = std::max(ink.maxX, x);
+          ink.minY = std::min(ink.minY, y), ink.maxY = std::max(ink.maxY, y);
+        }
+    return ink;
+  };
+  double shortSize = 0, longSize = 0;
+  const Ink shortText = inkOf(40, 2, shortSize), longText = inkOf(99999, 0, longSize);
+  for (const Ink& ink : {shortText, longText}) {
+    ASSERT_GE(ink.maxX, 0);
+    EXPECT_GE(ink.minX, 3);
+    EXPECT_LE(ink.maxX, 60);
+    EXPECT_GE(ink.minY, 2);
+    EXPECT_LE(ink.maxY, 21);
+    EXPECT_LE(std::abs((ink.minX - 2) - (61 - ink.maxX)), 3) << "centred across";
+    EXPECT_LE(std::abs((ink.minY - 2) - (21 - ink.maxY)), 4) << "centred down";
+  }
+  EXPECT_GT(shortSize, 5);
+  EXPECT_EQ(shortSize, longSize);
+  EXPECT_EQ(shortText.maxY - shortText.minY, longText.maxY - longText.minY) << "digits of one height";
+  EXPECT_GT(longText.maxX - longText.minX, 2 * (shortText.maxX - shortText.minX)) << "five digits, not two";
 }
 
 TEST(Render, WindowIsThePlainDrawingFrameAfterFrame) {
