@@ -8,7 +8,7 @@
 //
 // Usage: dinput_wine_test <path of kestrel.gau> [--print]
 //   --print  also writes the calls of the opening, two frames and the closing,
-//            one line each.
+//            and of the script's frames that bring no state, one line each.
 
 #define DIRECTINPUT_VERSION 0x0500
 #include <dinput.h>
@@ -173,9 +173,9 @@ void failNext(JoyOp op, HRESULT result, int after = 0) {
   CHECK(!"an operation that cannot fail");
 }
 
-std::string hex(std::uint32_t v) {
+std::string hex(std::uint32_t v, int digits = 1) {
   char b[16];
-  std::snprintf(b, sizeof b, "0x%lX", static_cast<unsigned long>(v));
+  std::snprintf(b, sizeof b, "0x%0*lX", digits, static_cast<unsigned long>(v));
   return b;
 }
 
@@ -231,7 +231,7 @@ std::string lineOf(const Call& c, const void* instance) {
     case Method::directInputCreate:
       s += std::string("instance ") +
            (c.pointer == instance ? "kestrel.gau" : windowName(c.pointer)) + ", version " +
-           hex(c.version) + ", outer " + (c.outer ? "given" : "null");
+           hex(c.version, 4) + ", outer " + (c.outer ? "given" : "null");
       break;
     case Method::enumDevices:
       s += "type " + std::to_string(c.type) +
@@ -254,7 +254,7 @@ std::string lineOf(const Call& c, const void* instance) {
       break;
     }
     case Method::setCooperativeLevel:
-      s += windowName(c.pointer) + ", flags " + hex(c.flags);
+      s += windowName(c.pointer) + ", flags " + hex(c.flags, 2);
       if (c.flags == (DISCL_NONEXCLUSIVE | DISCL_BACKGROUND)) s += " NONEXCLUSIVE|BACKGROUND";
       break;
     case Method::setProperty:
@@ -576,7 +576,7 @@ void whichJoystick(const std::string& path) {
 }
 
 // The script both builds play: states, clicks and faults frame by frame.
-void script(const std::string& path) {
+void script(const std::string& path, bool print) {
   resetScript();
   di->attached = 1;
   Unit unit(path);
@@ -605,6 +605,12 @@ void script(const std::string& path) {
     if (f.click != js::kNoClick) unit.click(f.click);
     unit.host.clear();
     unit.step();
+    if (print && f.asks != js::Asks::read) {
+      std::printf("-- %s\n", f.what);
+      for (const Call* k = callsBegin(); k != callsEnd(); ++k) {
+        std::printf("%s\n", lineOf(*k, unit.module.handle()).c_str());
+      }
+    }
     checkOps(unit.take(), js::opsOf(f.asks), __LINE__);
     const js::UnitView v = js::readUnit(unit.hover);
     if (!CHECK(v.ok)) return;
@@ -693,7 +699,7 @@ int main(int argc, char** argv) {
       opensReadsAndCloses(path, print);
       failingSteps(path);
       whichJoystick(path);
-      script(path);
+      script(path, print);
       DestroyWindow(hostWindow);
     }
     CloseDesktop(own);
