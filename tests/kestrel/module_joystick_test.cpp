@@ -6,32 +6,24 @@
 #include <vector>
 
 #include "loaded_kestrel.h"
+#include "tests/support/joystick_script.h"
 
 namespace kestrel_module_test {
 namespace {
 
+using joystick_script::concat;
+using joystick_script::FailCase;
+using joystick_script::kClosing;
+using joystick_script::kOpening;
+using joystick_script::kRead;
+using joystick_script::Ops;
 using platform::host::JoyCall;
 using platform::host::JoyOp;
-using Ops = std::vector<JoyOp>;
 
 Ops opsOf(std::span<const JoyCall> calls) {
   Ops ops;
   for (const JoyCall& c : calls) ops.push_back(c.op);
   return ops;
-}
-
-const Ops kOpening = {JoyOp::create,       JoyOp::enumJoysticks, JoyOp::createDevice,
-                      JoyOp::queryDevice2, JoyOp::setDataFormat, JoyOp::setCooperativeLevel,
-                      JoyOp::setRange,     JoyOp::setRange,      JoyOp::setRange,
-                      JoyOp::acquire};
-const Ops kClosing = {JoyOp::unacquire, JoyOp::releaseDevice, JoyOp::releaseDevice2,
-                      JoyOp::releaseInput};
-const Ops kRead = {JoyOp::poll, JoyOp::getState};
-
-Ops concat(std::initializer_list<Ops> parts) {
-  Ops all;
-  for (const Ops& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
 }
 
 class Joystick : public LoadedKestrel {
@@ -100,15 +92,6 @@ TEST_F(Joystick, NoWindowIsHandedOnAsNull) {
   EXPECT_EQ(stick.calls()[5].pointer, nullptr);
 }
 
-struct FailCase {
-  const char* name;
-  JoyOp op;
-  int after;       // calls of op served before the failing one
-  Ops opening;     // what install does
-  Ops frame;       // what a frame does afterwards
-  Ops closing;     // what kill releases
-};
-
 class FailingStep : public Joystick, public ::testing::WithParamInterface<FailCase> {};
 
 TEST_P(FailingStep, OpeningStopsThereAndKillReleasesWhatWasMade) {
@@ -118,8 +101,13 @@ TEST_P(FailingStep, OpeningStopsThereAndKillReleasesWhatWasMade) {
   install();
   EXPECT_EQ(take(), c.opening);
   call(gauge::kServiceConnect);
+  platform::JoyState forward{};
+  forward.y = -8192;
+  stick.setState(forward);
   step();
   EXPECT_EQ(take(), c.frame);
+  // Only a frame that reads the stick moves the set-point.
+  EXPECT_EQ(joystick_script::readUnit(hover).forward, c.frame == kRead ? 2 : 0);
   kill();
   EXPECT_EQ(take(), c.closing);
   EXPECT_FALSE(stick.inputOpen());
@@ -128,40 +116,8 @@ TEST_P(FailingStep, OpeningStopsThereAndKillReleasesWhatWasMade) {
   for (const JoyCall& call : stick.calls()) EXPECT_GE(call.result, 0);
 }
 
-const Ops kUpToDevice = {JoyOp::create, JoyOp::enumJoysticks, JoyOp::createDevice,
-                         JoyOp::queryDevice2};
-
-INSTANTIATE_TEST_SUITE_P(
-    EachStep, FailingStep,
-    ::testing::Values(
-        FailCase{"Create", JoyOp::create, 0, {JoyOp::create}, {}, {}},
-        FailCase{"Enumerate", JoyOp::enumJoysticks, 0, {JoyOp::create, JoyOp::enumJoysticks}, {},
-                 {JoyOp::releaseInput}},
-        FailCase{"CreateDevice", JoyOp::createDevice, 0,
-                 {JoyOp::create, JoyOp::enumJoysticks, JoyOp::createDevice}, {},
-                 {JoyOp::releaseInput}},
-        // The second interface's answer is not looked at; without it no poll.
-        FailCase{"SecondInterface", JoyOp::queryDevice2, 0, kOpening, {},
-                 {JoyOp::unacquire, JoyOp::releaseDevice, JoyOp::releaseInput}},
-        FailCase{"DataFormat", JoyOp::setDataFormat, 0,
-                 concat({kUpToDevice, {JoyOp::setDataFormat, JoyOp::acquire}}),
-                 {JoyOp::poll}, kClosing},
-        FailCase{"CooperativeLevel", JoyOp::setCooperativeLevel, 0,
-                 concat({kUpToDevice,
-                         {JoyOp::setDataFormat, JoyOp::setCooperativeLevel, JoyOp::acquire}}),
-                 kRead, kClosing},
-        FailCase{"RangeZ", JoyOp::setRange, 0,
-                 concat({kUpToDevice, {JoyOp::setDataFormat, JoyOp::setCooperativeLevel,
-                                       JoyOp::setRange, JoyOp::acquire}}),
-                 kRead, kClosing},
-        FailCase{"RangeY", JoyOp::setRange, 1,
-                 concat({kUpToDevice, {JoyOp::setDataFormat, JoyOp::setCooperativeLevel,
-                                       JoyOp::setRange, JoyOp::setRange, JoyOp::acquire}}),
-                 kRead, kClosing},
-        FailCase{"RangeRz", JoyOp::setRange, 2, kOpening, kRead, kClosing},
-        // Not acquired: the poll fails, nothing is read.
-        FailCase{"Acquire", JoyOp::acquire, 0, kOpening, {JoyOp::poll}, kClosing}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EachStep, FailingStep, ::testing::ValuesIn(joystick_script::kFailCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Joystick, FirstJoystickThatCanBeCreatedIsTaken) {
   stick.attach(3);
@@ -251,6 +207,53 @@ TEST_F(Joystick, KillWithNothingOpenDoesNothing) {
   take();
   kill();
   EXPECT_EQ(take(), Ops{});
+}
+
+// The script both builds play (tests/support/joystick_script.h): the same
+// states, clicks and faults give the set-points, height, Z and key events
+// written there.
+TEST_F(Joystick, ScriptMovesSetPointsAndHeightAndSendsTheRecordedEvents) {
+  namespace js = joystick_script;
+  stick.attach();
+  start();
+  host.set(js::kEngageVariable, js::kEngageValue);
+  host.set(js::kHeightVariable, js::kHeightValue);
+  for (int area : js::kEngageClicks) click(area);
+  take();
+  for (const js::Frame& f : js::kScript) {
+    SCOPED_TRACE(f.what);
+    stick.attach(f.attached);
+    stick.setState(js::stateOf(f));
+    switch (f.fault) {
+      case js::Fault::none:
+        break;
+      case js::Fault::pollFails:
+        stick.answer(JoyOp::poll, platform::kJoyFail, 1);
+        break;
+      case js::Fault::readFails:
+        stick.answer(JoyOp::getState, platform::kJoyFail, 1);
+        break;
+      case js::Fault::inputLost:
+        stick.answer(JoyOp::getState, platform::kJoyInputLost, 1);
+        break;
+    }
+    if (f.click != js::kNoClick) click(f.click);
+    host.clear();
+    step(js::kFrameTime);
+    EXPECT_EQ(take(), js::opsOf(f.asks));
+    const js::UnitView v = js::readUnit(hover);
+    ASSERT_TRUE(v.ok);
+    EXPECT_EQ(v.forward, f.forward);
+    EXPECT_EQ(v.right, f.right);
+    EXPECT_EQ(v.turn, f.turn);
+    EXPECT_EQ(v.height, f.height);
+    EXPECT_EQ(v.z, f.shownZ);
+    Events expected;
+    for (std::size_t i = 0; i < std::size(js::kEventIds); ++i) {
+      expected.push_back({js::kEventIds[i], f.events[i]});
+    }
+    EXPECT_EQ(host.keyEvents(), expected);
+  }
 }
 
 }  // namespace

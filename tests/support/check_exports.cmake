@@ -1,9 +1,10 @@
-# cmake -DMODULE=<module> -DTOOL=<nm | i686-w64-mingw32-objdump> -P check_exports.cmake
+# cmake -DMODULE=<module> -DTOOL=<nm | i686-w64-mingw32-objdump> [-DEXPECTED=a,b]
+#       -P check_exports.cmake
 #
 # ELF (TOOL is nm): the defined dynamic symbols are exactly Linkage and
 # ImportTable (beside AddressSanitizer's indicators for them). PE (TOOL is objdump): the file is PE32 (pei-i386), its export
 # names are exactly Linkage and ImportTable, and every imported DLL is one of
-# the system's.
+# the system's. EXPECTED, comma-separated, names other exports instead.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -15,6 +16,10 @@ if(NOT EXISTS "${MODULE}")
 endif()
 
 set(expected ImportTable Linkage)
+if(DEFINED EXPECTED)
+  string(REPLACE "," ";" expected "${EXPECTED}")
+  list(SORT expected)
+endif()
 set(system_dlls kernel32.dll user32.dll gdi32.dll msvcrt.dll dinput.dll dinput8.dll
     advapi32.dll winmm.dll ole32.dll)
 
