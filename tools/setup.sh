@@ -8,10 +8,12 @@
 set -euo pipefail
 purpose=${1:-all}
 
+# windres (binutils-mingw-w64) compiles the bitmaps into the Linux modules too.
 fly=(
   cmake ninja-build g++ pkg-config
   libpng-dev libfreetype-dev libfontconfig-dev libcairo2-dev libgif-dev
   libevdev-dev libcli11-dev fonts-liberation gnuplot-nox
+  binutils-mingw-w64-i686
 )
 tests=(
   clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev valgrind
