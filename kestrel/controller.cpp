@@ -21,12 +21,15 @@
 #include <cstdint>
 #include <limits>
 
+#include "host/variables.h"
 #include "kestrel/state.h"
 #include "kestrel/units.h"
 
 namespace kestrel {
 namespace {
 
+namespace event = gauge::event;
+namespace var = gauge::var;
 
 constexpr double kErrorOld = 0.55;
 constexpr double kErrorNew = 1 - kErrorOld;
@@ -35,7 +38,9 @@ constexpr double kTrendNew = 1 - kTrendOld;
 static_assert(kErrorNew == 0.44999999999999996 && kTrendNew == 0.30000000000000004);
 constexpr double kTrendLimit = 0.5;
 
-constexpr double kEngageCondition = 20;  // variable 755 must stay above it
+// The hold flies only on a turning rotor: at 20 % of its rated speed or less
+// it lets go.
+constexpr double kRotorSpeedEngaged = 20;
 constexpr double kClimbPerFoot = 0.25;   // m/s of climb per foot of height error
 constexpr double kClimbLimit = 2;
 constexpr double kPitchLimit = 10;
@@ -43,21 +48,6 @@ constexpr double kPitchLimit = 10;
 constexpr std::int32_t kCyclicLimit = 6000;  // elevator, aileron, rudder
 constexpr std::int32_t kThrottleLow = 5000;
 constexpr std::int32_t kThrottleHigh = 15000;
-
-constexpr std::uint32_t kElevatorAxis = 65762;
-constexpr std::uint32_t kAileronAxis = 65763;
-constexpr std::uint32_t kRudderAxis = 65764;
-constexpr std::uint32_t kThrottleAxis = 65820;
-
-enum VariableId : std::int32_t {
-  kEngage = 755,
-  kHeightAboveGround = 614,
-  kElevatorPosition = 309,
-  kAileronPosition = 311,
-  kRudderPosition = 314,
-  kThrottlePosition = 128,
-  kPitch = 77,
-};
 
 double quotient(double n, double d) {
   if (d != 0) return n / d;
@@ -109,7 +99,7 @@ void send(std::uint32_t event, double output, std::int32_t low, std::int32_t hig
 }  // namespace
 
 void setUpFromHeight() {
-  const double height = lookedUp(kHeightAboveGround);
+  const double height = lookedUp(var::heightAboveGround);
   const double x = (hoverHeight - height * kMetresToFeet) * kClimbPerFoot;
   if (std::isnan(x)) return;  // SetUp keeps its value
   if (x < -kClimbLimit) {
@@ -127,8 +117,8 @@ void controlStep() {
   const double dt = timeVar.value - previous;
   if (dt == 0) return;
 
-  const double engage = lookedUp(kEngage);
-  if (systemOn != 0 && hoverEngaged != 0 && engage > kEngageCondition) {
+  const double rotorSpeed = lookedUp(var::rotorSpeed);
+  if (systemOn != 0 && hoverEngaged != 0 && rotorSpeed > kRotorSpeedEngaged) {
     setUpFromHeight();
   } else {
     hoverEngaged = 0;
@@ -172,10 +162,10 @@ void controlStep() {
 
   // Bumpless preset: each integral term, Kpr * Int / Tn, becomes the control
   // position the host has now.
-  const double aileron = lookedUp(kAileronPosition);
-  const double elevator = lookedUp(kElevatorPosition);
-  const double rudder = lookedUp(kRudderPosition);
-  const double throttle = lookedUp(kThrottlePosition);
+  const double aileron = lookedUp(var::aileronPosition);
+  const double elevator = lookedUp(var::elevatorPosition);
+  const double rudder = lookedUp(var::rudderPosition);
+  const double throttle = lookedUp(var::throttlePosition);
   store(IntTurn, quotient(TnTurn * rudder, KprTurn));
   store(IntRight, quotient(TnRight * aileron, KprRight));
   store(IntForward, quotient(TnForward * elevator, KprForward));
@@ -184,17 +174,17 @@ void controlStep() {
 
 void outputStep() {
   if (hoverEngaged == 0) return;
-  send(kRudderAxis, law(IntTurn, TnTurn, TvTurn, DerTurn, ErrTurn, KprTurn), -kCyclicLimit,
+  send(event::rudderAxis, law(IntTurn, TnTurn, TvTurn, DerTurn, ErrTurn, KprTurn), -kCyclicLimit,
        kCyclicLimit);
-  send(kAileronAxis, law(IntRight, TnRight, TvRight, DerRight, ErrRight, KprRight), -kCyclicLimit,
+  send(event::aileronAxis, law(IntRight, TnRight, TvRight, DerRight, ErrRight, KprRight), -kCyclicLimit,
        kCyclicLimit);
-  send(kElevatorAxis, law(IntForward, TnForward, TvForward, DerForward, ErrForward, KprForward),
+  send(event::elevatorAxis, law(IntForward, TnForward, TvForward, DerForward, ErrForward, KprForward),
        -kCyclicLimit, kCyclicLimit);
-  send(kThrottleAxis, law(IntUp, TnUp, TvUp, DerUp, ErrUp, KprUp), kThrottleLow, kThrottleHigh);
+  send(event::throttleAxis, law(IntUp, TnUp, TvUp, DerUp, ErrUp, KprUp), kThrottleLow, kThrottleHigh);
 
-  const double pitch = lookedUp(kPitch);
-  if (pitch > kPitchLimit) sendKeyEvent(kElevatorAxis, -kCyclicLimit);
-  if (pitch < -kPitchLimit) sendKeyEvent(kElevatorAxis, kCyclicLimit);
+  const double pitch = lookedUp(var::pitch);
+  if (pitch > kPitchLimit) sendKeyEvent(event::elevatorAxis, -kCyclicLimit);
+  if (pitch < -kPitchLimit) sendKeyEvent(event::elevatorAxis, kCyclicLimit);
 }
 
 }  // namespace kestrel

@@ -1,13 +1,15 @@
 // Element tree of the gauge "hover". The host draws it depth first: an
-// element, then its nested list in order, so the records below are written
-// leaves first (a nested list has to follow the elements it names) and each
-// carries its place in the drawing order as a comment.
+// element, then its nested list in order. The records below are written
+// leaves first (a nested list has to follow the elements it names); the
+// drawing order they make is kestrel::order in kestrel/display.h, checked
+// against the tree's count at the end.
 //
 // The host writes its working fields into these records, so they are
 // writable, one set per loaded module, initialised at load.
 
 #include <iterator>
 
+#include "host/variables.h"
 #include "kestrel/display.h"
 
 namespace kestrel {
@@ -18,6 +20,7 @@ using gauge::ElementHeader;
 using gauge::FailureRecord;
 using gauge::ModuleVar;
 using gauge::Point;
+namespace var = gauge::var;
 
 // The hardware (plate, guard, switch) stays drawn under the failure; the lit
 // parts are self-lit and go blank with it.
@@ -33,7 +36,7 @@ constinit FailureRecord litFailures[] = {
 
 constexpr std::int32_t kNoBitmap = -1;
 
-constexpr ModuleVar var(std::int32_t id) { return ModuleVar{id, 0, 0.0}; }
+constexpr ModuleVar variable(std::int32_t id) { return ModuleVar{id, 0, 0.0}; }
 
 constexpr ElementHeader header(gauge::ElementKind kind, std::int32_t bitmap, Point position,
                                std::uint32_t flags, const FailureRecord* failures,
@@ -45,7 +48,7 @@ constexpr gauge::IconElement icon(std::int32_t firstBitmap, std::int32_t images,
                                   std::uint32_t flags, const FailureRecord* failures,
                                   ElementCallback800 callback, ElementHeader* const* nested) {
   return gauge::IconElement{header(gauge::kIcon, firstBitmap, position, flags, failures, nested),
-                            var(0), images, 0, 0.0, 0.0, {callback}, 0.0};
+                            variable(var::none), images, 0, 0.0, 0.0, {callback}, 0.0};
 }
 
 // Scales in pixels per unit: a marker value of 3 reaches the end marks.
@@ -53,9 +56,9 @@ constexpr double kBottomScale = 34.0 / 3;
 constexpr double kCrossScale = 41.0 / 3;
 
 constexpr gauge::SliderChannel channel(std::int32_t id, double scale, ElementCallback800 callback) {
-  return gauge::SliderChannel{var(id), scale, {callback}, 0.0};
+  return gauge::SliderChannel{variable(id), scale, {callback}, 0.0};
 }
-constexpr gauge::SliderChannel kStill{var(0), 0.0, {nullptr}, 0.0};
+constexpr gauge::SliderChannel kStill{variable(var::none), 0.0, {nullptr}, 0.0};
 
 constexpr gauge::SliderElement marker(std::int32_t bitmap, Point position, gauge::SliderChannel x,
                                       gauge::SliderChannel y, ElementHeader* const* nested) {
@@ -74,12 +77,21 @@ constexpr std::uint32_t kTextFlags =
     gauge::kTextCentre | gauge::kTextVCentre | gauge::kTextSingleLine;
 static_assert(kTextFlags == 37);
 
-constexpr gauge::StringElement text(gauge::Box box, std::int32_t characters, std::int32_t var1,
-                                    std::int32_t var2, std::int32_t var3,
+// The variables the host fetches into a string element.
+struct Fetched {
+  std::int32_t first, second, third;
+};
+constexpr Fetched kHeading{var::headingReadout, var::none, var::none};
+constexpr Fetched kGroundVelocity{var::velocityNorth, var::velocityEast, var::none};
+constexpr Fetched kHeight{var::heightAboveGround, var::none, var::none};
+constexpr Fetched kHeightAndVelocity{var::heightAboveGround, var::velocityNorth, var::velocityEast};
+constexpr Fetched kWind{var::windDirection, var::windSpeed, var::none};
+
+constexpr gauge::StringElement text(gauge::Box box, std::int32_t characters, Fetched vars,
                                     ElementCallback800 callback, ElementHeader* const* nested) {
   return gauge::StringElement{
       header(gauge::kString, kNoBitmap, Point{box.x, box.y}, kLit, litFailures, nested),
-      {var(var1), var(var2), var(var3)},
+      {variable(vars.first), variable(vars.second), variable(vars.third)},
       box.width,
       box.height,
       characters,
@@ -98,102 +110,104 @@ constexpr gauge::StringElement text(gauge::Box box, std::int32_t characters, std
 
 // Picture 100 seen through window 101; only the y channel moves it.
 constexpr std::int32_t kBarPicture = 100;
-constexpr std::int32_t kLeverVar = 128;
 
 constexpr gauge::MovingImageElement bar(Point position, double minimum, double maximum,
                                         ElementCallback800 callback,
                                         ElementHeader* const* nested) {
   return gauge::MovingImageElement{
       header(gauge::kMovingImage, kBarPicture, position, kLit, litFailures, nested),
-      gauge::MovingChannel{var(0), 0.0, 0.0, {nullptr}, 0.0},
-      gauge::MovingChannel{var(kLeverVar), minimum, maximum, {callback}, 0.0}};
+      gauge::MovingChannel{variable(var::none), 0.0, 0.0, {nullptr}, 0.0},
+      gauge::MovingChannel{variable(var::throttlePosition), minimum, maximum, {callback}, 0.0}};
 }
 
 // ------------------------------------------------ the bars and their labels
 
-constinit gauge::MovingImageElement mBar =  // 27
-    bar({86, 140}, 100, 0, joystickBar, nullptr);
+constinit gauge::MovingImageElement mBar = bar({86, 140}, 100, 0, joystickBar, nullptr);
 constinit ElementHeader* const aBarNested[] = {&mBar.header, nullptr};
-constinit gauge::MovingImageElement aBar =  // 26
-    bar({68, 140}, 0, 16384, pitchBar, aBarNested);
+constinit gauge::MovingImageElement aBar = bar({68, 140}, 0, 16384, pitchBar, aBarNested);
 constinit ElementHeader* const amNested[] = {&aBar.header, nullptr};
-constinit gauge::StringElement amString =  // 25
-    text({67, 196, 33, 20}, 3, 614, 554, 555, barsLabel, amNested);
+constinit gauge::StringElement amString =
+    text({67, 196, 33, 20}, 3, kHeightAndVelocity, barsLabel, amNested);
 constinit ElementHeader* const pitchNested[] = {&amString.header, nullptr};
-constinit gauge::StringElement pitchString =  // 24
-    text({58, 122, 55, 20}, 5, 614, 554, 555, pitchLabel, pitchNested);
+constinit gauge::StringElement pitchString =
+    text({58, 122, 55, 20}, 5, kHeightAndVelocity, pitchLabel, pitchNested);
 
 // ------------------------------------------ crosshair: Right x, Forward y
 
 constexpr Point kCrossPosition{147, 101};
-constinit gauge::SliderElement crossSet =  // 23
-    marker(kSetBitmap, kCrossPosition, channel(555, kCrossScale, rightSet),
-           channel(554, kCrossScale, forwardSet), nullptr);
+constexpr gauge::SliderChannel crossX(ElementCallback800 callback) {
+  return channel(var::velocityEast, kCrossScale, callback);
+}
+constexpr gauge::SliderChannel crossY(ElementCallback800 callback) {
+  return channel(var::velocityNorth, kCrossScale, callback);
+}
+constinit gauge::SliderElement crossSet =
+    marker(kSetBitmap, kCrossPosition, crossX(rightSet), crossY(forwardSet), nullptr);
 constinit ElementHeader* const crossTrendNested[] = {&crossSet.header, nullptr};
-constinit gauge::SliderElement crossTrend =  // 22
-    marker(kTrendBitmap, kCrossPosition, channel(555, kCrossScale, rightTrend),
-           channel(554, kCrossScale, forwardTrend), crossTrendNested);
+constinit gauge::SliderElement crossTrend = marker(
+    kTrendBitmap, kCrossPosition, crossX(rightTrend), crossY(forwardTrend), crossTrendNested);
 constinit ElementHeader* const crossActualNested[] = {&crossTrend.header, nullptr};
-constinit gauge::SliderElement crossActual =  // 21
-    marker(kActualBitmap, kCrossPosition, channel(555, kCrossScale, rightActual),
-           channel(554, kCrossScale, forwardActual), crossActualNested);
+constinit gauge::SliderElement crossActual = marker(
+    kActualBitmap, kCrossPosition, crossX(rightActual), crossY(forwardActual), crossActualNested);
 
 // ------------------------------------------------------------ the readouts
 
-constinit gauge::StringElement windLabelString =  // 20
-    text({120, 204, 44, 20}, 4, 344, 343, 0, windLabel, nullptr);
+constinit gauge::StringElement windLabelString =
+    text({120, 204, 44, 20}, 4, kWind, windLabel, nullptr);
 constinit ElementHeader* const windNested[] = {&windLabelString.header, nullptr};
-constinit gauge::StringElement windString =  // 19
-    text({160, 204, 66, 20}, 6, 344, 343, 0, windReadout, windNested);
+constinit gauge::StringElement windString =
+    text({160, 204, 66, 20}, 6, kWind, windReadout, windNested);
 
-constinit gauge::StringElement hoverHeightString =  // 18
-    text({120, 169, 64, 34}, 3, 614, 554, 555, hoverHeightReadout, nullptr);
+constinit gauge::StringElement hoverHeightString =
+    text({120, 169, 64, 34}, 3, kHeightAndVelocity, hoverHeightReadout, nullptr);
 
-constinit gauge::StringElement raString =  // 17
-    text({187, 153, 33, 20}, 3, 614, 0, 0, radioAltitudeLabel, nullptr);
+constinit gauge::StringElement raString =
+    text({187, 153, 33, 20}, 3, kHeight, radioAltitudeLabel, nullptr);
 constinit ElementHeader* const radioAltitudeNested[] = {&raString.header, nullptr};
-constinit gauge::StringElement radioAltitudeString =  // 16
-    text({217, 153, 33, 20}, 3, 614, 0, 0, radioAltitudeReadout, radioAltitudeNested);
+constinit gauge::StringElement radioAltitudeString =
+    text({217, 153, 33, 20}, 3, kHeight, radioAltitudeReadout, radioAltitudeNested);
 
-constinit gauge::StringElement gsString =  // 15
-    text({217, 36, 33, 20}, 3, 554, 555, 0, groundSpeedLabel, nullptr);
+constinit gauge::StringElement gsString =
+    text({217, 36, 33, 20}, 3, kGroundVelocity, groundSpeedLabel, nullptr);
 constinit ElementHeader* const groundSpeedNested[] = {&gsString.header, nullptr};
-constinit gauge::StringElement groundSpeedString =  // 14
-    text({217, 51, 33, 20}, 3, 554, 555, 0, groundSpeedReadout, groundSpeedNested);
+constinit gauge::StringElement groundSpeedString =
+    text({217, 51, 33, 20}, 3, kGroundVelocity, groundSpeedReadout, groundSpeedNested);
 
-constinit gauge::StringElement hdgString =  // 13
-    text({61, 36, 33, 20}, 3, 81, 0, 0, headingLabel, nullptr);
+constinit gauge::StringElement hdgString =
+    text({61, 36, 33, 20}, 3, kHeading, headingLabel, nullptr);
 constinit ElementHeader* const headingNested[] = {&hdgString.header, nullptr};
-constinit gauge::StringElement headingString =  // 12
-    text({61, 51, 33, 20}, 3, 81, 0, 0, headingReadout, headingNested);
+constinit gauge::StringElement headingString =
+    text({61, 51, 33, 20}, 3, kHeading, headingReadout, headingNested);
 
 // --------------------------------------------------------- side scale: Up y
 
 constexpr Point kSidePosition{201, 101};
-constinit gauge::SliderElement sideSet =  // 11
-    marker(kSetBitmap, kSidePosition, kStill, channel(556, kCrossScale, upSet), nullptr);
+constexpr gauge::SliderChannel sideY(ElementCallback800 callback) {
+  return channel(var::verticalSpeed, kCrossScale, callback);
+}
+constinit gauge::SliderElement sideSet =
+    marker(kSetBitmap, kSidePosition, kStill, sideY(upSet), nullptr);
 constinit ElementHeader* const sideTrendNested[] = {&sideSet.header, nullptr};
-constinit gauge::SliderElement sideTrend =  // 10
-    marker(kTrendBitmap, kSidePosition, kStill, channel(556, kCrossScale, upTrend),
-           sideTrendNested);
+constinit gauge::SliderElement sideTrend =
+    marker(kTrendBitmap, kSidePosition, kStill, sideY(upTrend), sideTrendNested);
 constinit ElementHeader* const sideActualNested[] = {&sideTrend.header, nullptr};
-constinit gauge::SliderElement sideActual =  // 9
-    marker(kActualBitmap, kSidePosition, kStill, channel(556, kCrossScale, upActual),
-           sideActualNested);
+constinit gauge::SliderElement sideActual =
+    marker(kActualBitmap, kSidePosition, kStill, sideY(upActual), sideActualNested);
 
 // ----------------------------------------------------- bottom scale: Turn x
 
 constexpr Point kBottomPosition{147, 155};
-constinit gauge::SliderElement bottomSet =  // 8
-    marker(kSetBitmap, kBottomPosition, channel(70, kBottomScale, turnSet), kStill, nullptr);
+constexpr gauge::SliderChannel bottomX(ElementCallback800 callback) {
+  return channel(var::turnRate, kBottomScale, callback);
+}
+constinit gauge::SliderElement bottomSet =
+    marker(kSetBitmap, kBottomPosition, bottomX(turnSet), kStill, nullptr);
 constinit ElementHeader* const bottomTrendNested[] = {&bottomSet.header, nullptr};
-constinit gauge::SliderElement bottomTrend =  // 7
-    marker(kTrendBitmap, kBottomPosition, channel(70, kBottomScale, turnTrend), kStill,
-           bottomTrendNested);
+constinit gauge::SliderElement bottomTrend =
+    marker(kTrendBitmap, kBottomPosition, bottomX(turnTrend), kStill, bottomTrendNested);
 constinit ElementHeader* const bottomActualNested[] = {&bottomTrend.header, nullptr};
-constinit gauge::SliderElement bottomActual =  // 6
-    marker(kActualBitmap, kBottomPosition, channel(70, kBottomScale, turnActual), kStill,
-           bottomActualNested);
+constinit gauge::SliderElement bottomActual =
+    marker(kActualBitmap, kBottomPosition, bottomX(turnActual), kStill, bottomActualNested);
 
 // ------------------------------------------------------ screen and hardware
 
@@ -203,21 +217,21 @@ constinit ElementHeader* const screenNested[] = {
     &windString.header,          &crossActual.header,         &pitchString.header,
     nullptr,
 };
-constinit gauge::IconElement screenIcon =  // 5
+constinit gauge::IconElement screenIcon =
     icon(60, 1, {55, 32}, kLit, litFailures, screenImage, screenNested);
 constinit ElementHeader* const switchNested[] = {&screenIcon.header, nullptr};
-constinit gauge::IconElement switchIcon =  // 4
+constinit gauge::IconElement switchIcon =
     icon(50, 2, {278, 48}, kHardware, nullptr, switchImage, switchNested);
 // The switch and the screen hang under the legend, which is -1 (not drawn,
 // alone) whenever the hold is not engaged.
 constinit ElementHeader* const legendNested[] = {&switchIcon.header, nullptr};
-constinit gauge::IconElement hvrIcon =  // 3
+constinit gauge::IconElement hvrIcon =
     icon(80, 1, {308, 64}, kLegend, litFailures, hvrLegendImage, legendNested);
 constinit ElementHeader* const guardNested[] = {&hvrIcon.header, nullptr};
-constinit gauge::IconElement guardIcon =  // 2
+constinit gauge::IconElement guardIcon =
     icon(70, 2, {308, 64}, kHardware, nullptr, guardImage, guardNested);
 constinit ElementHeader* const backgroundNested[] = {&guardIcon.header, nullptr};
-constinit gauge::StaticImageElement background{  // 1
+constinit gauge::StaticImageElement background{
     header(gauge::kStaticImage, 10, {0, 0}, kHardware, nullptr, backgroundNested)};
 
 template <std::size_t N>
@@ -239,6 +253,6 @@ static_assert(entries(hoverElements) + entries(backgroundNested) + entries(guard
                   entries(groundSpeedNested) + entries(radioAltitudeNested) +
                   entries(windNested) + entries(crossActualNested) + entries(crossTrendNested) +
                   entries(pitchNested) + entries(amNested) + entries(aBarNested) ==
-              27);
+              order::count);
 
 }  // namespace kestrel

@@ -10,6 +10,43 @@ namespace kestrel {
 // other element hangs below it in the nested lists.
 extern gauge::ElementHeader* const hoverElements[];
 
+// ORDER: the places the host gives the elements as it draws them, depth first
+// from the background, counting from 1: the order the nested lists of
+// display.cpp make (the compiler checks the count). A host or a test may name
+// an element by it.
+namespace order {
+enum Element : int {
+  background = 1,
+  guard,
+  hvrLegend,
+  onOffSwitch,
+  screen,
+  turnActual,
+  turnTrend,
+  turnSet,
+  upActual,
+  upTrend,
+  upSet,
+  headingReadout,
+  headingLabel,
+  groundSpeedReadout,
+  groundSpeedLabel,
+  radioAltitudeReadout,
+  radioAltitudeLabel,
+  hoverHeightReadout,
+  windReadout,
+  windLabel,
+  crossActual,
+  crossTrend,
+  crossSet,
+  pitchLabel,
+  barsLabel,
+  aBar,
+  mBar,
+};
+inline constexpr int count = mBar;
+}  // namespace order
+
 // Parent area, the thirteen child areas, end of parent, end of list.
 extern gauge::MouseArea hoverMouseAreas[];
 

@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+#include "host/variables.h"
+
 namespace kestrel {
 
 double SetForward, SetRight, SetTurn, SetUp;
@@ -30,12 +32,12 @@ double pitchBarValue;
 void* hostWindow;
 void* moduleInstance;
 
-gauge::ModuleVar timeVar{604, 0, 0.0};
-gauge::ModuleVar headingVar{86, 0, 0.0};
-gauge::ModuleVar northVar{554, 0, 0.0};
-gauge::ModuleVar eastVar{555, 0, 0.0};
-gauge::ModuleVar climbVar{556, 0, 0.0};
-gauge::ModuleVar turnVar{70, 0, 0.0};
+gauge::ModuleVar timeVar{gauge::var::simTime, 0, 0.0};
+gauge::ModuleVar headingVar{gauge::var::heading, 0, 0.0};
+gauge::ModuleVar northVar{gauge::var::velocityNorth, 0, 0.0};
+gauge::ModuleVar eastVar{gauge::var::velocityEast, 0, 0.0};
+gauge::ModuleVar climbVar{gauge::var::verticalSpeed, 0, 0.0};
+gauge::ModuleVar turnVar{gauge::var::turnRate, 0, 0.0};
 
 void* joyInput;
 void* joyDevice;

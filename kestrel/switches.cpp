@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "host/variables.h"
 #include "kestrel/display.h"
 #include "kestrel/state.h"
 #include "kestrel/units.h"
@@ -128,9 +129,9 @@ std::int32_t GAUGE_CALL hvrClick(gauge::MouseClick* click, std::uint32_t flags) 
     centreCrosshair(click, flags);
     return 0;
   }
-  gauge::ModuleVar east{555, 0, 0.0};
+  gauge::ModuleVar east{gauge::var::velocityEast, 0, 0.0};
   lookup(east);
-  gauge::ModuleVar north{554, 0, 0.0};
+  gauge::ModuleVar north{gauge::var::velocityNorth, 0, 0.0};
   lookup(north);
   double speed = std::sqrt(north.value * north.value + east.value * east.value) * kFeetToMetres;
   if (speed < kEngageLimit) {

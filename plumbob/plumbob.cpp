@@ -3,6 +3,7 @@
 // degrees carries it along an arc with the tube's own curve.
 #include "host/forwarding.h"
 #include "host/gauge.h"
+#include "host/variables.h"
 
 GAUGE_MODULE_EXPORTS;
 
@@ -10,8 +11,7 @@ namespace {
 
 using namespace gauge;
 
-// Ball deflection, full scale +-127.
-constexpr std::int32_t kBallDeflection = 69;
+// Full scale of the ball deflection is +-127.
 constexpr long double kOneOver127 = 1.0L / 127.0L;
 
 // Full scale swings the ball by 9 degrees, against the sense of the value.
@@ -32,7 +32,7 @@ NeedleElement ball{
                .failures = failuresF,
                .nested = nullptr,
                .host = {}},
-    .var = {kBallDeflection, 0, 0.0},
+    .var = {var::ballDeflection, 0, 0.0},
     .callback = {.variable = ballAngle},
     .axisPoint = {15, 14},
     .table = nullptr,

@@ -4,6 +4,7 @@
 
 #include "host/forwarding.h"
 #include "host/gauge.h"
+#include "host/variables.h"
 
 GAUGE_MODULE_EXPORTS;
 
@@ -11,8 +12,6 @@ namespace {
 
 using namespace gauge;
 
-constexpr std::int32_t kLever8192 = 128;
-constexpr std::int32_t kLever12288 = 163;
 constexpr double kMaxDegreesPerUpdate = 15.0;
 
 // Full travel on the host's lever scale, 16384, is 100 percent; a lever
@@ -49,7 +48,7 @@ NeedleElement needle8192{
                .failures = noFailures,
                .nested = nullptr,
                .host = {}},
-    .var = {kLever8192, 0, 0.0},
+    .var = {var::throttlePosition, 0, 0.0},
     .callback = {.variable = leverPercent},
     .axisPoint = {44, 4},
     .table = tableA,
@@ -72,7 +71,7 @@ NeedleElement needle12288{
                .failures = noFailures,
                .nested = under12288,
                .host = {}},
-    .var = {kLever12288, 0, 0.0},
+    .var = {var::engineLever, 0, 0.0},
     .callback = {.variable = leverPercent},
     .axisPoint = {44, 4},
     .table = tableB,

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "host/gauge.h"
+#include "host/variables.h"
 #include "platform/platform.h"
 
 GAUGE_MODULE_EXPORTS;
@@ -20,10 +21,11 @@ constexpr double kGateOpen = 14.0;       // below: the needle rests
 constexpr double kScaleStart = 14980.0;  // lower end of the green band
 constexpr double kRawPerPercent = 163.0;
 
-// Looked up once a frame, in this order; shared by every instance.
-ModuleVar needleGate{759, 0, 0.0};
-ModuleVar ngSpeed{135, 0, 0.0};
-ModuleVar readoutEnable{364, 0, 0.0};
+// Looked up once a frame, in this order; shared by every instance. The
+// needle's gate is Ng in percent, the readout's enable the battery.
+ModuleVar needleGate{var::ngPercent, 0, 0.0};
+ModuleVar ngSpeed{var::ngRaw, 0, 0.0};
+ModuleVar readoutEnable{var::battery, 0, 0.0};
 
 PanelServices* services() { return ImportTable.services.services; }
 
@@ -128,7 +130,7 @@ StringElement readout{
                .failures = readoutFailures,
                .nested = nullptr,
                .host = {}},
-    .vars = {{0, 0, 0.0}, {0, 0, 0.0}, {0, 0, 0.0}},
+    .vars = {{var::none, 0, 0.0}, {var::none, 0, 0.0}, {var::none, 0, 0.0}},
     // The painted readout window's inside from the box's corner (to x 208,
     // y 255): text fitted to the box then stays off the window's frame.
     .width = 93,
@@ -159,7 +161,7 @@ NeedleElement needle{
                .failures = needleFailures,
                .nested = underNeedle,
                .host = {}},
-    .var = {135, 0, 0.0},
+    .var = {var::ngRaw, 0, 0.0},
     .callback = {.element = ngNeedleCallback},
     .axisPoint = {143, 29},  // the tip, on the hub's row: the bitmap points right
     .table = needleTable,
