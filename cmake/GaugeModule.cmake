@@ -4,7 +4,8 @@
 # DLL importing only system DLLs), NAME.so on Linux. Either way the module
 # exports nothing but Linkage and ImportTable, and carries its bitmaps as
 # resources: real ones on Win32; on Linux the compiled resource file sits in
-# the ELF section .gauge_resources, which the rig reads.
+# the ELF section .gauge_resources, which the rig reads. On Win32 every module
+# has the same entry point, platform/dllmain_win32.cpp.
 
 if(WIN32)
   enable_language(RC)
@@ -16,7 +17,8 @@ endif()
 function(add_gauge_module name)
   cmake_parse_arguments(arg "" "RC" "SOURCES;LIBRARIES" ${ARGN})
   if(WIN32)
-    add_library(${name} SHARED ${arg_SOURCES} ${arg_RC})
+    add_library(${name} SHARED ${arg_SOURCES} ${CMAKE_SOURCE_DIR}/platform/dllmain_win32.cpp
+                ${arg_RC})
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".gau")
     target_link_options(${name} PRIVATE -Wl,--exclude-all-symbols -Wl,--kill-at)
   else()

@@ -3,15 +3,12 @@
 // The services table is read from the module's import table at each call.
 #pragma once
 
-#include "host/gauge.h"
-
-GAUGE_EXPORT gauge::ImportTableRecord ImportTable;
+#include "host/module.h"
 
 namespace gauge {
 
 template <auto& Background, auto& MouseAreas, GaugeHeader& Gauge>
 struct ForwardingRoutines {
-  static PanelServices* services() { return ImportTable.services.services; }
   static ElementHeader* root() { return &Background.header; }
 
   static void GAUGE_CALL query() { services()->elementListQuery(root()); }

@@ -1,7 +1,6 @@
 // The gains from the gauge's parameter text, and the reset of connect.
 
 #include <charconv>
-#include <initializer_list>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -27,8 +26,6 @@ constexpr Gain gains[] = {
 static_assert(std::size(gains) == 12);
 
 constexpr char kCommentMarks[] = {'/', '#', '\''};
-
-constexpr double kResetHoverHeight = 100;
 
 bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -122,16 +119,16 @@ void readGains(const gauge::GaugeHeader* gauge) {
 }
 
 void resetState() {
-  hoverHeight = kResetHoverHeight;
+  hoverHeight = kDefaultHoverHeight;
   hoverEngaged = 0;
   systemOn = 0;
   guardOpen = 0;
   for (const Gain& gain : gains) *gain.value = gain.base;
-  for (double* v : {&SetForward, &SetRight, &SetTurn, &SetUp, &ActForward, &ActRight, &ActTurn,
-                    &ActUp, &ErrForward, &ErrRight, &ErrTurn, &ErrUp, &DerForward, &DerRight,
-                    &DerTurn, &DerUp, &IntForward, &IntRight, &IntTurn, &IntUp}) {
-    *v = 0;
-  }
+  clearAxes();
+}
+
+void clearGains() {
+  for (const Gain& gain : gains) *gain.value = 0;
 }
 
 }  // namespace kestrel

@@ -27,8 +27,6 @@ constexpr std::int64_t kXSpan = 65536;
 
 constexpr int kButtonHeightUp = 2;
 constexpr int kButtonHeightDown = 3;
-constexpr double kHeightLow = 10;
-constexpr double kHeightHigh = 999;
 
 bool failed(platform::JoyResult result) { return result < 0; }
 
@@ -122,11 +120,7 @@ void joystickStep() {
     if (state.buttons[kButtonHeightUp] != 0) hoverHeight = hoverHeight + 1;
     if (state.buttons[kButtonHeightDown] != 0) hoverHeight = hoverHeight - 1;
   }
-  if (hoverHeight < kHeightLow) {
-    hoverHeight = kHeightLow;
-  } else if (hoverHeight >= kHeightHigh) {
-    hoverHeight = kHeightHigh;
-  }
+  limitHoverHeight();
   if (read) {
     lastJoyRz = state.rz;
     lastJoyY = state.y;

@@ -44,30 +44,49 @@ void* joyDevice;
 void* joyDevice2;
 const platform::JoystickOps* joyOps;
 
-gauge::PanelServices* services() { return ImportTable.services.services; }
+namespace {
+
+double* const axisValues[] = {
+    &SetForward, &SetRight, &SetTurn, &SetUp,
+    &ActForward, &ActRight, &ActTurn, &ActUp,
+    &ErrForward, &ErrRight, &ErrTurn, &ErrUp,
+    &DerForward, &DerRight, &DerTurn, &DerUp,
+    &IntForward, &IntRight, &IntTurn, &IntUp,
+};
+
+}  // namespace
+
+void clearAxes() {
+  for (double* v : axisValues) *v = 0;
+}
+
+void limitHoverHeight() {
+  if (hoverHeight < kHoverHeightLow) {
+    hoverHeight = kHoverHeightLow;
+  } else if (hoverHeight >= kHoverHeightHigh) {
+    hoverHeight = kHoverHeightHigh;
+  }
+}
 
 // Without a services table (the host has not filled the import slot) the
 // lookup leaves the record as it is and the event goes nowhere.
 void lookup(gauge::ModuleVar& var) {
-  gauge::PanelServices* s = services();
+  gauge::PanelServices* s = gauge::services();
   if (s != nullptr && s->variableLookup != nullptr) s->variableLookup(&var);
 }
 
 void sendKeyEvent(std::uint32_t id, std::int32_t value) {
-  gauge::PanelServices* s = services();
+  gauge::PanelServices* s = gauge::services();
   if (s != nullptr && s->keyEvent != nullptr) s->keyEvent(id, static_cast<std::uint32_t>(value));
 }
 
 void clearModuleState() {
   joystickClose();
   useJoystickOps(nullptr);
-  for (double* v : {&SetForward, &SetRight, &SetTurn, &SetUp, &ActForward, &ActRight, &ActTurn,
-                    &ActUp, &ErrForward, &ErrRight, &ErrTurn, &ErrUp, &DerForward, &DerRight,
-                    &DerTurn, &DerUp, &IntForward, &IntRight, &IntTurn, &IntUp, &KprTurn, &TvTurn,
-                    &TnTurn, &KprRight, &TvRight, &TnRight, &KprForward, &TvForward, &TnForward,
-                    &KprUp, &TvUp, &TnUp, &hoverHeight, &pitchBarValue}) {
-    *v = 0;
-  }
+  clearAxes();
+  clearGains();
+  hoverHeight = 0;
+  pitchBarValue = 0;
   for (std::int32_t* v : {&systemOn, &hoverEngaged, &guardOpen, &lastJoyX, &lastJoyY, &lastJoyRz,
                           &joyZ}) {
     *v = 0;

@@ -5,9 +5,8 @@
 #include <cstdint>
 
 #include "host/gauge.h"
+#include "host/module.h"
 #include "platform/joystick.h"
-
-GAUGE_MODULE_EXPORTS;
 
 namespace kestrel {
 
@@ -29,7 +28,15 @@ extern double KprRight, TvRight, TnRight;
 extern double KprForward, TvForward, TnForward;
 extern double KprUp, TvUp, TnUp;
 
-extern double hoverHeight;  // feet, 10 to 999
+// The hover height in feet, its range, and the height that the ON/OFF
+// switch, the guard dropping the hold and a connect put back.
+extern double hoverHeight;
+inline constexpr double kHoverHeightLow = 10;
+inline constexpr double kHoverHeightHigh = 999;
+inline constexpr double kDefaultHoverHeight = 100;
+// Brings hoverHeight into its range; one that is not a number stays.
+void limitHoverHeight();
+
 extern std::int32_t systemOn;
 extern std::int32_t hoverEngaged;
 extern std::int32_t guardOpen;
@@ -54,8 +61,7 @@ extern void* joyDevice;
 extern void* joyDevice2;
 extern const platform::JoystickOps* joyOps;
 
-// Host services as the import table holds them at the time of the call.
-gauge::PanelServices* services();
+// A variable lookup and a key event through the host's services.
 void lookup(gauge::ModuleVar& var);
 void sendKeyEvent(std::uint32_t id, std::int32_t value);
 
@@ -66,6 +72,10 @@ double readNumber(const char* text);
 
 void readGains(const gauge::GaugeHeader* gauge);
 void resetState();
+// Every axis's Set, Act, Err, Der and Int to 0.
+void clearAxes();
+// Every gain to 0, as at load.
+void clearGains();
 
 void controlStep();
 void setUpFromHeight();

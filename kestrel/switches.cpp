@@ -19,10 +19,6 @@ constexpr double kSetLow = -2;
 constexpr double kSetHigh = 2;
 
 constexpr double kHeightStep = 1;
-constexpr double kHeightLow = 10;
-constexpr double kHeightHigh = 999;
-// Loaded when the unit is switched and when the guard drops the hold.
-constexpr double kDefaultHeight = 100;
 
 // 40 knots at 1.944 knots per m/s.
 constexpr double kEngageLimit = 20.5761316872428;
@@ -42,13 +38,8 @@ void nudge(double& setPoint, double step) {
 }
 
 void stepHeight(double step) {
-  double x = hoverHeight + step;
-  hoverHeight = x;
-  if (x < kHeightLow) {
-    hoverHeight = kHeightLow;
-  } else if (x >= kHeightHigh) {
-    hoverHeight = kHeightHigh;
-  }
+  hoverHeight = hoverHeight + step;
+  limitHoverHeight();
 }
 
 }  // namespace
@@ -109,7 +100,7 @@ std::int32_t GAUGE_CALL heightDown(gauge::MouseClick*, std::uint32_t) {
 std::int32_t GAUGE_CALL guardClick(gauge::MouseClick* click, std::uint32_t flags) {
   if (hoverEngaged != 0) {
     hoverEngaged = 0;
-    hoverHeight = kDefaultHeight;
+    hoverHeight = kDefaultHoverHeight;
     centreTurn(click, flags);
     centreCrosshair(click, flags);
   }
@@ -141,14 +132,14 @@ std::int32_t GAUGE_CALL hvrClick(gauge::MouseClick* click, std::uint32_t flags) 
 }
 
 // Acts alike in both directions. The height read from defAlt is not limited
-// here: the next frame's joystick step brings it into 10..999. Unlike the
+// here: the next frame's joystick step brings it into range. Unlike the
 // gains, a comment mark ahead of defAlt does not hide it.
 std::int32_t GAUGE_CALL onOffClick(gauge::MouseClick* click, std::uint32_t flags) {
   const gauge::GaugeHeader* gauge = click != nullptr ? click->gauge : nullptr;
   centreTurn(click, flags);
   centreCrosshair(click, flags);
   systemOn = systemOn == 0 ? 1 : 0;
-  hoverHeight = kDefaultHeight;
+  hoverHeight = kDefaultHoverHeight;
   if (gauge != nullptr && gauge->parameters != nullptr) {
     const char* found = std::strstr(gauge->parameters, kDefAlt);
     constexpr std::size_t kKeyLength = std::size(kDefAlt) - 1;

@@ -2,10 +2,8 @@
 // needle whose pivot lies 401 pixels above the gauge, so that a turn of a few
 // degrees carries it along an arc with the tube's own curve.
 #include "host/forwarding.h"
-#include "host/gauge.h"
+#include "host/module.h"
 #include "host/variables.h"
-
-GAUGE_MODULE_EXPORTS;
 
 namespace {
 
@@ -96,7 +94,3 @@ GaugeHeader* const gaugeList[] = {&plumbobGauge, nullptr};
 gauge::ModuleHeader Linkage = gauge::moduleHeader(0, gaugeList);
 
 gauge::ImportTableRecord ImportTable = gauge::importTable();
-
-#if defined(_WIN32)
-extern "C" int GAUGE_CALL DllMain(void*, unsigned long, void*) { return 1; }
-#endif

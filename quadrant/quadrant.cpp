@@ -3,10 +3,8 @@
 #include <iterator>
 
 #include "host/forwarding.h"
-#include "host/gauge.h"
+#include "host/module.h"
 #include "host/variables.h"
-
-GAUGE_MODULE_EXPORTS;
 
 namespace {
 
@@ -135,7 +133,3 @@ GaugeHeader* const gaugeList[] = {&quadrantGauge, nullptr};
 gauge::ModuleHeader Linkage = gauge::moduleHeader(0, gaugeList);
 
 gauge::ImportTableRecord ImportTable = gauge::importTable();
-
-#if defined(_WIN32)
-extern "C" int GAUGE_CALL DllMain(void*, unsigned long, void*) { return 1; }
-#endif

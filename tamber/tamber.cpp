@@ -5,11 +5,9 @@
 #include <limits>
 #include <iterator>
 
-#include "host/gauge.h"
+#include "host/module.h"
 #include "host/variables.h"
 #include "platform/platform.h"
-
-GAUGE_MODULE_EXPORTS;
 
 namespace {
 
@@ -26,8 +24,6 @@ constexpr double kRawPerPercent = 163.0;
 ModuleVar needleGate{var::ngPercent, 0, 0.0};
 ModuleVar ngSpeed{var::ngRaw, 0, 0.0};
 ModuleVar readoutEnable{var::battery, 0, 0.0};
-
-PanelServices* services() { return ImportTable.services.services; }
 
 // ------------------------------------------------------------ sound module
 
@@ -221,7 +217,3 @@ GaugeHeader* const gaugeList[] = {&tamberGauge, nullptr};
 gauge::ModuleHeader Linkage = gauge::moduleHeader(0x800, gaugeList);
 
 gauge::ImportTableRecord ImportTable = gauge::importTable();
-
-#if defined(_WIN32)
-extern "C" int GAUGE_CALL DllMain(void*, unsigned long, void*) { return 1; }
-#endif
