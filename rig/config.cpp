@@ -33,6 +33,14 @@ std::optional<int> parseInt(std::string_view s) {
   return v;
 }
 
+// The [Rig] key naming this build's module folder over modules=: a Linux
+// build's folder holds .so files, a Win32 one's .gau files.
+#if defined(_WIN32)
+constexpr std::string_view kOwnModulesKey = "modules_win32";
+#else
+constexpr std::string_view kOwnModulesKey = "modules";
+#endif
+
 // Keys of the simulator's window sections that mean nothing to the rig.
 const std::set<std::string, std::less<>> kIgnoredKeys = {
     "file", "file_640", "file_800", "file_1024", "file_1280", "file_1600", "position", "visible",
@@ -47,6 +55,7 @@ PanelConfig parsePanelConfig(std::string_view text, std::string_view source) {
   enum class Section { none, window, rig, other } section = Section::none;
   std::set<int> windowNumbers;
   std::set<std::string> gaugeKeys;
+  bool ownModules = false;
   int lineNo = 0;
   std::size_t pos = 0;
   auto fail = [&](const std::string& reason) {
@@ -105,10 +114,12 @@ PanelConfig parsePanelConfig(std::string_view text, std::string_view source) {
       return trim(c == std::string_view::npos ? v : v.substr(0, c));
     };
     if (section == Section::rig) {
-      if (key == "modules") {
+      if (key == "modules" || key == "modules_win32") {
         std::string_view dir = stripComment(value);
-        if (dir.empty()) throw fail("modules= names no folder");
-        config.moduleDir = std::filesystem::path(std::string(dir));
+        if (dir.empty()) throw fail(key + "= names no folder");
+        const bool own = key == kOwnModulesKey;
+        if (own || (key == "modules" && !ownModules)) config.moduleDir = std::filesystem::path(std::string(dir));
+        ownModules = ownModules || own;
       } else {
         throw fail("unknown key '" + key + "' in [Rig]");
       }

@@ -5,18 +5,30 @@
 #if defined(RIG_HAVE_PLATFORM_HOST)
 #include "platform/host_side.h"
 #endif
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace rig::detail {
 namespace {
 std::weak_ptr<HostLink> gLink;  // empty whenever no panel lives
-char gWindowToken;              // the handle announced for the host window
+[[maybe_unused]] char gWindowToken;  // the handle announced for the host window (Linux)
 }  // namespace
 
 struct HostLink::State {
 #if defined(RIG_HAVE_PLATFORM_HOST)
   platform::host::ScriptedJoystick joystick;
 #endif
+#if defined(_WIN32)
+  HWND window = nullptr;
+#endif
 };
+
+#if defined(_WIN32)
+namespace {
+constexpr const char* kHostWindowClass = "FS98MAIN";
+}
+#endif
 
 std::shared_ptr<HostLink> HostLink::acquire() {
   if (auto live = gLink.lock()) return live;
@@ -26,13 +38,26 @@ std::shared_ptr<HostLink> HostLink::acquire() {
 }
 
 HostLink::HostLink() : state_(std::make_unique<State>()) {
-#if defined(RIG_HAVE_PLATFORM_HOST)
+#if defined(_WIN32)
+  // A Win32 module looks for the host window with FindWindowA: a real one,
+  // never shown. Without a display there is none, and the module goes on
+  // without, as it would in a simulator that had no main window.
+  WNDCLASSA c{};
+  c.lpfnWndProc = DefWindowProcA;
+  c.hInstance = GetModuleHandleA(nullptr);
+  c.lpszClassName = kHostWindowClass;
+  RegisterClassA(&c);  // already registered by an earlier panel: fine
+  state_->window = CreateWindowExA(0, kHostWindowClass, "rig", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr,
+                                   c.hInstance, nullptr);
+#elif defined(RIG_HAVE_PLATFORM_HOST)
   platform::host::announceHostWindow("FS98MAIN", &gWindowToken);
 #endif
 }
 
 HostLink::~HostLink() {
-#if defined(RIG_HAVE_PLATFORM_HOST)
+#if defined(_WIN32)
+  if (state_->window) DestroyWindow(state_->window);
+#elif defined(RIG_HAVE_PLATFORM_HOST)
   platform::host::announceHostWindow("FS98MAIN", nullptr);
 #endif
 }

@@ -19,6 +19,7 @@ struct RenderArgs {
 };
 
 int render(const RenderArgs& a) {
+  if (!rig::kDraws) throw rig::Error("render: this rig does not draw (the Win32 build); the Linux rig does");
   rig::PanelConfig config = rig::loadPanelConfig(a.panel);
   rig::PanelOptions options;
   options.moduleDir = a.modules;
@@ -125,6 +126,13 @@ int main(int argc, char** argv) {
       o.outDir = outDir;
       o.moduleDir = runModules;
       rig::RunResult result = rig::runScenario(rig::loadScenario(scenario), o);
+      if (result.snapshotsPassedOver > 0)
+        std::fprintf(stderr, "rig: %zu snapshot line(s) passed over: this rig does not draw; the trace is written\n",
+                     result.snapshotsPassedOver);
+      if (result.joystickPassedOver > 0)
+        std::fprintf(stderr,
+                     "rig: %zu joystick line(s) passed over: this rig's modules read DirectInput themselves\n",
+                     result.joystickPassedOver);
       std::printf("%llu frames, trace %s", static_cast<unsigned long long>(result.frames), trace.c_str());
       for (const auto& s : result.snapshots) std::printf(", snapshot %s", s.string().c_str());
       std::printf("\n");

@@ -124,6 +124,18 @@ struct Image {
 // Written under a temporary name and renamed: no partial file on failure.
 void writePng(const Image& image, const std::filesystem::path& file);
 
+// What this build of the rig can do. The Win32 one has no drawing (render(),
+// renderGauge(), renderPlain() and writePng() throw Error), and the joystick
+// of setJoystick() reaches no module there: a Win32 module opens DirectInput
+// itself.
+#if defined(_WIN32)
+inline constexpr bool kDraws = false;
+inline constexpr bool kScriptedJoystick = false;
+#else
+inline constexpr bool kDraws = true;
+inline constexpr bool kScriptedJoystick = true;
+#endif
+
 // What fontconfig makes of a string element's font and Win32 weight (Linux).
 std::string fontFamilyFor(const std::string& font, int weight);
 std::string fontStyleFor(const std::string& font, int weight);

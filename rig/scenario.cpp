@@ -364,6 +364,7 @@ RunResult runScenario(const Scenario& sc, const RunOptions& options) {
 
     for (const ScenarioAction& a : sc.actions) {
       if (a.kind != ScenarioAction::Kind::snapshot || std::max<std::uint64_t>(a.from, 1) != f) continue;
+      if constexpr (!kDraws) continue;
       snapshots.push_back(std::make_unique<PendingFile>(outDir / a.file));
       writePng(panel.render(), snapshots.back()->temp());
     }
@@ -383,6 +384,12 @@ RunResult runScenario(const Scenario& sc, const RunOptions& options) {
   }
   RunResult result;
   result.frames = sc.frames;
+  for (const ScenarioAction& a : sc.actions) {
+    if (!kDraws && a.kind == ScenarioAction::Kind::snapshot && a.from <= sc.frames) ++result.snapshotsPassedOver;
+    if (!kScriptedJoystick && a.kind == ScenarioAction::Kind::joystick && a.from <= sc.frames)
+      ++result.joystickPassedOver;
+  }
+  if (!kScriptedJoystick && sc.joystickAttached) ++result.joystickPassedOver;
   for (auto& s : snapshots) {
     s->commit();
     result.snapshots.push_back(s->target());

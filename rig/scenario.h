@@ -66,6 +66,11 @@ struct RunOptions {
 struct RunResult {
   std::uint64_t frames = 0;
   std::vector<std::filesystem::path> snapshots;
+  // What a rig without drawing or scripted joystick (kDraws,
+  // kScriptedJoystick) ran past: snapshot lines, and joystick lines
+  // (`joystick attached` counts as one).
+  std::size_t snapshotsPassedOver = 0;
+  std::size_t joystickPassedOver = 0;
 };
 
 // Runs it; every output is written whole or not at all.

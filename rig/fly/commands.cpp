@@ -11,7 +11,9 @@
 #include <optional>
 #include <string>
 
+#if !defined(_WIN32)
 #include "rig/fly/gif.h"
+#endif
 #include "rig/fly/mission.h"
 #include "rig/fly/report.h"
 #include "rig/fly/tune.h"
@@ -68,7 +70,9 @@ std::string otherFpsLabel(int fps) { return std::to_string(fps) + " frames/s"; }
 
 int fly(const FlyArgs& a) {
   const auto began = std::chrono::steady_clock::now();
-  if (!a.noPlots && !gnuplotAvailable())
+  // The Win32 rig draws nothing: no plots, snapshots or animation there.
+  const bool plots = kDraws && !a.noPlots;
+  if (plots && !gnuplotAvailable())
     throw Error(
         "gnuplot with its pngcairo terminal is not installed (Debian: gnuplot-nox); install it, or pass --no-plots");
   const std::filesystem::path out = a.out;
@@ -88,6 +92,7 @@ int fly(const FlyArgs& a) {
     for (const GaugePlacement& g : w.gauges)
       if (g.gauge == "hover" && parameters.empty()) parameters = g.parameters;
 
+#if !defined(_WIN32)
   // The animation's colours: the panel with the unit off and on.
   std::vector<Image> reference;
   {
@@ -102,6 +107,7 @@ int fly(const FlyArgs& a) {
     reference.push_back(probe.panel().render());
   }
   GifWriter gif(out / "panel.gif", reference, 10);
+#endif
 
   std::vector<std::string> snapshots;
   Progress progress;
@@ -109,12 +115,14 @@ int fly(const FlyArgs& a) {
   MainFlightOptions options;
   options.loop = settings;
   options.panel = panel;
+#if !defined(_WIN32)
   options.animationStepS = 1.0;  // shown for 0.1 s each: ten times real time
   options.snapshot = [&](const FlightLoop& loop, const std::string& file, const std::string&) {
     writePng(loop.panel().render(), out / file);
     snapshots.push_back(file);
   };
   options.animationFrame = [&](const FlightLoop& loop) { gif.add(loop.panel().render()); };
+#endif
   options.progress = [&](const FlightLoop& loop, double total, const char* state) {
     if (loop.time() - shownAt < 0.25) return;
     shownAt = loop.time();
@@ -125,7 +133,9 @@ int fly(const FlyArgs& a) {
   };
   const MainFlightResult flight = flyMainFlight(options);
   progress.done();
+#if !defined(_WIN32)
   gif.finish();
+#endif
   writeTraceCsv(flight.trace, out / "trace.csv");
 
   ReportInputs in;
@@ -134,8 +144,9 @@ int fly(const FlyArgs& a) {
   in.parameters = parameters;
   in.panelName = a.panel.empty() ? "the default panel (all four gauges)" : a.panel;
   in.snapshots = snapshots;
-  in.animation = "panel.gif";
-  if (!a.noPlots)
+  if (kDraws) in.animation = "panel.gif";
+  in.drawn = kDraws;
+  if (plots)
     for (const auto& p : writePlots(out, flight.trace, flight.moments)) in.plots.push_back(p.filename().string());
 
   // The same flight at the other frame rate, and the hover test in four
@@ -174,8 +185,13 @@ int fly(const FlyArgs& a) {
 
   std::printf("rig fly: %.1f s flown at %d frames/s, SAS %s\n", flight.totalS, a.fps, a.sas.c_str());
   std::printf("hover: %s\n", summary(flight.hold).c_str());
+#if !defined(_WIN32)
   std::printf("wrote %s: trace.csv, %zu plots, %zu snapshots, panel.gif (%d frames), report.md\n", out.string().c_str(),
               in.plots.size(), snapshots.size(), gif.frames());
+#else
+  std::printf("wrote %s: trace.csv, report.md (this rig does not draw: no plots, snapshots or animation)\n",
+              out.string().c_str());
+#endif
   return 0;
 }
 

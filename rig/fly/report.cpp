@@ -1,9 +1,11 @@
 #include "rig/fly/report.h"
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cmath>
@@ -12,7 +14,9 @@
 #include <sstream>
 #include <system_error>
 
+#if !defined(_WIN32)
 extern char** environ;
+#endif
 
 namespace rig::fly {
 namespace {
@@ -24,7 +28,11 @@ std::string format(const char* f, double v) {
 }
 
 // Runs a program found on PATH with its output sent to `log` (empty: kept);
-// gives its exit status, or -1 when it could not be started.
+// gives its exit status, or -1 when it could not be started. The Win32 rig
+// makes no plots and starts nothing.
+#if defined(_WIN32)
+int runProgram(const std::vector<std::string>&, const std::filesystem::path&) { return -1; }
+#else
 int runProgram(const std::vector<std::string>& args, const std::filesystem::path& log) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -45,6 +53,7 @@ int runProgram(const std::vector<std::string>& args, const std::filesystem::path
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
+#endif
 
 std::string quote(const std::string& s) {
   std::string out = "\"";
@@ -213,7 +222,7 @@ std::string reportMarkdown(const ReportInputs& in) {
   s << "## Timeline\n\n| time (s) | what | snapshot |\n|---|---|---|\n";
   for (const Moment& m : r.moments)
     s << "| " << format("%.1f", m.time) << " | " << m.what << " | "
-      << (m.snapshot.empty() ? std::string() : "[" + m.snapshot + "](" + m.snapshot + ")") << " |\n";
+      << (m.snapshot.empty() || !in.drawn ? std::string() : "[" + m.snapshot + "](" + m.snapshot + ")") << " |\n";
 
   s << "\n## Hover quality (ADS-33E-PRF hover task)\n\n"
     << "From the HVR click to the first set-point nudge, 60 s of hold in the wind. Stable: height within 2 ft of the "
@@ -290,8 +299,10 @@ std::string reportMarkdown(const ReportInputs& in) {
   s << "\n## Plots\n\nThe green background marks the frames the unit flew; dashed lines mark the snapshots, the "
        "engagement and the release.\n\n";
   for (const std::string& p : in.plots) s << "![" << p << "](" << p << ")\n\n";
-  if (in.plots.empty()) s << "Plots were not made (--no-plots).\n\n";
+  if (in.plots.empty())
+    s << (in.drawn ? "Plots were not made (--no-plots).\n\n" : "Plots were not made: this rig does not draw.\n\n");
   s << "## Snapshots\n\n";
+  if (!in.drawn) s << "Snapshots were not made: this rig does not draw.\n\n";
   for (const std::string& p : in.snapshots) s << "![" << p << "](" << p << ")\n\n";
   if (!in.animation.empty()) s << "## Animation\n\n![the panel through the flight](" << in.animation << ")\n";
   return s.str();

@@ -39,6 +39,7 @@ struct ReportInputs {
   std::vector<Comparison> hoverTests;  // the hover test: bare and augmented at 18 and 30
   std::vector<std::string> plots, snapshots;
   std::string animation;
+  bool drawn = true;  // false: a rig without drawing made no pictures at all
   double wallSeconds = 0;
 };
 std::string reportMarkdown(const ReportInputs& in);

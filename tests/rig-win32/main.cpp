@@ -101,6 +101,24 @@ void resources() {
   CHECK(panel.element(0, 2).drawn);
 }
 
+// A Win32 module finds the host window by its class, as in the simulator:
+// there while a panel lives (tests run with a display), gone with it.
+void hostWindow() {
+  {
+    rig::Panel panel(panelOf("gauge00=rigtest!needles, 0, 0\n"), {});
+    CHECK(FindWindowA("FS98MAIN", nullptr) != nullptr);
+  }
+  CHECK(FindWindowA("FS98MAIN", nullptr) == nullptr);
+}
+
+// The Win32 rig's own folder comes first, whichever line comes first;
+// without it modules= is taken.
+void moduleFolder() {
+  for (const char* text : {"[Rig]\nmodules=so\nmodules_win32=gau\n", "[Rig]\nmodules_win32=gau\nmodules=so\n"})
+    CHECK(rig::parsePanelConfig(text, "test.cfg").moduleDir == "gau");
+  CHECK(rig::parsePanelConfig("[Rig]\nmodules=so\n", "test.cfg").moduleDir == "so");
+}
+
 void loadingErrors() {
   CHECK(contains(errorOf("nosuch!g"), "nosuch.gau: no such module file"));
   CHECK(contains(errorOf("rigbadid!plain"), "module id 0x12, not 0x13"));
@@ -118,6 +136,8 @@ int main() {
     elements();
     resources();
     loadingErrors();
+    moduleFolder();
+    hostWindow();
   } catch (const std::exception& e) {
     std::printf("FAILED: %s\n", e.what());
     ++failures;

@@ -29,6 +29,7 @@ TEST(Config, MalformedLineIsReportedWithItsNumberAndReason) {
       {"[Window00]\ngauge00=a!b,0,0\n\ngauge00=a!c,0,0\n", "test.cfg:4: gauge00 appears twice in [Window00]"},
       {"[Window00]\nbackground_color=1,2\n", "test.cfg:2: background_color needs three numbers 0 to 255, R,G,B"},
       {"[Rig]\nmodules=\n", "test.cfg:2: modules= names no folder"},
+      {"[Rig]\nmodules_win32= // none\n", "test.cfg:2: modules_win32= names no folder"},
       {"[Rig]\nmodule=x\n", "test.cfg:2: unknown key 'module' in [Rig]"},
   };
   for (auto c : cases) EXPECT_EQ(errorOf([&] { rig::parsePanelConfig(c.text, "test.cfg"); }), c.error) << c.text;
@@ -96,6 +97,15 @@ TEST(Config, MissingSizesFollowTheGaugesOwnSize) {
   }
   EXPECT_EQ(panel.windowWidth(), 228) << "no size_mm: the gauges' bounding box";
   EXPECT_EQ(panel.windowHeight(), 96);
+}
+
+// modules_win32= is the Win32 rig's folder; this one keeps modules=,
+// whichever comes first.
+TEST(Config, LinuxRigTakesModulesOverTheWin32Folder) {
+  for (const char* text : {"[Rig]\nmodules=so\nmodules_win32=gau\n", "[Rig]\nmodules_win32=gau\nmodules=so\n"})
+    EXPECT_EQ(rig::parsePanelConfig(text, "test.cfg").moduleDir, "so") << text;
+  EXPECT_EQ(rig::parsePanelConfig("[Rig]\nmodules_win32=gau\n", "test.cfg").moduleDir, "")
+      << "a folder of .gau files is no folder for this rig";
 }
 
 TEST(Config, FileModuleFolderIsTakenFromWhereTheFileLies) {
