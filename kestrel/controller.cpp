@@ -23,6 +23,7 @@
 
 #include "host/variables.h"
 #include "kestrel/state.h"
+#include "kestrel/trig.h"
 #include "kestrel/units.h"
 
 namespace kestrel {
@@ -130,8 +131,9 @@ void controlStep() {
   const double north = northVar.value * kFeetToMetres;
   const double east = eastVar.value * kFeetToMetres;
   const double a = headingVar.value * kDegreesToRadians;
-  const double forward = north * std::cos(a) + east * std::sin(a);
-  const double right = east * std::cos(a) - north * std::sin(a);
+  const double cosA = trig::cosine(a), sinA = trig::sine(a);
+  const double forward = north * cosA + east * sinA;
+  const double right = east * cosA - north * sinA;
   if (std::isfinite(forward) && std::isfinite(right)) {
     ActForward = forward;
     ActRight = right;
