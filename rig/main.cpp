@@ -76,6 +76,9 @@ int areas(const std::string& file, const std::string& modules, int window, int x
 int main(int argc, char** argv) {
   CLI::App app{"rig: a panel host for the gauge modules"};
   app.require_subcommand(1);
+  // CLI11 reads /name as an option on Win32: a path from the root (as Wine
+  // passes them) would be taken for one. The subcommands inherit this.
+  app.allow_windows_style_options(false);
 
   RenderArgs r;
   auto* renderCmd = app.add_subcommand("render", "draw a panel into a PNG file");
