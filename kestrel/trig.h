@@ -2,7 +2,7 @@
 // turn the ground velocity into the body frame to the same bit. The C
 // runtimes do not agree: glibc rounds sin and cos correctly, while the
 // mingw-w64 library linked into the .gau works them out with the x87's
-// fsincos; about one heading in 750 comes out a bit apart, and the markers
+// fsincos; about one heading in 370 comes out a bit apart, and the markers
 // show it.
 //
 // Cody and Waite's reduction by pi/2 in up to three parts, then the minimax
