@@ -5,7 +5,8 @@
 #   - every scenario file in the repository (rig/examples, docs/pictures,
 #     tests), through `rig run` and `rig.exe run`;
 #   - seeded random scenarios (tests/differential/scenarios.h), many to a
-#     process through rig_differential;
+#     process through rig_differential, the joystick through the Linux rig's
+#     scripted provider and through the scripted dinput.dll;
 #   - `rig fly --no-plots` at 18 and 30 frames/s: trace.csv.
 #
 #   compare.sh SOURCE_DIR LINUX_BUILD WIN32_BUILD WORK_DIR
@@ -75,9 +76,10 @@ done
       >"$work/linux/fly$fps.log" 2>&1 || true
   done
 ) &
+# The scripted dinput.dll beside the driver plays the scenarios' joystick.
 for part in 0 1; do
-  wine "$win32/tests/differential/rig_differential.exe" run "$work/random" --modules "$win32/modules" \
-    --traces "$work/win32/random" --part "$part/2" >"$work/win32/random$part.log" &
+  WINEDLLOVERRIDES=dinput=n wine "$win32/tests/differential/rig_differential.exe" run "$work/random" \
+    --modules "$win32/modules" --traces "$work/win32/random" --part "$part/2" --dinput >"$work/win32/random$part.log" &
 done
 (
   for entry in "${repo[@]}"; do

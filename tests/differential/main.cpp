@@ -2,12 +2,20 @@
 //
 //   rig_differential generate DIR --modules MODULES [--seed N] [--count N]
 //   rig_differential run DIR --modules MODULES --traces TRACES [--out-dir SNAPSHOTS] [--part K/N]
+//                        [--dinput]
 //
 // generate writes the seeded random scenarios (tests/differential/scenarios.h;
 // MODULES: Linux ones, to find the mouse areas). run replays every DIR/*.scn
 // in name order, as `rig run` does, into TRACES/NAME.csv: many scenarios in
 // one process, since under Wine the start costs more than a scenario. With
 // --part K/N only every Nth from the Kth (from 0), for N processes at once.
+//
+// On Win32 with the scripted dinput.dll beside it (WINEDLLOVERRIDES=dinput=n)
+// the scenario's joystick reaches kestrel.gau: before every frame the state
+// and attachment the scenario gave the rig's scripted joystick are handed to
+// the DLL's script, as the Linux rig's scripted provider hands them to
+// kestrel.so; --dinput stops at once when it is not there. Without it the
+// joystick lines are passed over, as in rig.exe.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +28,11 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include <cstring>
+
+#include "platform/host_side.h"
+#include "tests/win32/dinput/scripted_dinput.h"
 #endif
 
 namespace {
@@ -30,12 +43,13 @@ struct Args {
   std::uint64_t seed = 1;
   int count = 240;
   int part = 0, parts = 1;
+  bool dinput = false;
 };
 
 int usage() {
   std::fprintf(stderr,
                "usage: rig_differential generate DIR --modules DIR [--seed N] [--count N]\n"
-               "       rig_differential run DIR --modules DIR --traces DIR [--out-dir DIR] [--part K/N]\n");
+               "       rig_differential run DIR --modules DIR --traces DIR [--out-dir DIR] [--part K/N] [--dinput]\n");
   return 2;
 }
 
@@ -43,8 +57,14 @@ bool parse(int argc, char** argv, Args& a) {
   if (argc < 3) return false;
   a.command = argv[1];
   a.dir = argv[2];
-  for (int i = 3; i + 1 < argc; i += 2) {
-    const std::string key = argv[i], value = argv[i + 1];
+  for (int i = 3; i < argc; ++i) {
+    const std::string key = argv[i];
+    if (key == "--dinput") {
+      a.dinput = true;
+      continue;
+    }
+    if (++i >= argc) return false;
+    const std::string value = argv[i];
     if (key == "--modules") a.modules = value;
     else if (key == "--traces") a.traces = value;
     else if (key == "--out-dir") a.outDir = value;
@@ -56,10 +76,24 @@ bool parse(int argc, char** argv, Args& a) {
         return false;
     } else return false;
   }
-  if ((argc - 3) % 2 != 0 || a.modules.empty()) return false;
+  if (a.modules.empty()) return false;
   if (a.command == "generate") return a.count > 0;
   return a.command == "run" && !a.traces.empty();
 }
+
+#if defined(_WIN32)
+scripted_dinput::Record* scriptedDinput() {
+  HMODULE dll = GetModuleHandleA("dinput.dll");
+  auto* record = dll ? reinterpret_cast<scripted_dinput::Record*>(GetProcAddress(dll, "ScriptedDinput")) : nullptr;
+  return record && record->size == sizeof(scripted_dinput::Record) ? record : nullptr;
+}
+
+void playJoystick(scripted_dinput::Record& record, const platform::host::ScriptedJoystick& from) {
+  static_assert(sizeof record.state == sizeof(platform::JoyState));
+  record.attached = from.attached();
+  std::memcpy(&record.state, &from.state(), sizeof record.state);
+}
+#endif
 
 int run(const Args& a) {
   std::vector<std::filesystem::path> scenarios;
@@ -75,16 +109,33 @@ int run(const Args& a) {
   std::uint64_t frames = 0;
   std::size_t snapshotsPassedOver = 0, joystickPassedOver = 0;
   int failed = 0;
+#if defined(_WIN32)
+  scripted_dinput::Record* dinput = scriptedDinput();
+  const bool playing = dinput != nullptr;
+#else
+  const bool playing = false;
+#endif
+  if (a.dinput && !playing)
+    throw rig::Error("the scripted dinput.dll is not loaded: is it beside this program, and WINEDLLOVERRIDES=dinput=n?");
+  std::size_t joystickPlayed = 0;
   for (const auto& file : scenarios) {
     rig::RunOptions o;
     o.trace = a.traces / file.filename().replace_extension(".csv");
     o.outDir = a.outDir;
     o.moduleDir = a.modules;
     try {
-      const rig::RunResult r = rig::runScenario(rig::loadScenario(file), o);
+      const rig::Scenario sc = rig::loadScenario(file);
+#if defined(_WIN32)
+      if (dinput) {
+        // Attached from install on, as the Linux panel attaches its own.
+        dinput->attached = sc.joystickAttached ? 1 : 0;
+        o.source = [dinput](rig::Panel& panel, std::uint64_t) { playJoystick(*dinput, *panel.joystickSource()); };
+      }
+#endif
+      const rig::RunResult r = rig::runScenario(sc, o);
       frames += r.frames;
       snapshotsPassedOver += r.snapshotsPassedOver;
-      joystickPassedOver += r.joystickPassedOver;
+      (playing ? joystickPlayed : joystickPassedOver) += r.joystickPassedOver;
     } catch (const std::exception& e) {
       std::printf("%s: %s\n", file.filename().string().c_str(), e.what());
       ++failed;
@@ -94,6 +145,7 @@ int run(const Args& a) {
               failed);
   if (snapshotsPassedOver + joystickPassedOver > 0)
     std::printf("; passed over: %zu snapshot and %zu joystick lines", snapshotsPassedOver, joystickPassedOver);
+  if (joystickPlayed > 0) std::printf("; %zu joystick lines played through the scripted dinput.dll", joystickPlayed);
   std::printf("\n");
   return failed == 0 && !scenarios.empty() ? 0 : 1;
 }

@@ -219,9 +219,11 @@ std::string scenarioText(const std::string& name, const rig::Panel& panel, Rando
   static const std::vector<int> rates = {18, 18, 18, 30, 25, 12, 60};
   static const std::vector<int> languages = {0, 0, 1033, 1049, 1031};
   const bool clock = r.chance(0.85);
+  const bool stick = r.chance(0.5);
   s << "# differential scenario " << name << "\npanel " << name << ".cfg\n"
     << "fps " << r.pick(rates) << "\nlang " << r.pick(languages) << "\nframes " << frames << "\n";
   if (clock) s << "clock 604\n";
+  if (stick) s << "joystick attached\n";
   for (int g = 0; g < panel.gaugeCount(); ++g) {
     const rig::GaugeInfo info = panel.gaugeInfo(g);
     s << "trace " << info.gauge;
@@ -317,13 +319,34 @@ std::string scenarioText(const std::string& name, const rig::Panel& panel, Rando
     const auto p = pixelOf(a);
     s << "from " << from << " to " << from + r.integer(0, 60) << " hold " << p.first << " " << p.second << "\n";
   }
-  const int sticks = r.integer(0, 4);
-  for (int i = 0; i < sticks; ++i) {
-    s << "at " << frame() << " joystick";
-    if (r.chance(0.6)) s << " x=" << r.integer(0, 65535);
-    if (r.chance(0.6)) s << " y=" << r.integer(-8192, 8192);
-    if (r.chance(0.5)) s << " z=" << r.integer(0, 100);
-    if (r.chance(0.5)) s << " rz=" << r.integer(-8192, 8192);
+  // The unit's ranges (x 0 to 65535, y and rz +-8192, z 0 to 100), their
+  // ends, moves just below and above what takes over a set-point (25 for y
+  // and rz, 100 for x), now and then a value beyond the range.
+  const int sticks = stick ? r.integer(2, 12) : r.integer(0, 3);
+  int x = 32768, y = 0, rz = 0;
+  const auto axis = [&](int& last, int low, int high, int takeOver) {
+    const double p = r.unit();
+    if (p < 0.3) last += r.chance(0.5) ? takeOver : takeOver + 1;
+    else if (p < 0.45) last = r.chance(0.5) ? low : high;
+    else if (p < 0.5) last = r.chance(0.5) ? low - 1000 : high + 1000;
+    else last = r.integer(low, high);
+    return last;
+  };
+  // A line sets the whole state (a name not given takes its default), so in
+  // frame order, and with an attached stick mostly every axis.
+  std::vector<int> at(static_cast<std::size_t>(sticks));
+  for (int& f : at) f = frame();
+  std::sort(at.begin(), at.end());
+  const double given = stick ? 0.85 : 0.5;
+  for (int f : at) {
+    s << "at " << f << " joystick";
+    if (r.chance(given)) s << " x=" << axis(x, 0, 65535, 100);
+    else x = 32768;
+    if (r.chance(given)) s << " y=" << axis(y, -8192, 8192, 25);
+    else y = 0;
+    if (r.chance(given)) s << " z=" << r.integer(-5, 105);
+    if (r.chance(given)) s << " rz=" << axis(rz, -8192, 8192, 25);
+    else rz = 0;
     if (r.chance(0.6)) {
       std::string buttons;
       for (int b : {2, 3, r.integer(0, 31)})

@@ -2,7 +2,8 @@
 // gauges with random placements and parameter texts, and a scenario of a few
 // hundred frames over it: plausible streams of every variable the gauges
 // read, values at the thresholds they compare against, clicks and holds on
-// every mouse area, joystick states, failures, night and snapshots.
+// every mouse area, joystick states (in half of them a joystick attached from
+// the start), failures, night and snapshots.
 #pragma once
 
 #include <cstdint>

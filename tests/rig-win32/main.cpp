@@ -102,11 +102,19 @@ void resources() {
 }
 
 // A Win32 module finds the host window by its class, as in the simulator:
-// there while a panel lives (tests run with a display), gone with it.
+// this process's, there while a panel lives (tests run with a display), gone
+// with it. FindWindowA sees the windows of every Wine process on the
+// desktop: this check looks in a desktop of its own.
 void hostWindow() {
+  char name[64];
+  std::snprintf(name, sizeof name, "rig-win32-test-%lu", GetCurrentProcessId());
+  HDESK own = CreateDesktopA(name, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+  CHECK(own != nullptr && SetThreadDesktop(own));
   {
     rig::Panel panel(panelOf("gauge00=rigtest!needles, 0, 0\n"), {});
-    CHECK(FindWindowA("FS98MAIN", nullptr) != nullptr);
+    HWND window = FindWindowA("FS98MAIN", nullptr);
+    DWORD process = 0;
+    CHECK(window != nullptr && GetWindowThreadProcessId(window, &process) != 0 && process == GetCurrentProcessId());
   }
   CHECK(FindWindowA("FS98MAIN", nullptr) == nullptr);
 }
@@ -133,11 +141,11 @@ void loadingErrors() {
 
 int main() {
   try {
+    hostWindow();  // first: a thread with windows cannot change its desktop
     elements();
     resources();
     loadingErrors();
     moduleFolder();
-    hostWindow();
   } catch (const std::exception& e) {
     std::printf("FAILED: %s\n", e.what());
     ++failures;
