@@ -116,7 +116,8 @@ int run(const Args& a) {
   const bool playing = false;
 #endif
   if (a.dinput && !playing)
-    throw rig::Error("the scripted dinput.dll is not loaded: is it beside this program, and WINEDLLOVERRIDES=dinput=n?");
+    throw rig::Error(
+        "the scripted dinput.dll is not loaded: is it beside this program, and WINEDLLOVERRIDES=dinput=n?");
   std::size_t joystickPlayed = 0;
   for (const auto& file : scenarios) {
     rig::RunOptions o;

@@ -51,7 +51,9 @@ double above(double v) { return std::nextafter(v, 1e308); }
 double below(double v) { return std::nextafter(v, -1e308); }
 
 // A variable the gauges read: its plausible range, and the values where a
-// gauge compares, limits or changes its way of showing it.
+// gauge compares, limits or changes its way of showing it. Halves such as
+// 0.5 degrees and 100.25 % are ties of the readouts' rounding, where C
+// runtimes that round them away from zero would part.
 struct Variable {
   int id;
   double low, high;
@@ -75,7 +77,7 @@ const std::vector<Variable>& variables() {
       {128, 0, 16384, {0, 5000, 8192, 15000, 16384, 20000, -1}},                            // collective
       {163, -16384, 16384, {0, 8192, 16384, -8192, -16384, 16385}},                         // second lever
       {69, -127, 127, {0, 127, -127, 128, -128, 64}},                                        // slip ball
-      {135, 14000, 22000, {14980, below(14980), 16384, 16384 + 163 * 5.25, 0, 32768}},      // Ng, raw
+      {135, 14000, 22000, {14980, below(14980), 16384, 163 * 100.25, 163 * 100.75, 0, 32768}},  // Ng, raw
       {759, 0, 30, {14, below(14), 0, 100}},                                                // needle gate
       {364, 0, 1, {0, 1, -1, 0.5}},                                                         // readout enable
       {343, 0, 40, {0, 15, 99, 99.5, 100}},                                                 // wind speed
