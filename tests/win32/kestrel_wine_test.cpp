@@ -15,6 +15,7 @@
 
 #include "kestrel/state.h"
 #include "platform/host_side.h"
+#include "tests/support/own_desktop.h"
 #include "tests/support/recording_services.h"
 
 namespace {
@@ -228,6 +229,7 @@ int main(int argc, char** argv) {
     std::printf("usage: kestrel_wine_test <kestrel.gau>\n");
     return 2;
   }
+  CHECK(test::enterOwnDesktop("kestrel-wine-test") != nullptr);
   HWND window = makeHostWindow();
   CHECK(window != nullptr);
   CHECK(FindWindowA("FS98MAIN", nullptr) == window);
