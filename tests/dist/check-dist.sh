@@ -28,9 +28,10 @@ shift 7
 emulator=("$@")
 root=$(cd "$(dirname "$make_dist")/../.." && pwd)
 
+# Skipped (77) without it, as ctest is told.
 [ -x "$linux/rig/rig" ] || {
-  echo "FAIL: no rig in $linux (it draws the package's pictures): build the linux preset first"
-  exit 1
+  echo "SKIP: no rig in $linux (it draws the package's pictures): build the linux preset first"
+  exit 77
 }
 
 work=$(mktemp -d)
