@@ -1,4 +1,5 @@
-# add_gauge_module(NAME SOURCES src... RC file.rc [LIBRARIES lib...])
+# add_gauge_module(NAME SOURCES src... RC file.rc [LIBRARIES lib...]
+#                  [DESCRIPTION text])
 #
 # Builds a gauge module as the platform loads it: NAME.gau on Win32 (a PE32
 # DLL importing only system DLLs), NAME.so on Linux. Either way the module
@@ -10,9 +11,17 @@
 # The resource script is required: a module without its bitmaps is no module.
 # The bitmaps it names are read from it, so the build depends on each of them
 # and fails on one that is missing.
+#
+# A module with a DESCRIPTION is one we ship: on Win32 it carries a version
+# resource with the project's version, its description and the copyright
+# line of LICENSE.
 
 if(WIN32)
   enable_language(RC)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/LICENSE GAUGE_COPYRIGHT REGEX "^Copyright" LIMIT_COUNT 1)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
+  string(REGEX REPLACE "^Copyright \\(c\\) [0-9, -]+ " "" GAUGE_HOLDER "${GAUGE_COPYRIGHT}")
+  set(GAUGE_PRODUCT "hoverhold gauges")
 else()
   find_program(GAUGE_WINDRES NAMES i686-w64-mingw32-windres x86_64-w64-mingw32-windres windres
                REQUIRED)
@@ -34,7 +43,7 @@ function(gauge_rc_bitmaps rc_path out)
 endfunction()
 
 function(add_gauge_module name)
-  cmake_parse_arguments(arg "" "RC" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(arg "" "RC;DESCRIPTION" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT arg_RC)
     message(FATAL_ERROR "gauge module ${name}: no resource script (RC file.rc)")
   endif()
@@ -44,8 +53,23 @@ function(add_gauge_module name)
   endif()
   gauge_rc_bitmaps(${rc_path} rc_inputs)
   if(WIN32)
+    set(version_rc)
+    if(arg_DESCRIPTION)
+      # The four numbers of the binary version: 0.1 is 0,1,0,0.
+      set(version_commas)
+      foreach(part MAJOR MINOR PATCH TWEAK)
+        set(number "${PROJECT_VERSION_${part}}")
+        if(number STREQUAL "")
+          set(number 0)
+        endif()
+        list(APPEND version_commas ${number})
+      endforeach()
+      list(JOIN version_commas "," version_commas)
+      set(version_rc ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc)
+      configure_file(${CMAKE_SOURCE_DIR}/cmake/version.rc.in ${version_rc} @ONLY)
+    endif()
     add_library(${name} SHARED ${arg_SOURCES} ${CMAKE_SOURCE_DIR}/platform/dllmain_win32.cpp
-                ${rc_path})
+                ${rc_path} ${version_rc})
     set_property(SOURCE ${rc_path} APPEND PROPERTY OBJECT_DEPENDS ${rc_inputs})
     set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".gau")
     target_link_options(${name} PRIVATE -Wl,--exclude-all-symbols -Wl,--kill-at)
