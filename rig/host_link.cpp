@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#if defined(RIG_HAVE_PLATFORM_HOST)
-#include "platform/host_side.h"
+#if defined(RIG_HAVE_PLATFORM_SIDE)
+#include "rig/platform_side/host_registry.h"
+#include "rig/platform_side/scripted_joystick.h"
 #endif
 #if defined(_WIN32)
 #include <windows.h>
@@ -16,8 +17,8 @@ std::weak_ptr<HostLink> gLink;  // empty whenever no panel lives
 }  // namespace
 
 struct HostLink::State {
-#if defined(RIG_HAVE_PLATFORM_HOST)
-  platform::host::ScriptedJoystick joystick;
+#if defined(RIG_HAVE_PLATFORM_SIDE)
+  platform_side::ScriptedJoystick joystick;
 #endif
 #if defined(_WIN32)
   HWND window = nullptr;
@@ -49,21 +50,21 @@ HostLink::HostLink() : state_(std::make_unique<State>()) {
   RegisterClassA(&c);  // already registered by an earlier panel: fine
   state_->window = CreateWindowExA(0, kHostWindowClass, "rig", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr,
                                    c.hInstance, nullptr);
-#elif defined(RIG_HAVE_PLATFORM_HOST)
-  platform::host::announceHostWindow("FS98MAIN", &gWindowToken);
+#elif defined(RIG_HAVE_PLATFORM_SIDE)
+  platform_side::announceHostWindow("FS98MAIN", &gWindowToken);
 #endif
 }
 
 HostLink::~HostLink() {
 #if defined(_WIN32)
   if (state_->window) DestroyWindow(state_->window);
-#elif defined(RIG_HAVE_PLATFORM_HOST)
-  platform::host::announceHostWindow("FS98MAIN", nullptr);
+#elif defined(RIG_HAVE_PLATFORM_SIDE)
+  platform_side::announceHostWindow("FS98MAIN", nullptr);
 #endif
 }
 
 void HostLink::setJoystick(const Panel::Joystick& s) {
-#if defined(RIG_HAVE_PLATFORM_HOST)
+#if defined(RIG_HAVE_PLATFORM_SIDE)
   platform::JoyState js{};
   js.x = s.x;
   js.y = s.y;
@@ -77,8 +78,8 @@ void HostLink::setJoystick(const Panel::Joystick& s) {
 #endif
 }
 
-platform::host::ScriptedJoystick* HostLink::joystick() {
-#if defined(RIG_HAVE_PLATFORM_HOST)
+platform_side::ScriptedJoystick* HostLink::joystick() {
+#if defined(RIG_HAVE_PLATFORM_SIDE)
   return &state_->joystick;
 #else
   return nullptr;

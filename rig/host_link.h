@@ -7,7 +7,7 @@
 
 #include "rig/panel.h"
 
-namespace platform::host {
+namespace rig::platform_side {
 class ScriptedJoystick;
 }
 
@@ -23,7 +23,7 @@ class HostLink {
   HostLink& operator=(const HostLink&) = delete;
 
   void setJoystick(const Panel::Joystick& state);
-  platform::host::ScriptedJoystick* joystick();
+  platform_side::ScriptedJoystick* joystick();
 
  private:
   HostLink();

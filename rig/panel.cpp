@@ -305,7 +305,7 @@ void Panel::setFailure(int failureId, bool active) {
 void Panel::setNight(bool night) { impl_->host.night = night; }
 bool Panel::night() const { return impl_->host.night; }
 void Panel::setJoystick(const Joystick& state) { impl_->host.link->setJoystick(state); }
-platform::host::ScriptedJoystick* Panel::joystickSource() { return impl_->host.link->joystick(); }
+platform_side::ScriptedJoystick* Panel::joystickSource() { return impl_->host.link->joystick(); }
 
 int Panel::gaugeCount() const { return static_cast<int>(impl_->host.instances.size()); }
 int Panel::gaugeIndex(std::string_view gauge) const {
