@@ -10,9 +10,9 @@
 
 #include "host/gauge.h"
 #include "rig/bitmap.h"
-#include "rig/host_link.h"
 #include "rig/module.h"
 #include "rig/panel.h"
+#include "rig/platform_link.h"
 
 namespace rig::detail {
 
@@ -123,7 +123,7 @@ struct Host {
   Hold hold;
   int windowWidth = 0, windowHeight = 0;
   std::unique_ptr<DrawCache> drawCache;
-  std::shared_ptr<HostLink> link;
+  std::shared_ptr<PlatformLink> link;
   std::string pendingError;              // set by a service, thrown after the module returns
 
   void runFrame();

@@ -44,7 +44,7 @@ void Host::setUp(const PanelConfig& config) {
   window = *w;
   keys.reserve(4096);
 
-  link = HostLink::acquire();
+  link = PlatformLink::acquire();
   Panel::Joystick js;
   js.attached = options.joystickAttached;
   link->setJoystick(js);

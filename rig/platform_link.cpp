@@ -1,4 +1,4 @@
-#include "rig/host_link.h"
+#include "rig/platform_link.h"
 
 #include <cstring>
 
@@ -12,11 +12,11 @@
 
 namespace rig::detail {
 namespace {
-std::weak_ptr<HostLink> gLink;  // empty whenever no panel lives
+std::weak_ptr<PlatformLink> gLink;  // empty whenever no panel lives
 [[maybe_unused]] char gWindowToken;  // the handle announced for the host window (Linux)
 }  // namespace
 
-struct HostLink::State {
+struct PlatformLink::State {
 #if defined(RIG_HAVE_PLATFORM_SIDE)
   platform_side::ScriptedJoystick joystick;
 #endif
@@ -31,14 +31,14 @@ constexpr const char* kHostWindowClass = "FS98MAIN";
 }
 #endif
 
-std::shared_ptr<HostLink> HostLink::acquire() {
+std::shared_ptr<PlatformLink> PlatformLink::acquire() {
   if (auto live = gLink.lock()) return live;
-  std::shared_ptr<HostLink> link(new HostLink);
+  std::shared_ptr<PlatformLink> link(new PlatformLink);
   gLink = link;
   return link;
 }
 
-HostLink::HostLink() : state_(std::make_unique<State>()) {
+PlatformLink::PlatformLink() : state_(std::make_unique<State>()) {
 #if defined(_WIN32)
   // A Win32 module looks for the host window with FindWindowA: a real one,
   // never shown. Without a display there is none, and the module goes on
@@ -55,7 +55,7 @@ HostLink::HostLink() : state_(std::make_unique<State>()) {
 #endif
 }
 
-HostLink::~HostLink() {
+PlatformLink::~PlatformLink() {
 #if defined(_WIN32)
   if (state_->window) DestroyWindow(state_->window);
 #elif defined(RIG_HAVE_PLATFORM_SIDE)
@@ -63,7 +63,7 @@ HostLink::~HostLink() {
 #endif
 }
 
-void HostLink::setJoystick(const Panel::Joystick& s) {
+void PlatformLink::setJoystick(const Panel::Joystick& s) {
 #if defined(RIG_HAVE_PLATFORM_SIDE)
   platform::JoyState js{};
   js.x = s.x;
@@ -78,7 +78,7 @@ void HostLink::setJoystick(const Panel::Joystick& s) {
 #endif
 }
 
-platform_side::ScriptedJoystick* HostLink::joystick() {
+platform_side::ScriptedJoystick* PlatformLink::joystick() {
 #if defined(RIG_HAVE_PLATFORM_SIDE)
   return &state_->joystick;
 #else
