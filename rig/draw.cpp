@@ -189,7 +189,7 @@ struct Backdrop {
   bool night = false;
   std::vector<std::uint32_t> pixels;   // as cairo draws: premultiplied, native order
   std::vector<std::uint8_t> rgba;      // the same as a finished image
-  std::vector<GaugeLead> gauges;       // in the order of host.instances
+  std::vector<GaugeLead> gauges;       // in the order of core.instances
   bool patchable = false;              // every gauge that shows is in it
 };
 
@@ -295,9 +295,9 @@ struct CairoCache final : DrawCache {
   }
 };
 
-CairoCache& cacheOf(Host& host) {
-  if (!host.drawCache) host.drawCache = std::make_unique<CairoCache>();
-  return static_cast<CairoCache&>(*host.drawCache);
+CairoCache& cacheOf(PanelCore& core) {
+  if (!core.drawCache) core.drawCache = std::make_unique<CairoCache>();
+  return static_cast<CairoCache&>(*core.drawCache);
 }
 
 void setColour(cairo_t* cr, std::uint32_t c, bool dim) {
@@ -899,17 +899,17 @@ Surface surfaceOver(Image& img) {
 }
 
 // Draws one gauge in its own pixels onto `cr`, clipped to its size.
-void drawInstance(Host& host, Instance& inst, cairo_t* cr, LeadCheck* lead = nullptr) {
+void drawInstance(PanelCore& core, Instance& inst, cairo_t* cr, LeadCheck* lead = nullptr) {
   cairo_save(cr);
   cairo_rectangle(cr, 0, 0, inst.nativeWidth, inst.nativeHeight);
   cairo_clip(cr);
-  CairoCanvas canvas(cr, cacheOf(host), host.night, lead);
+  CairoCanvas canvas(cr, cacheOf(core), core.night, lead);
   if (inst.is800) {
     canvas.drawTree(inst);
   } else {
     // The older form draws through its own routines, which hand the tree back.
     gauge::GaugeHeader* g = inst.header;
-    CallScope scope(host, &inst, &canvas);
+    CallScope scope(core, &inst, &canvas);
     if (g->generate) g->generate(0);
     if (g->draw) g->draw();
   }
@@ -917,10 +917,10 @@ void drawInstance(Host& host, Instance& inst, cairo_t* cr, LeadCheck* lead = nul
   cairo_restore(cr);
 }
 
-Surface renderInstance(Host& host, Instance& inst) {
+Surface renderInstance(PanelCore& core, Instance& inst) {
   Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, inst.nativeWidth, inst.nativeHeight));
   Context cr(cairo_create(surface.get()));
-  drawInstance(host, inst, cr.get());
+  drawInstance(core, inst, cr.get());
   cairo_surface_flush(surface.get());
   return surface;
 }
@@ -946,13 +946,13 @@ Rect reachOf(const Instance& inst) {
   return {b.x - m, b.y - m, std::int64_t{b.x} + b.width + m, std::int64_t{b.y} + b.height + m};
 }
 
-bool backdropFits(const Host& host, const Backdrop& b) {
-  if (!b.valid || b.width != host.windowWidth || b.height != host.windowHeight ||
-      b.background != host.window.background || b.night != host.night || b.gauges.size() != host.instances.size())
+bool backdropFits(const PanelCore& core, const Backdrop& b) {
+  if (!b.valid || b.width != core.windowWidth || b.height != core.windowHeight ||
+      b.background != core.window.background || b.night != core.night || b.gauges.size() != core.instances.size())
     return false;
   for (std::size_t i = 0; i < b.gauges.size(); ++i) {
     const GaugeLead& g = b.gauges[i];
-    const Instance& inst = *host.instances[i];
+    const Instance& inst = *core.instances[i];
     if (g.instance != &inst || g.box.x != inst.box.x || g.box.y != inst.box.y || g.box.width != inst.box.width ||
         g.box.height != inst.box.height || g.nativeWidth != inst.nativeWidth || g.nativeHeight != inst.nativeHeight)
       return false;
@@ -960,18 +960,18 @@ bool backdropFits(const Host& host, const Backdrop& b) {
   return true;
 }
 
-Backdrop& backdropFor(Host& host, CairoCache& cache) {
+Backdrop& backdropFor(PanelCore& core, CairoCache& cache) {
   Backdrop& b = cache.backdrop;
-  if (backdropFits(host, b)) return b;
+  if (backdropFits(core, b)) return b;
   std::vector<GaugeLead> before = std::move(b.gauges);
   b.gauges.clear();
-  b.width = host.windowWidth;
-  b.height = host.windowHeight;
-  b.background = host.window.background;
-  b.night = host.night;
+  b.width = core.windowWidth;
+  b.height = core.windowHeight;
+  b.background = core.window.background;
+  b.night = core.night;
   std::vector<Rect> reach;
-  for (std::size_t i = 0; i < host.instances.size(); ++i) {
-    const Instance& inst = *host.instances[i];
+  for (std::size_t i = 0; i < core.instances.size(); ++i) {
+    const Instance& inst = *core.instances[i];
     GaugeLead g;
     if (i < before.size() && before[i].instance == &inst) {
       g.limit = before[i].limit;
@@ -1008,7 +1008,7 @@ Backdrop& backdropFor(Host& host, CairoCache& cache) {
   for (std::size_t i = 0; i < b.gauges.size(); ++i) {
     GaugeLead& g = b.gauges[i];
     if (!g.inBackdrop) continue;
-    Instance& inst = *host.instances[i];
+    Instance& inst = *core.instances[i];
     cairo_save(cr.get());
     cairo_translate(cr.get(), inst.box.x, inst.box.y);
     cairo_rectangle(cr.get(), 0, 0, inst.nativeWidth, inst.nativeHeight);
@@ -1037,7 +1037,7 @@ std::string fontStyleFor(const std::string& font, int weight) {
 }
 
 Image Panel::renderGauge(int gauge) const {
-  auto& host = impl_->host;
+  auto& core = impl_->core;
   detail::Instance& inst = const_cast<detail::Instance&>(instance(gauge));
   Image img;
   if (inst.nativeWidth < 0 || inst.nativeHeight < 0 || inst.nativeWidth > detail::kMaxSurfaceSide ||
@@ -1050,7 +1050,7 @@ Image Panel::renderGauge(int gauge) const {
   {
     detail::Surface s = detail::surfaceOver(img);
     detail::Context cr(cairo_create(s.get()));
-    detail::drawInstance(host, inst, cr.get());
+    detail::drawInstance(core, inst, cr.get());
     cr.reset();
     cairo_surface_finish(s.get());
   }
@@ -1059,28 +1059,28 @@ Image Panel::renderGauge(int gauge) const {
 }
 
 Image Panel::renderElement(int gauge, int order) const {
-  auto& host = impl_->host;
+  auto& core = impl_->core;
   detail::Instance& inst = const_cast<detail::Instance&>(instance(gauge));
-  host.view(inst, order);  // an element it has
+  core.view(inst, order);  // an element it has
   detail::ElementState& s = inst.elements[static_cast<std::size_t>(order - 1)];
   Image img;
-  if (!detail::drawableSize(host.windowWidth, host.windowHeight)) return img;
-  detail::CairoCache& cache = detail::cacheOf(host);
-  img.width = host.windowWidth;
-  img.height = host.windowHeight;
+  if (!detail::drawableSize(core.windowWidth, core.windowHeight)) return img;
+  detail::CairoCache& cache = detail::cacheOf(core);
+  img.width = core.windowWidth;
+  img.height = core.windowHeight;
   img.rgba.resize(static_cast<std::size_t>(img.width) * img.height * 4);  // transparent
   {
     detail::Surface window = detail::surfaceOver(img);
     detail::Context cr(cairo_create(window.get()));
     cairo_translate(cr.get(), inst.box.x, inst.box.y);
     if (!detail::scaledIn(inst)) {
-      detail::CairoCanvas(cr.get(), cache, host.night, nullptr, true).drawAlone(s);
+      detail::CairoCanvas(cr.get(), cache, core.night, nullptr, true).drawAlone(s);
     } else if (detail::drawableSize(inst.nativeWidth, inst.nativeHeight)) {
       // Scaled as render() scales the gauge.
       detail::Surface g(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, inst.nativeWidth, inst.nativeHeight));
       {
         detail::Context gc(cairo_create(g.get()));
-        detail::CairoCanvas(gc.get(), cache, host.night, nullptr, true).drawAlone(s);
+        detail::CairoCanvas(gc.get(), cache, core.night, nullptr, true).drawAlone(s);
       }
       cairo_surface_flush(g.get());
       cairo_scale(cr.get(), static_cast<double>(inst.box.width) / inst.nativeWidth,
@@ -1097,34 +1097,34 @@ Image Panel::renderElement(int gauge, int order) const {
 }
 
 double Panel::textSize(int gauge, int order) const {
-  auto& host = impl_->host;
+  auto& core = impl_->core;
   const detail::Instance& inst = instance(gauge);
-  host.view(inst, order);
+  core.view(inst, order);
   return inst.elements[static_cast<std::size_t>(order - 1)].textSize;
 }
 
 Image Panel::renderPlain() const {
-  auto& host = impl_->host;
+  auto& core = impl_->core;
   Image img;
-  if (!detail::drawableSize(host.windowWidth, host.windowHeight)) return img;
-  detail::CairoCache& cache = detail::cacheOf(host);
-  img.width = host.windowWidth;
-  img.height = host.windowHeight;
+  if (!detail::drawableSize(core.windowWidth, core.windowHeight)) return img;
+  detail::CairoCache& cache = detail::cacheOf(core);
+  img.width = core.windowWidth;
+  img.height = core.windowHeight;
   img.rgba.resize(static_cast<std::size_t>(img.width) * img.height * 4);
   {
     detail::Surface window = detail::surfaceOver(img);
     detail::Context cr(cairo_create(window.get()));
-    detail::setColour(cr.get(), host.window.background, host.night);
+    detail::setColour(cr.get(), core.window.background, core.night);
     cairo_paint(cr.get());
     auto drawTree = [&](detail::Instance& inst, cairo_t* c) {
       cairo_save(c);
       cairo_rectangle(c, 0, 0, inst.nativeWidth, inst.nativeHeight);
       cairo_clip(c);
-      detail::CairoCanvas canvas(c, cache, host.night, nullptr, true);
+      detail::CairoCanvas canvas(c, cache, core.night, nullptr, true);
       if (inst.is800 || inst.treeInstalled) canvas.drawTree(inst);
       cairo_restore(c);
     };
-    for (auto& ip : host.instances) {
+    for (auto& ip : core.instances) {
       detail::Instance& inst = *ip;
       cairo_save(cr.get());
       cairo_translate(cr.get(), inst.box.x, inst.box.y);
@@ -1153,13 +1153,13 @@ Image Panel::renderPlain() const {
 }
 
 Image Panel::render() const {
-  auto& host = impl_->host;
+  auto& core = impl_->core;
   Image img;
-  if (!detail::drawableSize(host.windowWidth, host.windowHeight)) return img;
-  detail::CairoCache& cache = detail::cacheOf(host);
-  detail::Backdrop& backdrop = detail::backdropFor(host, cache);
-  img.width = host.windowWidth;
-  img.height = host.windowHeight;
+  if (!detail::drawableSize(core.windowWidth, core.windowHeight)) return img;
+  detail::CairoCache& cache = detail::cacheOf(core);
+  detail::Backdrop& backdrop = detail::backdropFor(core, cache);
+  img.width = core.windowWidth;
+  img.height = core.windowHeight;
   // Where every gauge that shows is in the backdrop, the render starts from
   // its finished pixels and converts only what is drawn on; else from
   // cairo's, converted whole.
@@ -1175,23 +1175,23 @@ Image Panel::render() const {
     std::optional<detail::Patch> patched;
     if (patch) patched.emplace(backdrop, img, window.get());
     detail::Context cr(cairo_create(window.get()));
-    for (std::size_t i = 0; i < host.instances.size(); ++i) {
-      detail::Instance& inst = *host.instances[i];
+    for (std::size_t i = 0; i < core.instances.size(); ++i) {
+      detail::Instance& inst = *core.instances[i];
       detail::GaugeLead& lead = backdrop.gauges[i];
       cairo_save(cr.get());
       cairo_translate(cr.get(), inst.box.x, inst.box.y);
       if (!lead.scaled) {
         // At its own size a gauge is drawn straight into the window: the same
         // pixels as through an image of its own, without the extra copy.
-        detail::LeadCheck check{&lead, host.window.background, patched ? &*patched : nullptr};
-        detail::drawInstance(host, inst, cr.get(), lead.inBackdrop ? &check : nullptr);
+        detail::LeadCheck check{&lead, core.window.background, patched ? &*patched : nullptr};
+        detail::drawInstance(core, inst, cr.get(), lead.inBackdrop ? &check : nullptr);
         if (check.changed) backdrop.valid = false;
         cairo_restore(cr.get());
         continue;
       }
       const double sx = static_cast<double>(inst.box.width) / inst.nativeWidth;
       const double sy = static_cast<double>(inst.box.height) / inst.nativeHeight;
-      detail::Surface g = detail::renderInstance(host, inst);
+      detail::Surface g = detail::renderInstance(core, inst);
       cairo_scale(cr.get(), sx, sy);
       cairo_set_source_surface(cr.get(), g.get(), 0, 0);
       cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_GOOD);

@@ -36,17 +36,17 @@ void GAUGE_CALL serveGenerate(gauge::ElementHeader*, std::uint32_t) {}
 
 void GAUGE_CALL serveInstall(gauge::ElementHeader* root, void*) {
   CallScope* s = tScope;
-  if (!s || !s->instance || !s->host->pendingError.empty()) return;
+  if (!s || !s->instance || !s->core->pendingError.empty()) return;
   try {
-    s->host->installTree(*s->instance, root);
+    s->core->installTree(*s->instance, root);
   } catch (const std::exception& e) {
-    s->host->pendingError = e.what();  // thrown once the module has returned
+    s->core->pendingError = e.what();  // thrown once the module has returned
   }
 }
 
 void GAUGE_CALL serveUpdate(gauge::ElementHeader*) {
   CallScope* s = tScope;
-  if (s && s->instance) s->host->updateTree(*s->instance);
+  if (s && s->instance) s->core->updateTree(*s->instance);
 }
 
 void GAUGE_CALL serveDraw(gauge::ElementHeader*) {
@@ -56,16 +56,16 @@ void GAUGE_CALL serveDraw(gauge::ElementHeader*) {
 
 void GAUGE_CALL serveKill(gauge::ElementHeader*) {
   CallScope* s = tScope;
-  if (s && s->instance) s->host->killTree(*s->instance);
+  if (s && s->instance) s->core->killTree(*s->instance);
 }
 
 void GAUGE_CALL serveMouseInstall(gauge::MouseArea* table, gauge::GaugeHeader*, gauge::PixelSize size) {
   CallScope* s = tScope;
-  if (!s || !s->instance || !s->host->pendingError.empty()) return;
+  if (!s || !s->instance || !s->core->pendingError.empty()) return;
   try {
-    s->host->installMouse(*s->instance, table, size);
+    s->core->installMouse(*s->instance, table, size);
   } catch (const std::exception& e) {
-    s->host->pendingError = e.what();
+    s->core->pendingError = e.what();
   }
 }
 
@@ -82,14 +82,14 @@ void GAUGE_CALL serveMouseUnregister(gauge::MouseArea* table, gauge::GaugeHeader
 void GAUGE_CALL serveKeyEvent(std::uint32_t id, std::uint32_t value) {
   CallScope* s = tScope;
   if (!s) return;
-  Host& h = *s->host;
-  if (h.options.recordKeyEvents) h.keys.push_back({h.frame, id, static_cast<std::int32_t>(value)});
-  if (h.options.keyEventSink) h.options.keyEventSink(KeyEvent{h.frame, id, static_cast<std::int32_t>(value)});
+  PanelCore& core = *s->core;
+  if (core.options.recordKeyEvents) core.keys.push_back({core.frame, id, static_cast<std::int32_t>(value)});
+  if (core.options.keyEventSink) core.options.keyEventSink(KeyEvent{core.frame, id, static_cast<std::int32_t>(value)});
 }
 
 void GAUGE_CALL serveVariableLookup(gauge::ModuleVar* var) {
   CallScope* s = tScope;
-  if (s && var) var->value = s->host->variables.get(var->id);
+  if (s && var) var->value = s->core->variables.get(var->id);
 }
 
 constexpr gauge::PanelServices makeServices() {
@@ -112,8 +112,8 @@ constexpr gauge::PanelServices makeServices() {
 // Modules hold a pointer to it between calls; it never changes.
 gauge::PanelServices gServices = makeServices();
 
-inline void lookup(Host& host, gauge::ModuleVar& var) {
-  if (var.id != 0) var.value = host.variables.get(var.id);
+inline void lookup(PanelCore& core, gauge::ModuleVar& var) {
+  if (var.id != 0) var.value = core.variables.get(var.id);
 }
 
 inline double callElement(const Instance& inst, gauge::ElementCallback cb, gauge::ElementHeader* e,
@@ -141,12 +141,12 @@ double tableRotation(const gauge::NonlinearityEntry* t, int n, double v) {
   return (t[n - 1].value - t[0].value) * (v - t[0].value) > 0 ? t[n - 1].angle : t[0].angle;
 }
 
-bool failedByList(const Host& host, const gauge::FailureRecord* list) {
-  if (!list || host.activeFailures.empty()) return false;
+bool failedByList(const PanelCore& core, const gauge::FailureRecord* list) {
+  if (!list || core.activeFailures.empty()) return false;
   for (int i = 0; i < kMaxFailureRecords; ++i) {
     const gauge::FailureRecord& r = list[i];
     if (r.failureId == 0 && r.action == 0) break;
-    if (r.action == gauge::kFailureNotDrawn && host.failureActive(r.failureId)) return true;
+    if (r.action == gauge::kFailureNotDrawn && core.failureActive(r.failureId)) return true;
   }
   return false;
 }
@@ -155,7 +155,7 @@ bool failedByList(const Host& host, const gauge::FailureRecord* list) {
 
 gauge::PanelServices* servicesTable() { return &gServices; }
 
-CallScope::CallScope(Host& h, Instance* inst, Canvas* c) : host(&h), instance(inst), canvas(c), previous(tScope) {
+CallScope::CallScope(PanelCore& p, Instance* inst, Canvas* c) : core(&p), instance(inst), canvas(c), previous(tScope) {
   if (inst && inst->header)
     inst->header->parameters = inst->placement.parameters.empty() ? nullptr : inst->placement.parameters.c_str();
   tScope = this;
@@ -163,13 +163,13 @@ CallScope::CallScope(Host& h, Instance* inst, Canvas* c) : host(&h), instance(in
 CallScope::~CallScope() { tScope = previous; }
 CallScope* currentScope() { return tScope; }
 
-bool Host::failureActive(int id) const {
+bool PanelCore::failureActive(int id) const {
   return std::find(activeFailures.begin(), activeFailures.end(), id) != activeFailures.end();
 }
 
 // ---------------------------------------------------------------- install
 
-void Host::installTree(Instance& inst, gauge::ElementHeader* root) {
+void PanelCore::installTree(Instance& inst, gauge::ElementHeader* root) {
   inst.elements.clear();
   inst.treeInstalled = false;
   const std::uint16_t lang = static_cast<std::uint16_t>(options.languagePreference);
@@ -286,7 +286,7 @@ void Host::installTree(Instance& inst, gauge::ElementHeader* root) {
   updateVisibility(inst);  // what a drawing before the first update shows
 }
 
-void Host::installMouse(Instance& inst, const gauge::MouseArea* table, gauge::PixelSize size) {
+void PanelCore::installMouse(Instance& inst, const gauge::MouseArea* table, gauge::PixelSize size) {
   inst.mouseTable = table;
   inst.mouseSize = size;
   inst.areas.clear();
@@ -320,7 +320,7 @@ void Host::installMouse(Instance& inst, const gauge::MouseArea* table, gauge::Pi
   }
 }
 
-void Host::killTree(Instance& inst) {
+void PanelCore::killTree(Instance& inst) {
   for (auto& s : inst.elements) {
     s.element->host.slot = nullptr;
     if (s.kind == gauge::kString) reinterpret_cast<gauge::StringElement*>(s.element)->text = nullptr;
@@ -331,7 +331,7 @@ void Host::killTree(Instance& inst) {
 
 // ----------------------------------------------------------------- update
 
-void Host::updateTree(Instance& inst) {
+void PanelCore::updateTree(Instance& inst) {
   for (ElementState& s : inst.elements) {
     gauge::ElementHeader* e = s.element;
     e->host.slot = &s;
@@ -427,7 +427,7 @@ void Host::updateTree(Instance& inst) {
 // Hiding: an element with the hide-nested flag hides its subtree, the hide
 // flag, an icon without image and an active failure of action 3 hide the
 // element alone.
-void Host::updateVisibility(Instance& inst) {
+void PanelCore::updateVisibility(Instance& inst) {
   int hidingDepth = std::numeric_limits<int>::max();
   for (ElementState& s : inst.elements) {
     if (s.depth <= hidingDepth) hidingDepth = std::numeric_limits<int>::max();
@@ -443,7 +443,7 @@ void Host::updateVisibility(Instance& inst) {
 
 // ------------------------------------------------------------ observation
 
-ElementView Host::view(const Instance& inst, int order) const {
+ElementView PanelCore::view(const Instance& inst, int order) const {
   if (order < 1 || order > static_cast<int>(inst.elements.size()))
     throw Error("gauge '" + inst.placement.gauge + "' has no element " + std::to_string(order) + " (it has " +
                 std::to_string(inst.elements.size()) + ")");

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/host_side.h"
+#include "rig/platform_side/scripted_joystick.h"
 #include "tests/support/module_loader.h"
 #include "tests/support/recording_services.h"
 
@@ -24,7 +24,7 @@ class HoverFrame {
   void click(int area);
 
   gauge_test::RecordingServices host_;
-  platform::host::ScriptedJoystick stick_;
+  rig::platform_side::ScriptedJoystick stick_;
   gauge_test::LoadedModule module_;
   gauge::GaugeHeader* hover_ = nullptr;
   platform::JoyState state_{};

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "kestrel/state.h"
-#include "platform/host_side.h"
+#include "rig/platform_side/scripted_joystick.h"
 #include "tests/support/own_desktop.h"
 #include "tests/support/recording_services.h"
 
@@ -194,9 +194,9 @@ void runLinkedIn(HWND window) {
 // The mapping in this build, with the scripted provider handed over.
 void runScripted() {
   gauge_test::RecordingServices host;
-  platform::host::ScriptedJoystick stick;
+  rig::platform_side::ScriptedJoystick stick;
   kestrel::clearModuleState();
-  kestrel::useJoystickOps(&platform::host::ScriptedJoystick::ops());
+  kestrel::useJoystickOps(&rig::platform_side::ScriptedJoystick::ops());
   ImportTable.services.services = host.table();
   gauge::GaugeHeader* hover = Linkage.gauges[0];
   stick.attach();

@@ -301,9 +301,9 @@ bool checkOps(const Ops& got, const Ops& expected, int line) {
   const bool ok = got == expected;
   if (!check(ok, "call sequence", line)) {
     std::printf("    got:");
-    for (JoyOp op : got) std::printf(" %s", platform::host::joyOpName(op));
+    for (JoyOp op : got) std::printf(" %s", rig::platform_side::joyOpName(op));
     std::printf("\n    expected:");
-    for (JoyOp op : expected) std::printf(" %s", platform::host::joyOpName(op));
+    for (JoyOp op : expected) std::printf(" %s", rig::platform_side::joyOpName(op));
     std::printf("\n");
   }
   return ok;
