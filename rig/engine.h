@@ -21,6 +21,8 @@ inline constexpr int kMaxElements = 4096;
 inline constexpr int kMaxMouseAreas = 1024;
 inline constexpr int kMaxFailureRecords = 64;
 inline constexpr int kMaxStringCharacters = 1 << 20;
+inline constexpr int kMaxNeedleTableEntries = 256;
+inline constexpr int kMaxIconImages = 1024;
 inline constexpr int kDenseVariables = 1024;
 
 // What the host keeps for one element of one gauge instance.
