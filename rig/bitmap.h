@@ -1,5 +1,6 @@
 // Bitmaps as the gauges ship them: 8-bit palettised device-independent
-// bitmaps (a BITMAPINFOHEADER, its palette, then the rows).
+// bitmaps (a BITMAPINFOHEADER, its palette, then the rows); panel
+// backgrounds may also be 24-bit.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +21,9 @@ struct Bitmap {
 // Decodes a DIB without its file header, as a bitmap resource holds it.
 // Throws Error("<what>: <reason>") for anything malformed.
 Bitmap decodeDib(std::span<const std::uint8_t> data, std::string_view what);
+
+// A .bmp file as panels ship their backgrounds: the file header, then an
+// 8-bit palettised or a 24-bit DIB.
+Bitmap decodeBmpFile(std::span<const std::uint8_t> data, std::string_view what);
 
 }  // namespace rig

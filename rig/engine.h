@@ -25,6 +25,11 @@ inline constexpr int kMaxNeedleTableEntries = 256;
 inline constexpr int kMaxIconImages = 1024;
 inline constexpr int kDenseVariables = 1024;
 
+// A gauge line whose module or gauge is not on this machine.
+struct MissingGauge : Error {
+  using Error::Error;
+};
+
 // What the host keeps for one element of one gauge instance.
 struct ElementState {
   gauge::ElementHeader* element = nullptr;
@@ -114,6 +119,8 @@ struct PanelCore {
   PanelOptions options;
   PanelWindow window;
   std::filesystem::path moduleDir;
+  std::filesystem::path panelFolder;     // searched for modules before moduleDir
+  std::vector<std::string> warnings;     // gauges passed over (skipMissing)
   std::vector<std::unique_ptr<Module>> modules;
   std::vector<std::unique_ptr<Instance>> instances;
   VariableStore variables;

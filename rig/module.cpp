@@ -1,7 +1,9 @@
 #include "rig/module.h"
 
+#include <cctype>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "rig/panel.h"
 
@@ -42,13 +44,36 @@ void* findSymbol(void* handle, const char* name) {
 #endif
 }
 
+bool sameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// The entry of `dir` called `part` in any letter case; the exact spelling
+// wins where both are there.
+std::optional<std::filesystem::path> entryIn(const std::filesystem::path& dir, const std::string& part) {
+  std::error_code ec;
+  std::filesystem::path exact = dir / part;
+  if (std::filesystem::exists(exact, ec)) return exact;
+  std::filesystem::directory_iterator it(dir, ec), end;
+  if (ec) return std::nullopt;
+  for (; it != end; it.increment(ec)) {
+    if (ec) return std::nullopt;
+    std::string entry = it->path().filename().string();
+    if (sameLetters(entry, part)) return it->path();
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::unique_ptr<Module> Module::load(const std::filesystem::path& dir, const std::string& name,
+std::unique_ptr<Module> Module::load(const std::filesystem::path& file_, const std::string& name,
                                      gauge::PanelServices* services) {
   std::unique_ptr<Module> m(new Module);
   m->name_ = name;
-  m->file_ = dir / (name + kModuleExtension);
+  m->file_ = file_;
   const std::string file = m->file_.string();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(m->file_, ec)) throw Error(file + ": no such module file");
@@ -133,3 +158,78 @@ const Bitmap& Module::bitmap(int id, std::uint16_t preference) {
 }
 
 }  // namespace rig::detail
+
+namespace rig {
+
+ModuleLookup findModule(const std::filesystem::path& panelFolder, const std::filesystem::path& moduleDir,
+                        std::string_view name) {
+  ModuleLookup out;
+  const std::string shown(name);
+  if (name.empty()) {
+    out.error = "no module name";
+    return out;
+  }
+  // The name chooses a file: nothing from the root, no other drive, no
+  // stream. Folder parts only from the panel's own folder.
+  if (name.front() == '/' || name.front() == '\\') {
+    out.error = "module name '" + shown + "' is an absolute path; name it from the panel's folder";
+    return out;
+  }
+  if (name.find(':') != std::string_view::npos) {
+    out.error = "module name '" + shown + "' names a drive; name it from the panel's folder";
+    return out;
+  }
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  while (at <= name.size()) {
+    std::size_t sep = name.find_first_of("/\\", at);
+    if (sep == std::string_view::npos) sep = name.size();
+    std::string part(name.substr(at, sep - at));
+    if (!part.empty() && part != ".") parts.push_back(std::move(part));
+    at = sep + 1;
+  }
+  if (parts.empty() || parts.back() == "..") {
+    out.error = "module name '" + shown + "' names a folder, not a module";
+    return out;
+  }
+  parts.back() += detail::kModuleExtension;
+  const bool hasFolders = parts.size() > 1;
+  std::vector<std::filesystem::path> bases;
+  if (!panelFolder.empty()) bases.push_back(panelFolder);
+  if (!hasFolders && !moduleDir.empty() && (bases.empty() || moduleDir != bases.front())) bases.push_back(moduleDir);
+  if (bases.empty()) {
+    out.error = hasFolders ? "module name '" + shown + "' has folder parts, but the panel has no folder to start from"
+                           : "no module folder given (modules= in [Rig], or --modules)";
+    return out;
+  }
+  for (const auto& base : bases) {
+    std::filesystem::path written = base;
+    for (const auto& part : parts) written /= part;
+    out.tried.push_back(written);
+    std::filesystem::path here = base;
+    bool found = true;
+    for (const auto& part : parts) {
+      if (part == "..") {
+        here /= "..";
+        continue;
+      }
+      auto next = detail::entryIn(here, part);
+      if (!next) {
+        found = false;
+        break;
+      }
+      here = *next;
+    }
+    std::error_code ec;
+    if (found && std::filesystem::is_regular_file(here, ec)) {
+      out.file = here;
+      return out;
+    }
+  }
+  out.error = "module '" + shown + "' not found (looked for ";
+  for (std::size_t i = 0; i < out.tried.size(); ++i) out.error += (i ? ", then " : "") + out.tried[i].string();
+  out.error += ")";
+  return out;
+}
+
+}  // namespace rig

@@ -22,9 +22,9 @@ inline constexpr const char* kModuleExtension = ".so";
 
 class Module {
  public:
-  // Finds NAME plus the platform's extension in `dir`, checks it and points
-  // its import slot at `services`. Nothing of the module has run yet.
-  static std::unique_ptr<Module> load(const std::filesystem::path& dir, const std::string& name,
+  // Loads `file` (found by findModule), checks it and points its import
+  // slot at `services`. Nothing of the module has run yet.
+  static std::unique_ptr<Module> load(const std::filesystem::path& file, const std::string& name,
                                       gauge::PanelServices* services);
   ~Module();
   Module(const Module&) = delete;

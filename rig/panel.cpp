@@ -1,10 +1,34 @@
 // Panel set-up and tear-down, the frame, the mouse, and the public face.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 
 #include "rig/engine.h"
 
 namespace rig {
+
+std::string windowFileName(const PanelWindow& w) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%s%02d", w.virtualCockpit ? "vc" : "window", w.number);
+  return name;
+}
+
+const PanelWindow* findWindow(const PanelConfig& config, std::string_view which) {
+  auto lower = [](std::string_view s) {
+    std::string out(s);
+    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  };
+  const std::string want = lower(which);
+  const bool number = !want.empty() && std::all_of(want.begin(), want.end(), [](char c) { return c >= '0' && c <= '9'; });
+  for (const PanelWindow& w : config.windows) {
+    if (lower(w.name) == want || windowFileName(w) == want) return &w;
+    if (number && !w.virtualCockpit && want.size() <= 4 && w.number == std::stoi(want)) return &w;
+  }
+  return nullptr;
+}
+
 namespace detail {
 
 PanelCore::PanelCore(const PanelConfig& config, const PanelOptions& opts) : options(opts) {
@@ -33,13 +57,21 @@ void PanelCore::setUp(const PanelConfig& config) {
   // Held mouse areas repeat six times a second, counted in frames.
   repeatFrames = std::max(1, static_cast<int>(std::lround(options.framesPerSecond / 6.0)));
   moduleDir = !options.moduleDir.empty() ? options.moduleDir : config.moduleDir;
-  if (moduleDir.empty()) throw Error("no module folder given (modules= in [Rig], or --modules)");
-  auto w = std::find_if(config.windows.begin(), config.windows.end(),
-                        [&](const PanelWindow& pw) { return pw.number == options.window; });
-  if (w == config.windows.end()) {
-    char name[32];
-    std::snprintf(name, sizeof name, "[Window%02d]", options.window);
-    throw Error(std::string("the panel configuration has no ") + name + " section");
+  panelFolder = config.folder;
+  if (moduleDir.empty() && panelFolder.empty()) throw Error("no module folder given (modules= in [Rig], or --modules)");
+  const PanelWindow* w = nullptr;
+  if (!options.windowName.empty()) {
+    w = findWindow(config, options.windowName);
+    if (!w) throw Error("the panel configuration has no window '" + options.windowName + "'");
+  } else {
+    auto it = std::find_if(config.windows.begin(), config.windows.end(),
+                           [&](const PanelWindow& pw) { return !pw.virtualCockpit && pw.number == options.window; });
+    if (it == config.windows.end()) {
+      char name[32];
+      std::snprintf(name, sizeof name, "[Window%02d]", options.window);
+      throw Error(std::string("the panel configuration has no ") + name + " section");
+    }
+    w = &*it;
   }
   window = *w;
   keys.reserve(4096);
@@ -52,6 +84,10 @@ void PanelCore::setUp(const PanelConfig& config) {
   for (const GaugePlacement& p : window.gauges) {
     try {
       setUpPlacement(p);
+    } catch (const MissingGauge& e) {
+      std::string line = std::string(e.what()) + " (gauge on line " + std::to_string(p.line) + ")";
+      if (!options.skipMissing) throw Error(line);
+      warnings.push_back(line + ", passed over");
     } catch (const Error& e) {
       throw Error(std::string(e.what()) + " (gauge on line " + std::to_string(p.line) + ")");
     }
@@ -61,17 +97,32 @@ void PanelCore::setUp(const PanelConfig& config) {
 
 void PanelCore::setUpPlacement(const GaugePlacement& p) {
   {
+    // Up to the gauge's header nothing of it has run: what fails there is a
+    // gauge that is not on this machine, which skipMissing passes over.
+    ModuleLookup found = findModule(panelFolder, moduleDir, p.module);
+    if (found.file.empty()) throw MissingGauge(found.error);
     Module* module = nullptr;
     for (auto& m : modules)
-      if (m->name() == p.module) module = m.get();
+      if (m->file() == found.file) module = m.get();
     if (!module) {
-      modules.push_back(Module::load(moduleDir, p.module, servicesTable()));
+      std::unique_ptr<Module> loaded;
+      try {
+        loaded = Module::load(found.file, p.module, servicesTable());
+      } catch (const Error& e) {
+        throw MissingGauge(e.what());
+      }
+      modules.push_back(std::move(loaded));
       module = modules.back().get();
       CallScope scope(*this, nullptr);
       if (module->linkage()->init) module->linkage()->init();
       module->initialised = true;
     }
-    gauge::GaugeHeader* header = module->gauge(p.gauge);
+    gauge::GaugeHeader* header = nullptr;
+    try {
+      header = module->gauge(p.gauge);
+    } catch (const Error& e) {
+      throw MissingGauge(e.what());
+    }
     auto inst = std::make_unique<Instance>();
     inst->index = static_cast<int>(instances.size());
     inst->module = module;
@@ -307,6 +358,8 @@ bool Panel::night() const { return impl_->core.night; }
 void Panel::setJoystick(const Joystick& state) { impl_->core.link->setJoystick(state); }
 platform_side::ScriptedJoystick* Panel::joystickSource() { return impl_->core.link->joystick(); }
 
+const std::vector<std::string>& Panel::warnings() const { return impl_->core.warnings; }
+
 int Panel::gaugeCount() const { return static_cast<int>(impl_->core.instances.size()); }
 int Panel::gaugeIndex(std::string_view gauge) const {
   for (const auto& i : impl_->core.instances)
@@ -327,6 +380,8 @@ GaugeInfo Panel::gaugeInfo(int gauge) const {
   g.width = inst.box.width;
   g.height = inst.box.height;
   g.elements = static_cast<int>(inst.elements.size());
+  g.line = inst.placement.line;
+  g.file = inst.module->file();
   return g;
 }
 

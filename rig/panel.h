@@ -48,16 +48,47 @@ struct PanelWindow {
   std::vector<GaugePlacement> gauges;
   int number = 0;          // NN of [WindowNN]
   std::uint32_t background = 0;  // background_color, 0x00BBGGRR
+  bool hasBackgroundColor = false;  // background_color given
+  bool virtualCockpit = false;   // [VCockpitNN]
+  // Background bitmaps named by file= and file_640 ... file_1600, with their
+  // _night variants; paths as written, relative to the panel's folder.
+  struct BackgroundFile {
+    int size = 0;                // 0: file=; else the screen width of file_NNNN
+    bool night = false;
+    std::string file;
+    int line = 0;
+  };
+  std::vector<BackgroundFile> backgroundFiles;
 };
 
 struct PanelConfig {
   std::vector<PanelWindow> windows;
   std::filesystem::path moduleDir;  // where modules are looked for
+  std::filesystem::path folder;     // the panel's own folder, searched first; empty: none
+  std::vector<std::string> warnings;  // keys passed over, one line each
 };
+
+// "window03", "vc01": a section's name for files and --window.
+std::string windowFileName(const PanelWindow& window);
+// A window by its section's name in any letter case ("Window03",
+// "VCockpit01"), by windowFileName, or by the NN of [WindowNN]; null: none.
+const PanelWindow* findWindow(const PanelConfig& config, std::string_view which);
 
 // Reads the simulator's own panel form. Throws Error("<source>:<line>: <reason>").
 PanelConfig parsePanelConfig(std::string_view text, std::string_view source);
 PanelConfig loadPanelConfig(const std::filesystem::path& file);
+
+// Where a gauge line's module is, looked up as the simulator does: the
+// panel's folder, then the modules folder, the file name matched without
+// regard to letter case. A name with folder parts ('/' or '\') is relative
+// to the panel's folder only; an absolute path or a drive letter is refused.
+struct ModuleLookup {
+  std::filesystem::path file;               // empty: not found
+  std::vector<std::filesystem::path> tried;  // where it was looked for, in order
+  std::string error;                        // why not, when `file` is empty
+};
+ModuleLookup findModule(const std::filesystem::path& panelFolder, const std::filesystem::path& moduleDir,
+                        std::string_view name);
 
 // ------------------------------------------------------------------ options
 
@@ -72,8 +103,10 @@ struct PanelOptions {
   int framesPerSecond = 18;
   int languagePreference = 0;       // resource language id; 0: platform default
   int window = 0;                   // which [WindowNN] section
+  std::string windowName;           // over `window`: a section as findWindow takes it
   bool joystickAttached = false;    // a scripted joystick is there from install on
   bool recordKeyEvents = true;      // keep them for keyEvents(); off for long closed-loop runs
+  bool skipMissing = false;         // a gauge whose module or gauge is missing is passed over with a warning
   std::function<void(const KeyEvent&)> keyEventSink;  // also told of every key event
 };
 
@@ -114,6 +147,8 @@ struct GaugeInfo {
   int nativeWidth = 0, nativeHeight = 0;  // its own pixels (its background bitmap)
   int x = 0, y = 0, width = 0, height = 0;  // its box in the window, panel pixels
   int elements = 0;                 // elements in its tree
+  int line = 0;                     // its line in the configuration
+  std::filesystem::path file;       // the module file it came from
 };
 
 // An RGBA image, 8 bits a channel, rows top to bottom.
@@ -183,6 +218,9 @@ class Panel {
   // The scripted source behind setJoystick, for tests that look at the calls
   // a module made (null where the platform layer is not built in).
   platform_side::ScriptedJoystick* joystickSource();
+
+  // What set-up passed over (--skip-missing), one line each.
+  const std::vector<std::string>& warnings() const;
 
   // Introspection for tests and traces.
   int gaugeCount() const;
