@@ -5,8 +5,11 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string_view>
+
+#include "rig/check.h"
 
 #include "rig/fly/commands.h"
 #include "rig/hover_text.h"
@@ -28,21 +31,28 @@ struct RenderArgs {
   std::string panel, out, modules;
   std::vector<std::string> sets;
   std::vector<int> failures;
-  bool night = false;
-  int lang = 0, frames = 1, window = 0, fps = 18;
+  std::string window = "0";
+  bool night = false, skipMissing = false;
+  int lang = 0, frames = 1, fps = 18;
 };
+
+void printWarnings(const std::vector<std::string>& warnings) {
+  for (const std::string& w : warnings) std::fprintf(stderr, "rig: warning: %s\n", w.c_str());
+}
 
 int render(const RenderArgs& a) {
   if (!rig::kDraws) throw rig::Error("render: this rig does not draw (the Win32 build); the Linux rig does");
   // Only PNG is written: another extension would be a lie about the file.
-  if (!endsWith(a.out, ".png")) throw rig::Error("render: --out " + a.out + ": the rig writes PNG only; name it .png");
+  if (a.window != "all" && !endsWith(a.out, ".png")) throw rig::Error("render: --out " + a.out + ": the rig writes PNG only; name it .png");
   rig::PanelConfig config = rig::loadPanelConfig(a.panel);
+  printWarnings(config.warnings);
   rig::warnHoverText(config);
   rig::PanelOptions options;
   options.moduleDir = a.modules;
   options.languagePreference = a.lang;
-  options.window = a.window;
+  options.windowName = a.window;
   options.framesPerSecond = a.fps;
+  options.skipMissing = a.skipMissing;
   // Every --set is read before anything is loaded, so a bad one runs nothing.
   std::vector<std::pair<int, double>> values;
   for (const std::string& s : a.sets) {
@@ -60,20 +70,39 @@ int render(const RenderArgs& a) {
     if (!ok || idEnd != eq || valueEnd != s.size() - eq - 1) throw rig::Error("--set '" + s + "': expected ID=VALUE");
     values.emplace_back(id, value);
   }
-  rig::Panel panel(config, options);
-  for (auto [id, value] : values) panel.setVariable(id, value);
-  for (int f : a.failures) panel.setFailure(f, true);
-  panel.setNight(a.night);
-  for (int i = 0; i < a.frames; ++i) panel.frame();
-  rig::writePng(panel.render(), a.out);
+  auto draw = [&](const rig::PanelOptions& o, const std::filesystem::path& out) {
+    rig::Panel panel(config, o);
+    printWarnings(panel.warnings());
+    for (auto [id, value] : values) panel.setVariable(id, value);
+    for (int f : a.failures) panel.setFailure(f, true);
+    panel.setNight(a.night);
+    for (int i = 0; i < a.frames; ++i) panel.frame();
+    rig::writePng(panel.render(), out);
+  };
+  if (a.window != "all") {
+    draw(options, a.out);
+    return 0;
+  }
+  // Every window and virtual cockpit, each into DIR/<its name>.png.
+  if (config.windows.empty()) throw rig::Error(a.panel + ": no window to draw");
+  std::error_code ec;
+  std::filesystem::create_directories(a.out, ec);
+  if (!std::filesystem::is_directory(a.out)) throw rig::Error(a.out + ": cannot be made a folder for --window all");
+  for (const rig::PanelWindow& w : config.windows) {
+    rig::PanelOptions o = options;
+    o.windowName = w.name;
+    const std::filesystem::path out = std::filesystem::path(a.out) / (rig::windowFileName(w) + ".png");
+    draw(o, out);
+    std::printf("%s\n", out.string().c_str());
+  }
   return 0;
 }
 
-int areas(const std::string& file, const std::string& modules, int window, int x, int y) {
+int areas(const std::string& file, const std::string& modules, const std::string& window, int x, int y) {
   rig::PanelConfig config = rig::loadPanelConfig(file);
   rig::PanelOptions options;
   options.moduleDir = modules;
-  options.window = window;
+  options.windowName = window;
   rig::Panel panel(config, options);
   rig::AreaView v = panel.areaAt(x, y);
   if (v.gauge < 0) {
@@ -101,7 +130,7 @@ int main(int argc, char** argv) {
   RenderArgs r;
   auto* renderCmd = app.add_subcommand("render", "draw a panel into a PNG file");
   renderCmd->add_option("panel", r.panel, "panel configuration")->required();
-  renderCmd->add_option("--out", r.out, "PNG file to write")->required();
+  renderCmd->add_option("--out", r.out, "PNG file to write (with --window all: a folder)")->required();
   // One value each time: a list would take the panel that follows it.
   renderCmd->add_option("--set", r.sets, "module variable ID=VALUE (repeatable)")->allow_extra_args(false);
   renderCmd->add_flag("--night", r.night, "night lighting");
@@ -109,7 +138,10 @@ int main(int argc, char** argv) {
   renderCmd->add_option("--lang", r.lang, "resource language preference, e.g. 1049")->check(CLI::Range(0, 0xFFFF));
   renderCmd->add_option("--modules", r.modules, "module folder (overrides the configuration's)");
   renderCmd->add_option("--frames", r.frames, "frames to run before drawing (default 1)")->check(CLI::Range(0, 1000000));
-  renderCmd->add_option("--window", r.window, "which [WindowNN] section (default 0)");
+  renderCmd->add_option("--window", r.window,
+                        "which window: NN of [WindowNN], a section name (Window03, vc01), or all (default 0)");
+  renderCmd->add_flag("--skip-missing", r.skipMissing,
+                      "draw the gauges that load, one warning for each that does not");
   renderCmd->add_option("--fps", r.fps, "frame rate (default 18)")->check(CLI::Range(1, 1000));
 
   std::string scenario, trace, outDir, runModules;
@@ -119,14 +151,19 @@ int main(int argc, char** argv) {
   runCmd->add_option("--out-dir", outDir, "folder for snapshots (default: the scenario's)");
   runCmd->add_option("--modules", runModules, "module folder (overrides the scenario's and the panel's)");
 
-  std::string areaPanel, areaModules;
-  int ax = 0, ay = 0, areaWindow = 0;
+  std::string areaPanel, areaModules, areaWindow = "0";
+  int ax = 0, ay = 0;
   auto* areasCmd = app.add_subcommand("areas", "tell the gauge, mouse area, cursor and help id under a point");
   areasCmd->add_option("panel", areaPanel, "panel configuration")->required();
   areasCmd->add_option("x", ax, "panel pixel x")->required();
   areasCmd->add_option("y", ay, "panel pixel y")->required();
   areasCmd->add_option("--modules", areaModules, "module folder");
-  areasCmd->add_option("--window", areaWindow, "which [WindowNN] section (default 0)");
+  areasCmd->add_option("--window", areaWindow, "which window: NN of [WindowNN] or a section name (default 0)");
+
+  std::string checkPanelFile, checkModules;
+  auto* checkCmd = app.add_subcommand("check", "list every window and gauge line: module, gauge, sizes, overlaps");
+  checkCmd->add_option("panel", checkPanelFile, "panel configuration")->required();
+  checkCmd->add_option("--modules", checkModules, "module folder (overrides the configuration's)");
 
   rig::fly::addFlightCommands(app);
   for (CLI::App* sub : app.get_subcommands({})) sub->set_version_flag("--version", "rig " RIG_VERSION);
@@ -185,6 +222,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (*areasCmd) return areas(areaPanel, areaModules, areaWindow, ax, ay);
+    if (*checkCmd) return rig::checkPanel(checkPanelFile, checkModules, std::cout);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "rig: %s\n", e.what());
     return 1;
