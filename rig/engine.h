@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -120,7 +121,8 @@ struct PanelCore {
   PanelWindow window;
   std::filesystem::path moduleDir;
   std::filesystem::path panelFolder;     // searched for modules before moduleDir
-  std::vector<std::string> warnings;     // gauges passed over (skipMissing)
+  std::vector<std::string> warnings;     // gauges passed over (skipMissing), backgrounds not drawn
+  std::optional<Bitmap> backdropDay, backdropNight;  // the window's background bitmaps
   std::vector<std::unique_ptr<Module>> modules;
   std::vector<std::unique_ptr<Instance>> instances;
   VariableStore variables;
@@ -155,6 +157,7 @@ struct PanelCore {
   void tearDown();
   void setUpPlacement(const GaugePlacement& p);
   void placeGauges();
+  void loadBackground();
   void setUpGauge(Instance& inst);
   void killGauge(Instance& inst);
   void checkPending();

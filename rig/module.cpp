@@ -69,6 +69,36 @@ std::optional<std::filesystem::path> entryIn(const std::filesystem::path& dir, c
 
 }  // namespace
 
+std::optional<std::filesystem::path> matchCaseless(const std::filesystem::path& base,
+                                                   const std::vector<std::string>& parts) {
+  std::filesystem::path here = base;
+  for (const auto& part : parts) {
+    if (part == "..") {
+      here /= "..";
+      continue;
+    }
+    auto next = entryIn(here, part);
+    if (!next) return std::nullopt;
+    here = *next;
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(here, ec)) return std::nullopt;
+  return here;
+}
+
+std::vector<std::string> pathParts(std::string_view name) {
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  while (at <= name.size()) {
+    std::size_t sep = name.find_first_of("/\\", at);
+    if (sep == std::string_view::npos) sep = name.size();
+    std::string part(name.substr(at, sep - at));
+    if (!part.empty() && part != ".") parts.push_back(std::move(part));
+    at = sep + 1;
+  }
+  return parts;
+}
+
 std::unique_ptr<Module> Module::load(const std::filesystem::path& file_, const std::string& name,
                                      gauge::PanelServices* services) {
   std::unique_ptr<Module> m(new Module);
@@ -179,15 +209,7 @@ ModuleLookup findModule(const std::filesystem::path& panelFolder, const std::fil
     out.error = "module name '" + shown + "' names a drive; name it from the panel's folder";
     return out;
   }
-  std::vector<std::string> parts;
-  std::size_t at = 0;
-  while (at <= name.size()) {
-    std::size_t sep = name.find_first_of("/\\", at);
-    if (sep == std::string_view::npos) sep = name.size();
-    std::string part(name.substr(at, sep - at));
-    if (!part.empty() && part != ".") parts.push_back(std::move(part));
-    at = sep + 1;
-  }
+  std::vector<std::string> parts = detail::pathParts(name);
   if (parts.empty() || parts.back() == "..") {
     out.error = "module name '" + shown + "' names a folder, not a module";
     return out;
@@ -206,23 +228,8 @@ ModuleLookup findModule(const std::filesystem::path& panelFolder, const std::fil
     std::filesystem::path written = base;
     for (const auto& part : parts) written /= part;
     out.tried.push_back(written);
-    std::filesystem::path here = base;
-    bool found = true;
-    for (const auto& part : parts) {
-      if (part == "..") {
-        here /= "..";
-        continue;
-      }
-      auto next = detail::entryIn(here, part);
-      if (!next) {
-        found = false;
-        break;
-      }
-      here = *next;
-    }
-    std::error_code ec;
-    if (found && std::filesystem::is_regular_file(here, ec)) {
-      out.file = here;
+    if (auto found = detail::matchCaseless(base, parts)) {
+      out.file = *found;
       return out;
     }
   }

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +21,12 @@ inline constexpr const char* kModuleExtension = ".gau";
 #else
 inline constexpr const char* kModuleExtension = ".so";
 #endif
+
+// `parts` of a relative name ('/' or '\' between them; see pathParts)
+// from `base`, each matched in any letter case; a regular file or nothing.
+std::optional<std::filesystem::path> matchCaseless(const std::filesystem::path& base,
+                                                   const std::vector<std::string>& parts);
+std::vector<std::string> pathParts(std::string_view name);
 
 class Module {
  public:

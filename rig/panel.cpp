@@ -3,6 +3,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "rig/engine.h"
 
@@ -60,20 +63,24 @@ void PanelCore::setUp(const PanelConfig& config) {
   panelFolder = config.folder;
   if (moduleDir.empty() && panelFolder.empty()) throw Error("no module folder given (modules= in [Rig], or --modules)");
   const PanelWindow* w = nullptr;
-  if (!options.windowName.empty()) {
+  const std::string& wn = options.windowName;
+  const bool byNumber = !wn.empty() && wn.size() <= 4 && std::all_of(wn.begin(), wn.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const int number = byNumber ? std::stoi(wn) : options.window;
+  if (!wn.empty() && !byNumber) {
     w = findWindow(config, options.windowName);
     if (!w) throw Error("the panel configuration has no window '" + options.windowName + "'");
   } else {
     auto it = std::find_if(config.windows.begin(), config.windows.end(),
-                           [&](const PanelWindow& pw) { return !pw.virtualCockpit && pw.number == options.window; });
+                           [&](const PanelWindow& pw) { return !pw.virtualCockpit && pw.number == number; });
     if (it == config.windows.end()) {
       char name[32];
-      std::snprintf(name, sizeof name, "[Window%02d]", options.window);
+      std::snprintf(name, sizeof name, "[Window%02d]", number);
       throw Error(std::string("the panel configuration has no ") + name + " section");
     }
     w = &*it;
   }
   window = *w;
+  loadBackground();
   keys.reserve(4096);
 
   link = PlatformLink::acquire();
@@ -135,6 +142,49 @@ void PanelCore::setUpPlacement(const GaugePlacement& p) {
   }
 }
 
+// The simulator picks the file_NNNN of the screen width, else file=; the
+// rig's screen is the window as drawn, so its width stands for it.
+const PanelWindow::BackgroundFile* chooseBackground(const PanelWindow& w, bool night) {
+  static constexpr int kSizes[] = {640, 800, 1024, 1280, 1600};
+  int wanted = 0;
+  for (int size : kSizes)
+    if (w.width >= size || size == kSizes[0]) wanted = w.width > 0 ? size : 0;
+  auto find = [&](int size, bool atNight) -> const PanelWindow::BackgroundFile* {
+    for (const auto& f : w.backgroundFiles)
+      if (f.size == size && f.night == atNight) return &f;
+    return nullptr;
+  };
+  const PanelWindow::BackgroundFile* day = wanted ? find(wanted, false) : nullptr;
+  if (!day) day = find(0, false);
+  if (!day) {
+    // Only other sizes: the nearest to the window's width.
+    for (const auto& f : w.backgroundFiles)
+      if (!f.night && (!day || std::abs(f.size - w.width) < std::abs(day->size - w.width))) day = &f;
+  }
+  if (!night || !day) return day;
+  return find(day->size, true);
+}
+
+void PanelCore::loadBackground() {
+  for (bool atNight : {false, true}) {
+    const PanelWindow::BackgroundFile* f = chooseBackground(window, atNight);
+    if (!f) continue;
+    const std::string shown = f->file + " (line " + std::to_string(f->line) + ")";
+    try {
+      if (f->file.empty() || f->file.front() == '/' || f->file.front() == '\\' || f->file.find(':') != std::string::npos)
+        throw Error("background bitmap " + shown + " is not named from the panel's folder");
+      auto found = matchCaseless(panelFolder.empty() ? std::filesystem::path(".") : panelFolder, pathParts(f->file));
+      if (!found) throw Error("background bitmap " + shown + " not found beside the panel");
+      std::ifstream in(*found, std::ios::binary);
+      std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (!in.good() && !in.eof()) throw Error(found->string() + ": cannot be read");
+      (atNight ? backdropNight : backdropDay) = decodeBmpFile(bytes, found->string());
+    } catch (const Error& e) {
+      warnings.push_back(std::string(e.what()) + "; the gauges are drawn without it");
+    }
+  }
+}
+
 void PanelCore::placeGauges() {
   // Boxes: a missing width or height keeps the gauge's own proportions.
   int right = 0, bottom = 0;
@@ -154,8 +204,11 @@ void PanelCore::placeGauges() {
     right = std::max(right, p.x + w);
     bottom = std::max(bottom, p.y + h);
   }
-  windowWidth = window.width > 0 ? window.width : std::max(1, right);
-  windowHeight = window.height > 0 ? window.height : std::max(1, bottom);
+  // Without size_mm the background bitmap sizes the window, as it does in
+  // the simulator.
+  const Bitmap* backdrop = backdropDay ? &*backdropDay : backdropNight ? &*backdropNight : nullptr;
+  windowWidth = window.width > 0 ? window.width : backdrop ? backdrop->width : std::max(1, right);
+  windowHeight = window.height > 0 ? window.height : backdrop ? backdrop->height : std::max(1, bottom);
 }
 
 void PanelCore::setUpGauge(Instance& inst) {
