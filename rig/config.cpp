@@ -36,12 +36,25 @@ constexpr std::string_view kOwnModulesKey = "modules_win32";
 constexpr std::string_view kOwnModulesKey = "modules";
 #endif
 
-// Keys of the simulator's window sections that mean nothing to the rig.
+// Keys of the simulator's window and virtual-cockpit sections that mean
+// nothing to the rig: passed over without a word.
 const std::set<std::string, std::less<>> kIgnoredKeys = {
-    "file", "file_640", "file_800", "file_1024", "file_1280", "file_1600", "position", "visible",
-    "ident", "window_size_ratio", "window_pos", "window_size", "zorder", "sizeable", "nomenu",
-    "alpha", "child_3d", "render_3d_window", "type", "no_luminous", "night_colors",
-    "luminous_colors", "size", "no_autopan", "no_autoswitch"};
+    "position", "visible", "ident", "window_size_ratio", "windowsize_ratio", "window_pos", "window_size",
+    "zorder", "sizeable", "nomenu", "alpha", "child_3d", "render_3d_window", "type", "no_luminous",
+    "hidden", "texture", "night_colors", "luminous_colors", "size", "no_autopan", "no_autoswitch"};
+
+// file=, file_1024=, file_night=, file_1024_night=: the screen width it is
+// for (0: any) and whether it is the night picture; nullopt: not such a key.
+std::optional<std::pair<int, bool>> backgroundKey(std::string_view key) {
+  if (!key.starts_with("file")) return std::nullopt;
+  key.remove_prefix(4);
+  bool night = key.ends_with("_night");
+  if (night) key.remove_suffix(6);
+  if (key.empty()) return std::pair{0, night};
+  for (int size : {640, 800, 1024, 1280, 1600})
+    if (key == "_" + std::to_string(size)) return std::pair{size, night};
+  return std::nullopt;
+}
 
 // "window12", "gauge03": the prefix and a number.
 bool numbered(std::string_view s, std::string_view prefix) {
@@ -62,6 +75,7 @@ class PanelConfigReader {
   explicit PanelConfigReader(std::string_view source) : source_(source) {}
 
   PanelConfig read(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a UTF-8 byte-order mark, as editors write it
     Lines lines(text);
     std::string_view raw;
     while (lines.next(raw)) {
@@ -99,21 +113,23 @@ class PanelConfigReader {
       throw fail("text after the section header");
     std::string name(trim(line.substr(1, close - 1)));
     std::string lname = lower(name);
-    if (numbered(lname, "window")) {
-      std::optional<int> parsed = parseInt(std::string_view(lname).substr(6));
+    const bool cockpit = numbered(lname, "vcockpit");
+    if (numbered(lname, "window") || cockpit) {
+      std::optional<int> parsed = parseInt(std::string_view(lname).substr(cockpit ? 8 : 6));
       if (!parsed) throw fail("[" + name + "]: window number out of range");
       int number = *parsed;
-      if (!windowNumbers_.insert(number).second) throw fail("[" + name + "] appears twice");
+      if (!windowNumbers_.insert({cockpit, number}).second) throw fail("[" + name + "] appears twice");
       PanelWindow w;
       w.name = name;
       w.number = number;
+      w.virtualCockpit = cockpit;
       config_.windows.push_back(std::move(w));
       gaugeKeys_.clear();
       section_ = Section::window;
     } else if (lname == "rig") {
       section_ = Section::rig;
     } else {
-      section_ = Section::other;  // views, titles, virtual cockpits: not the rig's
+      section_ = Section::other;  // titles, views, colours, the default view: not the rig's
     }
   }
 
@@ -127,10 +143,26 @@ class PanelConfigReader {
   }
 
   void readWindowKey(const std::string& key, std::string_view value, PanelWindow& window) {
-    if (key == "size_mm" || key == "background_size") readSize(key, stripComment(value), window);
+    if (auto background = backgroundKey(key)) readBackgroundFile(key, *background, stripComment(value), window);
+    else if (key == "size_mm" || key == "background_size") readSize(key, stripComment(value), window);
+    // A virtual cockpit's pixel_size sizes it where size_mm does not; a window's means nothing here.
+    else if (key == "pixel_size" && window.virtualCockpit) {
+      if (window.width == 0) readSize(key, stripComment(value), window);
+    } else if (key == "pixel_size") return;
     else if (key == "background_color") readBackground(stripComment(value), window);
     else if (numbered(key, "gauge")) readGauge(key, value, window);
-    else if (kIgnoredKeys.count(key) == 0) throw fail("unknown key '" + key + "' in [" + window.name + "]");
+    else if (kIgnoredKeys.count(key) == 0)
+      config_.warnings.push_back(std::string(source_) + ":" + std::to_string(lineNo_) + ": unknown key '" + key +
+                                 "' in [" + window.name + "], passed over");
+  }
+
+  void readBackgroundFile(const std::string& key, std::pair<int, bool> which, std::string_view file,
+                          PanelWindow& window) {
+    if (file.empty()) throw fail(key + "= names no bitmap");
+    std::erase_if(window.backgroundFiles, [&](const PanelWindow::BackgroundFile& f) {
+      return f.size == which.first && f.night == which.second;
+    });
+    window.backgroundFiles.push_back({which.first, which.second, std::string(file), lineNo_});
   }
 
   void readSize(const std::string& key, std::string_view v, PanelWindow& window) {
@@ -153,6 +185,7 @@ class PanelConfigReader {
       v = comma == std::string_view::npos ? std::string_view{} : v.substr(comma + 1);
     }
     window.background = static_cast<std::uint32_t>(rgb[0] | (rgb[1] << 8) | (rgb[2] << 16));
+    window.hasBackgroundColor = true;
   }
 
   // gaugeNN=module!gauge, x, y[, width[, height[, parameters]]]
@@ -169,7 +202,11 @@ class PanelConfigReader {
     g.gauge = std::string(trim(ref.substr(bang + 1)));
     if (g.module.empty()) throw fail(key + ": no module name before '!'");
     if (g.gauge.empty()) throw fail(key + ": no gauge name after '!'");
-    if (g.module.find_first_of("/\\:") != std::string::npos) throw fail(key + ": module name '" + g.module + "' is a path, not a name");
+    // Folder parts lead from the panel's folder; nothing from the root.
+    if (g.module.front() == '/' || g.module.front() == '\\')
+      throw fail(key + ": module name '" + g.module + "' is an absolute path; name it from the panel's folder");
+    if (g.module.find(':') != std::string::npos)
+      throw fail(key + ": module name '" + g.module + "' names a drive; name it from the panel's folder");
     if (fields.size() < 3) throw fail(key + ": needs a position x, y after the gauge name");
     static const char* names[] = {"", "x", "y", "width", "height"};
     int* slots[] = {nullptr, &g.x, &g.y, &g.width, &g.height};
@@ -212,7 +249,7 @@ class PanelConfigReader {
   std::string_view source_;
   PanelConfig config_;
   Section section_ = Section::none;
-  std::set<int> windowNumbers_;
+  std::set<std::pair<bool, int>> windowNumbers_;  // (virtual cockpit, NN)
   std::set<std::string> gaugeKeys_;
   bool ownModules_ = false;  // the build's own modules key was seen
   int lineNo_ = 0;
@@ -232,6 +269,7 @@ PanelConfig loadPanelConfig(const std::filesystem::path& file) {
   PanelConfig config = parsePanelConfig(s.str(), file.string());
   if (!config.moduleDir.empty() && config.moduleDir.is_relative())
     config.moduleDir = file.parent_path() / config.moduleDir;
+  config.folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
   return config;
 }
 

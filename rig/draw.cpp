@@ -142,8 +142,7 @@ Image Panel::renderPlain() const {
   auto& core = impl_->core;
   return detail::windowImage(core, [&](cairo_t* cr) {
     detail::CairoCache& cache = detail::cacheOf(core);
-    detail::setColour(cr, core.window.background, core.night);
-    cairo_paint(cr);
+    detail::paintBackground(cr, core);
     for (auto& ip : core.instances) {
       detail::Instance& inst = *ip;
       detail::drawInBox(cr, inst, detail::scaledIn(inst), [&](cairo_t* c) {

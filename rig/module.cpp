@@ -233,9 +233,9 @@ ModuleLookup findModule(const std::filesystem::path& panelFolder, const std::fil
       return out;
     }
   }
-  out.error = "module '" + shown + "' not found (looked for ";
-  for (std::size_t i = 0; i < out.tried.size(); ++i) out.error += (i ? ", then " : "") + out.tried[i].string();
-  out.error += ")";
+  // The last place looked is the one the user named; the panel's folder came first.
+  out.error = out.tried.back().string() + ": no such module file";
+  if (out.tried.size() > 1) out.error += " (nor " + out.tried.front().string() + ")";
   return out;
 }
 

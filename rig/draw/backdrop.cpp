@@ -74,7 +74,8 @@ void layOut(const PanelCore& core, Backdrop& b) {
     bool alone = true;
     for (std::size_t j = 0; j < reach.size() && alone; ++j)
       if (j != i && !reach[j].empty() && reach[j].meets(reach[i])) alone = false;
-    g.inBackdrop = alone;
+    // A lead-in is erased to the plain colour: none over a background picture.
+    g.inBackdrop = alone && !core.backdropDay && !core.backdropNight;
   }
   b.patchable = true;
   for (std::size_t i = 0; i < b.gauges.size(); ++i)
@@ -87,8 +88,7 @@ void paint(PanelCore& core, Backdrop& b, CanvasCache& cache) {
   Surface s(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(b.pixels.data()), CAIRO_FORMAT_ARGB32,
                                                 b.width, b.height, b.width * 4));
   Context cr(cairo_create(s.get()));
-  setColour(cr.get(), b.background, b.night);
-  cairo_paint(cr.get());
+  paintBackground(cr.get(), core);
   for (std::size_t i = 0; i < b.gauges.size(); ++i) {
     GaugeLead& g = b.gauges[i];
     if (!g.inBackdrop) continue;
@@ -109,6 +109,37 @@ void paint(PanelCore& core, Backdrop& b, CanvasCache& cache) {
 }
 
 }  // namespace
+
+void paintBackground(cairo_t* cr, const PanelCore& core) {
+  const Bitmap* picture = core.night && core.backdropNight ? &*core.backdropNight
+                          : core.backdropDay                ? &*core.backdropDay
+                                                            : nullptr;
+  const bool dimPicture = core.night && picture == (core.backdropDay ? &*core.backdropDay : nullptr);
+  constexpr std::uint32_t kNeutralGrey = 0x808080;
+  setColour(cr, picture && !core.window.hasBackgroundColor ? kNeutralGrey : core.window.background, core.night);
+  cairo_paint(cr);
+  if (!picture) return;
+  Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture->width, picture->height));
+  cairo_surface_flush(s.get());
+  unsigned char* data = cairo_image_surface_get_data(s.get());
+  const int stride = cairo_image_surface_get_stride(s.get());
+  for (int y = 0; y < picture->height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < picture->width; ++x) {
+      const std::uint32_t rgb = picture->at(x, y);
+      row[x] = rgb == 0 ? 0u : 0xFF000000u | (dimPicture ? dimmed(rgb) : rgb);
+    }
+  }
+  cairo_surface_mark_dirty(s.get());
+  cairo_save(cr);
+  cairo_scale(cr, static_cast<double>(core.windowWidth) / picture->width,
+              static_cast<double>(core.windowHeight) / picture->height);
+  cairo_set_source_surface(cr, s.get(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
 
 Backdrop& backdropFor(PanelCore& core, Backdrop& b, CanvasCache& cache) {
   if (backdropFits(core, b)) return b;

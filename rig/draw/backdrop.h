@@ -24,6 +24,12 @@ struct Backdrop {
   bool patchable = false;              // every gauge that shows is in it
 };
 
+// The window's colour, then its background bitmap scaled to the window, pure
+// black left out: the 3D view would show there, the colour (or a neutral
+// grey where none is given) stands for it. Without a night picture the day
+// one is dimmed as unlit parts are.
+void paintBackground(cairo_t* cr, const PanelCore& core);
+
 // `b` as it stands if it fits the host's window and gauges, else made afresh
 // (the gauges keep how far their lead-ins were trusted).
 Backdrop& backdropFor(PanelCore& core, Backdrop& b, CanvasCache& cache);

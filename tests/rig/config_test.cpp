@@ -16,11 +16,13 @@ TEST(Config, MalformedLineIsReportedWithItsNumberAndReason) {
       {"[Window00]\nsize_mm 10,10\n", "test.cfg:2: expected key=value, found 'size_mm 10,10'"},
       {"[Window00]\nsize_mm=10\n", "test.cfg:2: size_mm needs two positive whole numbers W,H, found '10'"},
       {"[Window00]\nsize_mm=0,10\n", "test.cfg:2: size_mm needs two positive whole numbers W,H, found '0,10'"},
-      {"[Window00]\nguage00=a!b, 0, 0\n", "test.cfg:2: unknown key 'guage00' in [Window00]"},
       {"[Window00]\ngauge00=a b, 0, 0\n", "test.cfg:2: gauge00: expected module!gauge, found 'a b'"},
       {"[Window00]\ngauge00=!b, 0, 0\n", "test.cfg:2: gauge00: no module name before '!'"},
       {"[Window00]\ngauge00=a!, 0, 0\n", "test.cfg:2: gauge00: no gauge name after '!'"},
-      {"[Window00]\ngauge00=../m!b, 0, 0\n", "test.cfg:2: gauge00: module name '../m' is a path, not a name"},
+      {"[Window00]\ngauge00=/opt/m!b, 0, 0\n", "test.cfg:2: gauge00: module name '/opt/m' is an absolute path; name it from the panel's folder"},
+      {"[Window00]\ngauge00=\\\\host\\m!b, 0, 0\n", "test.cfg:2: gauge00: module name '\\\\host\\m' is an absolute path; name it from the panel's folder"},
+      {"[Window00]\ngauge00=C:Gauges\\m!b, 0, 0\n", "test.cfg:2: gauge00: module name 'C:Gauges\\m' names a drive; name it from the panel's folder"},
+      {"[Window00]\nfile_1024_night= // none\n", "test.cfg:2: file_1024_night= names no bitmap"},
       {"[Window00]\ngauge00=a!b\n", "test.cfg:2: gauge00: needs a position x, y after the gauge name"},
       {"[Window00]\ngauge00=a!b, 1.5, 0\n", "test.cfg:2: gauge00: x '1.5' is not a whole number"},
       {"[Window00]\ngauge00=a!b, 0, , 5\n", "test.cfg:2: gauge00: y '' is not a whole number"},
@@ -118,4 +120,58 @@ TEST(Config, FileModuleFolderIsTakenFromWhereTheFileLies) {
   EXPECT_EQ(c.moduleDir, dir.path() / "sub" / "../mods");
   std::string e = errorOf([&] { rig::loadPanelConfig(dir.path() / "none.cfg"); });
   EXPECT_NE(e.find("none.cfg: cannot be read"), std::string::npos);
+}
+
+// An aircraft's own configuration: a byte-order mark, CR LF, sections and
+// keys the rig has no use for, a virtual cockpit, names with blanks and
+// folder parts. Unknown keys are one warning each, never an error.
+TEST(Config, AircraftPanelReadsWithUnknownKeysPassedOver) {
+  const std::string text =
+      "\xEF\xBB\xBF[Window Titles]\r\nWindow00=Main Panel\r\n\r\n"
+      "[VIEWS]\r\nVIEW_FORWARD_WINDOWS=MAIN_PANEL\r\n"
+      "[Color]\r\nDay=255,255,255\r\n[Default View]\r\nX=0\r\n"
+      "[WINDOW00]\r\n"
+      "FILE=Panel.bmp\r\nfile_1024=panel_1024.bmp // the wide one\r\nfile_1024_night=panel_1024_night.bmp\r\n"
+      "Size_MM=1024, 768\t \r\n \t\r\n"
+      "windowsize_ratio=1.000\r\nwindow_size_ratio=1.0\r\nposition=7\r\nvisible=1\r\nident=MAIN_PANEL\r\n"
+      "window_size=1.0,0.4\r\nwindow_pos=0,0.6\r\nzorder=2\r\nsizeable=0\r\nnomenu=1\r\nalpha=1\r\n"
+      "child_3d=1\r\nrender_3d_window=1\r\ntype=SPECIAL\r\nno_luminous=1\r\nhidden=1\r\npixel_size=1,1\r\n"
+      "Gauge00=KingAir!Throttle Quadrant,  10, 20, 100, 80\r\n"
+      "gauge01=../../Shared Avionics/DLLs/FMGS!FMGS1, 200, 0\r\n"
+      "wibble=3\r\n"
+      "[Window01]\r\nident=10021\r\nGAUGE00=kestrel!hover, 0, 0\r\n"
+      "[Vcockpit01]\r\nBackground_color=0,0,0\r\nsize_mm=512,512\r\npixel_size=256,256\r\ntexture=$VC01\r\n"
+      "gauge00=Shared\\Gauges!Clock, 0, 0, 50, 50\r\nfrobnicate=1\r\n";
+  rig::PanelConfig c = rig::parsePanelConfig(text, "panel.cfg");
+  ASSERT_EQ(c.windows.size(), 3u);
+  const rig::PanelWindow& w = c.windows[0];
+  EXPECT_EQ(w.name, "WINDOW00");
+  EXPECT_EQ(w.width, 1024);
+  EXPECT_EQ(w.height, 768);
+  ASSERT_EQ(w.backgroundFiles.size(), 3u);
+  EXPECT_EQ(w.backgroundFiles[0].file, "Panel.bmp");
+  EXPECT_EQ(w.backgroundFiles[0].size, 0);
+  EXPECT_EQ(w.backgroundFiles[1].file, "panel_1024.bmp");
+  EXPECT_EQ(w.backgroundFiles[1].size, 1024);
+  EXPECT_TRUE(w.backgroundFiles[2].night);
+  ASSERT_EQ(w.gauges.size(), 2u);
+  EXPECT_EQ(w.gauges[0].module, "KingAir");
+  EXPECT_EQ(w.gauges[0].gauge, "Throttle Quadrant");
+  EXPECT_EQ(w.gauges[1].module, "../../Shared Avionics/DLLs/FMGS");
+  EXPECT_EQ(w.gauges[1].gauge, "FMGS1");
+  EXPECT_FALSE(w.virtualCockpit);
+  const rig::PanelWindow& vc = c.windows[2];
+  EXPECT_TRUE(vc.virtualCockpit);
+  EXPECT_EQ(vc.number, 1);
+  EXPECT_EQ(vc.width, 512);  // size_mm wins over pixel_size
+  EXPECT_TRUE(vc.hasBackgroundColor);
+  EXPECT_EQ(rig::windowFileName(vc), "vc01");
+  EXPECT_EQ(rig::findWindow(c, "VC01"), &vc);
+  EXPECT_EQ(rig::findWindow(c, "vcockpit01"), &vc);
+  EXPECT_EQ(rig::findWindow(c, "1"), &c.windows[1]);
+  EXPECT_EQ(rig::findWindow(c, "window00"), &w);
+  EXPECT_EQ(rig::findWindow(c, "Window07"), nullptr);
+  ASSERT_EQ(c.warnings.size(), 2u);
+  EXPECT_EQ(c.warnings[0], "panel.cfg:35: unknown key 'wibble' in [WINDOW00], passed over");
+  EXPECT_EQ(c.warnings[1], "panel.cfg:45: unknown key 'frobnicate' in [Vcockpit01], passed over");
 }
