@@ -1,0 +1,158 @@
+// Panels as aircraft ship them: modules beside the panel and in sibling
+// folders, third-party gauges that are not here, background bitmaps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+#include "support.h"
+
+using namespace rigtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+void write(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+// A 24-bit BMP file, or 8-bit through a palette of the colours used.
+void writeBmp(const fs::path& file, int w, int h, std::uint32_t (*colour)(int x, int y), bool eightBit) {
+  std::vector<std::uint32_t> palette;
+  const int bpp = eightBit ? 1 : 3;
+  const int stride = (w * bpp + 3) & ~3;
+  std::vector<std::uint8_t> rows(static_cast<std::size_t>(stride) * h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint32_t c = colour(x, y);
+      std::uint8_t* p = &rows[static_cast<std::size_t>(h - 1 - y) * stride + x * bpp];
+      if (eightBit) {
+        auto it = std::find(palette.begin(), palette.end(), c);
+        if (it == palette.end()) it = palette.insert(palette.end(), c);
+        *p = static_cast<std::uint8_t>(it - palette.begin());
+      } else {
+        p[0] = c & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = (c >> 16) & 0xFF;
+      }
+    }
+  std::vector<std::uint8_t> out(54, 0);
+  auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&out[at], &v, 4); };
+  auto put16 = [&](std::size_t at, std::uint16_t v) { std::memcpy(&out[at], &v, 2); };
+  out[0] = 'B', out[1] = 'M';
+  put32(10, static_cast<std::uint32_t>(54 + 4 * palette.size()));
+  put32(14, 40);
+  put32(18, static_cast<std::uint32_t>(w));
+  put32(22, static_cast<std::uint32_t>(h));
+  put16(26, 1);
+  put16(28, static_cast<std::uint16_t>(bpp * 8));
+  put32(46, static_cast<std::uint32_t>(palette.size()));
+  for (std::uint32_t c : palette)
+    for (int s : {0, 8, 16, 24}) out.push_back(static_cast<std::uint8_t>(s == 24 ? 0 : (c >> s) & 0xFF));
+  out.insert(out.end(), rows.begin(), rows.end());
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+}
+
+// Left half red, right half black (the 3D view's part).
+std::uint32_t halves(int x, int) { return x < 40 ? 0xFF0000u : 0u; }
+std::uint32_t blue(int, int) { return 0x0000FFu; }
+
+}  // namespace
+
+TEST(RealPanels, ModulesFoundBesideThePanelThenInTheModulesFolderInAnyCase) {
+  TempDir dir;
+  const fs::path aircraft = dir.path() / "Aircraft" / "Hopper" / "panel";
+  fs::create_directories(aircraft);
+  fs::create_directories(dir.path() / "Aircraft" / "Shared Avionics" / "DLLs");
+  fs::copy_file(fs::path(GAUGE_MODULE_DIR) / "rigtest.so", dir.path() / "Aircraft" / "Shared Avionics" / "DLLs" / "RigTest.SO");
+  fs::copy_file(fs::path(GAUGE_MODULE_DIR) / "rigold.so", aircraft / "RIGOLD.so");
+  struct Case { const char* module; bool found; const char* why; };
+  const Case cases[] = {
+      {"rigold", true, ""},                                           // beside the panel, other case
+      {"plumbob", true, ""},                                          // the modules folder
+      {"../../Shared Avionics/DLLs/rigtest", true, ""},               // folder parts, file in other case
+      {"..\\..\\shared avionics\\dlls\\RIGTEST", true, ""},           // backslashes, folders in other case
+      {"Shared Avionics/rigtest", false, "no such module file"},      // folder parts: the panel's folder only
+      {"nosuch", false, "nosuch.so: no such module file (nor "},
+      {"/usr/lib/x", false, "is an absolute path"},
+      {"C:\\Gauges\\x", false, "names a drive"},
+  };
+  for (const Case& c : cases) {
+    rig::ModuleLookup m = rig::findModule(aircraft, GAUGE_MODULE_DIR, c.module);
+    EXPECT_EQ(!m.file.empty(), c.found) << c.module << ": " << m.error;
+    if (!c.found) {
+      EXPECT_NE(m.error.find(c.why), std::string::npos) << c.module << ": " << m.error;
+    }
+  }
+  EXPECT_EQ(rig::findModule(aircraft, GAUGE_MODULE_DIR, "rigold").file, aircraft / "RIGOLD.so");
+}
+
+TEST(RealPanels, MissingThirdPartyGaugeIsPassedOverOnlyWhenAsked) {
+  TempDir dir;
+  write(dir.path() / "panel.cfg",
+        "\xEF\xBB\xBF[Window00]\r\nsize_mm=300,200\r\n"
+        "gauge00=Vendor!Fuel Flow, 0, 0, 40, 40\r\ngauge01=rigtest!needles, 50, 0\r\n"
+        "gauge02=rigtest!No Such Gauge, 100, 0\r\n");
+  rig::PanelConfig c = rig::loadPanelConfig(dir.path() / "panel.cfg");
+  rig::PanelOptions o;
+  o.moduleDir = GAUGE_MODULE_DIR;
+  EXPECT_NE(errorOf([&] { rig::Panel p(c, o); }).find("Vendor.so: no such module file"), std::string::npos);
+  o.skipMissing = true;
+  rig::Panel p(c, o);
+  EXPECT_EQ(p.gaugeCount(), 1);
+  ASSERT_EQ(p.warnings().size(), 2u);
+  EXPECT_NE(p.warnings()[0].find("(gauge on line 3), passed over"), std::string::npos) << p.warnings()[0];
+  EXPECT_NE(p.warnings()[1].find("no gauge named 'No Such Gauge'"), std::string::npos) << p.warnings()[1];
+}
+
+TEST(RealPanels, BackgroundIsDrawnUnderTheGaugesBlackShowingTheColour) {
+  if (!rig::kDraws) GTEST_SKIP() << "this rig does not draw";
+  for (bool eightBit : {true, false}) {
+    TempDir dir;
+    writeBmp(dir.path() / "Panel.BMP", 80, 60, halves, eightBit);
+    writeBmp(dir.path() / "panel_night.bmp", 80, 60, blue, eightBit);
+    const std::string gaugeLine = "gauge00=rigtest!needles, 50, 10\r\n";
+    write(dir.path() / "panel.cfg", "[Window00]\r\nfile=panel.bmp\r\nfile_night=panel_night.bmp\r\n"
+                                    "background_color=0,255,0\r\n" + gaugeLine);
+    write(dir.path() / "plain.cfg", "[Window00]\r\nsize_mm=80,60\r\nbackground_color=0,255,0\r\n" + gaugeLine);
+    rig::PanelOptions o;
+    o.moduleDir = GAUGE_MODULE_DIR;
+    rig::Panel with(rig::loadPanelConfig(dir.path() / "panel.cfg"), o);
+    rig::Panel without(rig::loadPanelConfig(dir.path() / "plain.cfg"), o);
+    EXPECT_TRUE(with.warnings().empty());
+    with.frame();
+    without.frame();
+    ASSERT_EQ(with.windowWidth(), 80);  // sized by its bitmap
+    rig::Image a = with.render(), b = without.render();
+    ASSERT_EQ(a.width, b.width);
+    const rig::GaugeInfo g = with.gaugeInfo(0);
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x) {
+        const bool inGauge = x >= g.x && x < g.x + g.width && y >= g.y && y < g.y + g.height;
+        if (inGauge) {
+          // Where the gauge draws, it is on top; elsewhere in its box the background.
+          Rgba p = pixel(a, x, y), q = pixel(b, x, y);
+          if (q != Rgba{0, 255, 0, 255}) {
+            ASSERT_EQ(p, q) << eightBit << " " << x << "," << y;
+          }
+          continue;
+        }
+        Rgba want = x < 40 ? Rgba{255, 0, 0, 255} : Rgba{0, 255, 0, 255};
+        ASSERT_EQ(pixel(a, x, y), want) << eightBit << " " << x << "," << y;
+      }
+    with.setNight(true);
+    with.frame();
+    EXPECT_EQ(pixel(with.render(), 5, 5), (Rgba{0, 0, 255, 255}));
+  }
+}
+
+TEST(RealPanels, MissingBackgroundIsOneWarningAndTheGaugesAreDrawn) {
+  TempDir dir;
+  write(dir.path() / "panel.cfg", "[Window00]\nfile=gone.bmp\ngauge00=rigtest!needles, 0, 0\n");
+  rig::PanelOptions o;
+  o.moduleDir = GAUGE_MODULE_DIR;
+  rig::Panel p(rig::loadPanelConfig(dir.path() / "panel.cfg"), o);
+  ASSERT_EQ(p.warnings().size(), 1u);
+  EXPECT_NE(p.warnings()[0].find("gone.bmp (line 2) not found beside the panel"), std::string::npos) << p.warnings()[0];
+  EXPECT_EQ(p.gaugeCount(), 1);
+}
