@@ -38,6 +38,15 @@ GAINS = {
 }
 
 PANELS = {
+    "aircraft.cfg": "\ufeff[Window Titles]\r\nWindow00=Main Panel\r\n[VIEWS]\r\nVIEW_FORWARD_WINDOWS=MAIN_PANEL\r\n"
+                    "[WINDOW00]\r\nFILE=panel.bmp\r\nfile_1024=panel_1024.bmp // wide\r\n"
+                    "file_1024_night=panel_1024_night.bmp\r\nSize_MM=1024, 768\t \r\n \t\r\n"
+                    "windowsize_ratio=1.000\r\nident=MAIN_PANEL\r\nwibble=3\r\n"
+                    "gauge00=KingAir!Throttle Quadrant,  10, 20, 100, 80\r\n"
+                    "gauge01=../../Shared Avionics/DLLs/FMGS!FMGS1, 200, 0\r\n"
+                    "[Vcockpit01]\r\npixel_size=256,256\r\ntexture=$VC01\r\n"
+                    "gauge00=Shared\\Gauges!Clock, 0, 0, 50, 50\r\n",
+    "refused-paths.cfg": "[Window00]\ngauge00=C:Gauges\\m!b, 0, 0\n[Window01]\ngauge00=/opt/m!b, 0, 0\n",
     "sample.cfg": (ROOT / "tools" / "dist" / "panel-sample.cfg").read_text(),
     "hover.cfg": (ROOT / "docs" / "pictures" / "kestrel.cfg").read_text(),
     "rig.cfg": "[Window00]\r\nsize_mm=400,300 // size\r\nbackground_color=10,20,30\r\n"
