@@ -3,24 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 
+#include "kestrel/parameters.h"
+#include "rig/hover_text.h"
 #include "rig/panel.h"
 
 namespace rig {
 namespace {
-
-constexpr const char* kGainNames[] = {"KprTurn", "TvTurn",     "TnTurn",     "KprRight", "TvRight", "TnRight",
-                                      "KprForward", "TvForward", "TnForward", "KprUp",    "TvUp",    "TnUp"};
-constexpr std::string_view kDefAlt = "defAlt";
-
-// As the unit reads a number: blanks skipped, sign, digits, point, exponent;
-// none there gives 0.
-double numberAfter(std::string_view text, std::size_t at) {
-  std::string rest(text.substr(at));
-  return std::strtod(rest.c_str(), nullptr);
-}
 
 std::string format(const char* f, double v) {
   char buf[64];
@@ -36,47 +26,21 @@ std::string pad(std::string s, std::size_t width) {
 }  // namespace
 
 HoverParameters readHoverParameters(std::string_view text) {
+  // By the unit's own reading, so that what is shown is what it does.
   HoverParameters out;
-  // One comment character anywhere before a gain name hides it.
-  std::size_t firstComment = std::string_view::npos;
-  for (char c : {'/', '#', '\''}) firstComment = std::min(firstComment, text.find(c));
-  for (const char* name : kGainNames) {
-    std::size_t at = text.find(name);
-    if (at == std::string_view::npos) continue;
-    if (firstComment != std::string_view::npos && firstComment < at) {
-      out.hidden.emplace_back(name);
-      continue;
-    }
-    out.multipliers.push_back({name, numberAfter(text, at + std::char_traits<char>::length(name))});
+  const std::string t(text);
+  for (std::string_view name : kestrel::kGainNames) {
+    const std::string n(name);
+    long at = kestrel::findParameter(t.c_str(), n.c_str());
+    if (at >= 0) out.multipliers.push_back({n, kestrel::readNumber(t.c_str() + at + n.size())});
   }
-  // defAlt is not hidden by a comment, and wants a character after it.
-  std::size_t at = text.find(kDefAlt);
-  if (at != std::string_view::npos && text.size() - at > kDefAlt.size()) {
+  // defAlt wants a character after it; a comment mark does not hide it.
+  std::size_t at = text.find(kestrel::kDefAltName);
+  if (at != std::string_view::npos && text.size() - at > kestrel::kDefAltName.size()) {
     out.hasDefAlt = true;
-    out.defAlt = numberAfter(text, at + kDefAlt.size());
+    out.defAlt = kestrel::readNumber(t.c_str() + at + kestrel::kDefAltName.size());
   }
-  // Words that begin with a letter and are no name of the unit's.
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (!std::isalpha(static_cast<unsigned char>(text[i]))) {
-      // A number's exponent is part of it, not a word.
-      if (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.') {
-        while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '.' ||
-                                   ((text[i] == '-' || text[i] == '+') && (text[i - 1] == 'e' || text[i - 1] == 'E'))))
-          ++i;
-        continue;
-      }
-      ++i;
-      continue;
-    }
-    std::size_t start = i;
-    while (i < text.size() && std::isalpha(static_cast<unsigned char>(text[i]))) ++i;
-    std::string word(text.substr(start, i - start));
-    bool known = word == kDefAlt || std::any_of(std::begin(kGainNames), std::end(kGainNames),
-                                                [&](const char* n) { return word == n; });
-    if (!known && std::find(out.unknown.begin(), out.unknown.end(), word) == out.unknown.end())
-      out.unknown.push_back(word);
-  }
+  out.warnings = hoverTextWarnings(text);
   return out;
 }
 
@@ -152,8 +116,7 @@ int checkPanel(const std::filesystem::path& file, const std::filesystem::path& m
         for (const auto& m : h.multipliers) out << "        " << pad(m.name, 12) << format("x %g", m.value) << "\n";
         out << "        " << pad("defAlt", 12) << format("%g ft", h.defAlt) << (h.hasDefAlt ? "" : " (not given)")
             << "\n";
-        for (const auto& n : h.hidden) out << "        " << pad(n, 12) << "hidden behind a comment character, x 1\n";
-        for (const auto& n : h.unknown) out << "        " << pad(n, 12) << "not a name the unit knows\n";
+        for (const auto& w : h.warnings) out << "        note: " << w << "\n";
       }
     }
   }

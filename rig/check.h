@@ -10,7 +10,7 @@
 namespace rig {
 
 // What the hover unit makes of its parameter text: each multiplier it reads,
-// defAlt, and the names it passes over.
+// defAlt, and what it passes over or reads as 0.
 struct HoverParameters {
   struct Setting {
     std::string name;
@@ -19,8 +19,7 @@ struct HoverParameters {
   std::vector<Setting> multipliers;   // only those the text sets
   bool hasDefAlt = false;
   double defAlt = 100;
-  std::vector<std::string> hidden;    // known names behind a comment character
-  std::vector<std::string> unknown;   // words that are no name of the unit's
+  std::vector<std::string> warnings;  // hoverTextWarnings
 };
 HoverParameters readHoverParameters(std::string_view text);
 

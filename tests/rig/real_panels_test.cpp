@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+#include <tuple>
 
 #include "support.h"
 
@@ -156,3 +160,45 @@ TEST(RealPanels, MissingBackgroundIsOneWarningAndTheGaugesAreDrawn) {
   EXPECT_NE(p.warnings()[0].find("gone.bmp (line 2) not found beside the panel"), std::string::npos) << p.warnings()[0];
   EXPECT_EQ(p.gaugeCount(), 1);
 }
+
+#if defined(RIG_EXECUTABLE)
+// The whole of it from the command line: a BOM and CR LF, two windows and a
+// virtual cockpit, a third-party gauge that is not here.
+TEST(RealPanels, CheckListsEveryLineAndRenderAllWritesEachWindow) {
+  TempDir dir;
+  write(dir.path() / "panel.cfg",
+        "\xEF\xBB\xBF// an aircraft's panel\r\n[Window Titles]\r\nwindow00=Main\r\n"
+        "[Window00]\r\nsize_mm=600,300\r\nfile_1024_night=dark.bmp\r\nident=MAIN_PANEL\r\n"
+        "gauge00=kestrel!hover, 0, 0, 367, 265, KprUp 1.5 defAlt 150\r\ngauge01=plumbob!plumbob, 300, 10\r\n"
+        "gauge02=Vendor!Fuel Flow, 380, 100\r\n"
+        "[Window01]\r\ngauge00=quadrant!quadrant2, 0, 0\r\n"
+        "[VCockpit01]\r\npixel_size=320,320\r\ngauge00=tamber!tamber, 0, 0, 300\r\n");
+  auto run = [&](const std::string& args) {
+    const fs::path out = dir.path() / "out.txt";
+    std::string cmd = "cd '" + dir.path().string() + "' && '" RIG_EXECUTABLE "' " + args + " --modules '" +
+                      GAUGE_MODULE_DIR + "' > '" + out.string() + "' 2>&1";
+    int status = std::system(cmd.c_str());
+    std::ifstream in(out);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::pair{WEXITSTATUS(status), text};
+  };
+  auto [status, text] = run("check panel.cfg");
+  EXPECT_EQ(status, 1) << text;
+  for (const char* want : {"[Window00] (window00) 600 x 300, 3 gauge line(s)", "kestrel!hover", "KprUp       x 1.5",
+                           "defAlt      150 ft", "plumbob!plumbob", "overlaps the gauge on line 9", "overlaps the gauge on line 8",
+                           "Vendor!Fuel Flow               does not load:", "Vendor.so: no such module file",
+                           "[Window01] (window01)", "[VCockpit01] (vc01) 320 x 320", "tamber!tamber",
+                           "some gauge lines do not load"})
+    EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+  if (!rig::kDraws) return;
+  std::tie(status, text) = run("render panel.cfg --window all --out pictures");
+  EXPECT_EQ(status, 1) << text;  // without --skip-missing the missing gauge is an error
+  std::tie(status, text) = run("render panel.cfg --window all --out pictures --skip-missing");
+  EXPECT_EQ(status, 0) << text;
+  EXPECT_NE(text.find("Vendor.so: no such module file"), std::string::npos) << text;
+  for (const char* png : {"window00.png", "window01.png", "vc01.png"})
+    EXPECT_TRUE(fs::exists(dir.path() / "pictures" / png)) << png;
+  std::tie(status, text) = run("render panel.cfg --window VC01 --out vc.png");
+  EXPECT_EQ(status, 0) << text;
+}
+#endif
