@@ -11,12 +11,37 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include <fontconfig/fontconfig.h>
 
 #include "rig/draw/basics.h"
+
+namespace rig::detail {
+
+// Orders keys that hold a std::string against lookups that hold its
+// std::string_view instead; tuples of the two do not compare with each other
+// in every standard library.
+struct TextKeyLess {
+  using is_transparent = void;
+  template <class T>
+  static auto view(const T& v) {
+    if constexpr (std::is_same_v<T, std::string>) return std::string_view(v);
+    else return v;
+  }
+  template <class... T>
+  static auto views(const std::tuple<T...>& t) {
+    return std::apply([](const auto&... e) { return std::make_tuple(view(e)...); }, t);
+  }
+  template <class... A, class... B>
+  bool operator()(const std::tuple<A...>& a, const std::tuple<B...>& b) const {
+    return views(a) < views(b);
+  }
+};
+
+}  // namespace rig::detail
 
 namespace rig::detail {
 
@@ -41,7 +66,7 @@ class Fonts {
   cairo_font_face_t* face(std::string_view family, int weight);
 
  private:
-  std::map<std::tuple<std::string, int>, Face, std::less<>> faces_;
+  std::map<std::tuple<std::string, int>, Face, TextKeyLess> faces_;
   std::vector<FcPattern*> patterns_;
 };
 
@@ -60,7 +85,7 @@ struct TextCache {
   using LayoutKey = std::tuple<int, int, int, int, int, std::uint32_t, cairo_font_face_t*, std::string>;
   // A key to look one up by, without a copy of the text.
   using LayoutLookup = std::tuple<int, int, int, int, int, std::uint32_t, cairo_font_face_t*, std::string_view>;
-  std::map<LayoutKey, Layout, std::less<>> layouts;
+  std::map<LayoutKey, Layout, TextKeyLess> layouts;
   std::unique_ptr<cairo_font_options_t, void (*)(cairo_font_options_t*)> fontOptions{makeFontOptions(),
                                                                                       cairo_font_options_destroy};
   static cairo_font_options_t* makeFontOptions();
