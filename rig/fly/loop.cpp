@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/variables.h"
+
 namespace rig::fly {
 namespace {
 
@@ -62,8 +64,14 @@ flight::Settings modelSettings(const LoopSettings& s) {
 
 }  // namespace
 
-const std::array<int, 21> kModelVariables = {604, 755, 614, 86,  81,  554, 555, 556, 70,  77, 69,
-                                             309, 311, 314, 128, 163, 135, 759, 364, 343, 344};
+const std::array<int, 21> kModelVariables = {
+    gauge::var::simTime,          gauge::var::rotorSpeed,      gauge::var::heightAboveGround,
+    gauge::var::heading,          gauge::var::headingReadout,  gauge::var::velocityNorth,
+    gauge::var::velocityEast,     gauge::var::verticalSpeed,   gauge::var::turnRate,
+    gauge::var::pitch,            gauge::var::ballDeflection,  gauge::var::elevatorPosition,
+    gauge::var::aileronPosition,  gauge::var::rudderPosition,  gauge::var::throttlePosition,
+    gauge::var::engineLever,      gauge::var::ngRaw,           gauge::var::ngPercent,
+    gauge::var::battery,          gauge::var::windSpeed,       gauge::var::windDirection};
 
 const char* controlName(HoverControl c) { return areaOf(c).name; }
 
