@@ -47,7 +47,30 @@ enum Element : int {
 inline constexpr int count = mBar;
 }  // namespace order
 
-// Parent area, the thirteen child areas, end of parent, end of list.
+// ORDER: the places of the areas in hoverMouseAreas, the parent first, in
+// the order of the table's rows in switches.cpp (the compiler checks the
+// count). A host or a test may name an area by it.
+namespace area {
+enum Area : int {
+  parent = 0,  // the whole unit; its children are the controls
+  centreCrosshair,
+  rightUp,
+  rightDown,
+  forwardUp,
+  forwardDown,
+  centreTurn,
+  turnUp,
+  turnDown,
+  heightUp,
+  heightDown,
+  guard,
+  hvr,
+  onOff,
+};
+inline constexpr int count = onOff + 1;
+}  // namespace area
+
+// The areas, then end of parent and end of list.
 extern gauge::MouseArea hoverMouseAreas[];
 
 // ------------------------------------------------------ element callbacks

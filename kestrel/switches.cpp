@@ -153,8 +153,8 @@ std::int32_t GAUGE_CALL onOffClick(gauge::MouseClick* click, std::uint32_t flags
 
 namespace {
 
-constexpr gauge::MouseArea area(gauge::Box box, gauge::Cursor cursor, std::uint32_t flags,
-                                gauge::MouseHandler handler) {
+constexpr gauge::MouseArea child(gauge::Box box, gauge::Cursor cursor, std::uint32_t flags,
+                                 gauge::MouseHandler handler) {
   return gauge::MouseArea{gauge::kMouseChild, box, cursor, 0, flags, 0, handler};
 }
 constexpr gauge::MouseArea mark(gauge::MouseAreaType type) {
@@ -172,22 +172,22 @@ using gauge::kMouseLeftRepeat;
 // The screen areas stay live while the screen is hidden.
 constinit gauge::MouseArea hoverMouseAreas[] = {
     mark(gauge::kMouseParent),
-    area({142, 96, 17, 17}, kCursorHand, kMouseLeftClick, centreCrosshair),
-    area({185, 97, 11, 15}, kCursorUpArrow, kMouseLeftRepeat, rightUp),
-    area({105, 97, 11, 15}, kCursorDownArrow, kMouseLeftRepeat, rightDown),
-    area({143, 58, 15, 11}, kCursorUpArrow, kMouseLeftRepeat, forwardUp),
-    area({143, 139, 15, 11}, kCursorDownArrow, kMouseLeftRepeat, forwardDown),
-    area({142, 160, 9, 9}, kCursorHand, kMouseLeftClick, centreTurn),
-    area({177, 160, 9, 9}, kCursorUpArrow, kMouseLeftRepeat, turnUp),
-    area({115, 160, 9, 9}, kCursorDownArrow, kMouseLeftRepeat, turnDown),
-    area({265, 118, 27, 29}, kCursorUpArrow, kMouseLeftRepeat, heightUp),
-    area({265, 150, 27, 29}, kCursorDownArrow, kMouseLeftRepeat, heightDown),
-    area({308, 64, 55, 56}, kCursorHand, kMouseLeftClick, guardClick),
-    area({308, 120, 55, 56}, kCursorHand, kMouseLeftClick, hvrClick),
-    area({278, 48, 15, 27}, kCursorHand, kMouseLeftClick, onOffClick),
+    child({142, 96, 17, 17}, kCursorHand, kMouseLeftClick, centreCrosshair),
+    child({185, 97, 11, 15}, kCursorUpArrow, kMouseLeftRepeat, rightUp),
+    child({105, 97, 11, 15}, kCursorDownArrow, kMouseLeftRepeat, rightDown),
+    child({143, 58, 15, 11}, kCursorUpArrow, kMouseLeftRepeat, forwardUp),
+    child({143, 139, 15, 11}, kCursorDownArrow, kMouseLeftRepeat, forwardDown),
+    child({142, 160, 9, 9}, kCursorHand, kMouseLeftClick, centreTurn),
+    child({177, 160, 9, 9}, kCursorUpArrow, kMouseLeftRepeat, turnUp),
+    child({115, 160, 9, 9}, kCursorDownArrow, kMouseLeftRepeat, turnDown),
+    child({265, 118, 27, 29}, kCursorUpArrow, kMouseLeftRepeat, heightUp),
+    child({265, 150, 27, 29}, kCursorDownArrow, kMouseLeftRepeat, heightDown),
+    child({308, 64, 55, 56}, kCursorHand, kMouseLeftClick, guardClick),
+    child({308, 120, 55, 56}, kCursorHand, kMouseLeftClick, hvrClick),
+    child({278, 48, 15, 27}, kCursorHand, kMouseLeftClick, onOffClick),
     mark(gauge::kMouseEndParent),
     mark(gauge::kMouseEnd),
 };
-static_assert(std::size(hoverMouseAreas) == 1 + 13 + 2);
+static_assert(std::size(hoverMouseAreas) == area::count + 2);
 
 }  // namespace kestrel

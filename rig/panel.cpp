@@ -315,6 +315,12 @@ namespace {
 bool inside(const gauge::Box& b, int x, int y) {
   return x >= b.x && y >= b.y && x < b.x + b.width && y < b.y + b.height;
 }
+
+// The gauge pixels a parent area takes: a box of 0, 0, 0, 0 is the whole gauge.
+gauge::Box parentBox(const Instance& inst, const gauge::MouseArea& a) {
+  if (a.box.width == 0 && a.box.height == 0) return {0, 0, inst.nativeWidth, inst.nativeHeight};
+  return a.box;
+}
 }  // namespace
 
 const MouseEntry* PanelCore::hitArea(const Instance& inst, int gx, int gy) const {
@@ -322,9 +328,7 @@ const MouseEntry* PanelCore::hitArea(const Instance& inst, int gx, int gy) const
   const MouseEntry* parentHit = nullptr;
   for (const MouseEntry& m : inst.areas) {
     if (m.parent >= 0) continue;
-    gauge::Box b = m.area->box;
-    if (b.width == 0 && b.height == 0) b = {0, 0, inst.nativeWidth, inst.nativeHeight};  // the whole gauge
-    if (!inside(b, gx, gy)) continue;
+    if (!inside(parentBox(inst, *m.area), gx, gy)) continue;
     const int parentIndex = static_cast<int>(&m - inst.areas.data());
     for (const MouseEntry& c : inst.areas)
       if (c.parent == parentIndex && inside(c.area->box, gx, gy)) return &c;
@@ -454,6 +458,48 @@ std::vector<ElementView> Panel::elements(int gauge) const {
 }
 
 ElementView Panel::element(int gauge, int order) const { return impl_->core.view(instance(gauge), order); }
+
+namespace {
+// The first panel pixel past the box's left edge whose gauge pixel (rounded
+// down, as areaAt takes it) is at least g: box + ceil(g * size / native).
+int panelEdge(int box, int size, int native, int g) {
+  const std::int64_t n = std::int64_t{g} * size;
+  const std::int64_t up = n >= 0 ? (n + native - 1) / native : -(-n / native);
+  return box + static_cast<int>(up);
+}
+
+MouseAreaInfo areaInfo(const detail::Instance& inst, const detail::MouseEntry& m) {
+  const gauge::MouseArea& a = *m.area;
+  const gauge::Box b = m.parent < 0 ? detail::parentBox(inst, a) : a.box;
+  MouseAreaInfo info;
+  info.area = m.index;
+  if (m.parent >= 0) info.parent = inst.areas[static_cast<std::size_t>(m.parent)].index;
+  info.x = panelEdge(inst.box.x, inst.box.width, inst.nativeWidth, b.x);
+  info.y = panelEdge(inst.box.y, inst.box.height, inst.nativeHeight, b.y);
+  info.width = panelEdge(inst.box.x, inst.box.width, inst.nativeWidth, b.x + b.width) - info.x;
+  info.height = panelEdge(inst.box.y, inst.box.height, inst.nativeHeight, b.y + b.height) - info.y;
+  info.cursor = a.cursor;
+  info.helpId = a.helpId;
+  info.flags = a.flags;
+  return info;
+}
+}  // namespace
+
+std::vector<MouseAreaInfo> Panel::mouseAreas(int gauge) const {
+  const auto& inst = instance(gauge);
+  std::vector<MouseAreaInfo> out;
+  out.reserve(inst.areas.size());
+  for (const detail::MouseEntry& m : inst.areas) out.push_back(areaInfo(inst, m));
+  return out;
+}
+
+MouseAreaInfo Panel::mouseArea(int gauge, int area) const {
+  const auto& inst = instance(gauge);
+  for (const detail::MouseEntry& m : inst.areas)
+    if (m.index == area) return areaInfo(inst, m);
+  throw Error("gauge " + std::to_string(gauge) + " (" + inst.placement.gauge + ") has no mouse area " +
+              std::to_string(area) + " in its table");
+}
 
 int Panel::windowWidth() const { return impl_->core.windowWidth; }
 int Panel::windowHeight() const { return impl_->core.windowHeight; }

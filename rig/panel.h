@@ -140,6 +140,18 @@ struct AreaView {
   int gaugeX = 0, gaugeY = 0; // the point in gauge pixels
 };
 
+// One area of a gauge's mouse-area table, as the rig installed it.
+struct MouseAreaInfo {
+  int area = -1;              // index in the gauge's mouse-area table
+  int parent = -1;            // table index of its parent area; -1: it is a parent
+  // The panel pixels its box maps onto, as areaAt maps them back (a parent
+  // box of 0, 0, 0, 0 is the whole gauge).
+  int x = 0, y = 0, width = 0, height = 0;
+  int cursor = -1;
+  int helpId = 0;
+  std::uint32_t flags = 0;    // what its handler is called for
+};
+
 // One gauge as set up in the window.
 struct GaugeInfo {
   std::string module, gauge;
@@ -228,6 +240,10 @@ class Panel {
   std::vector<ElementView> elements(int gauge) const;
   ElementView element(int gauge, int order) const;
   GaugeInfo gaugeInfo(int gauge) const;
+  // The mouse areas a gauge installed, in its table's order (its end marks
+  // left out); one by its index in the table, Error if that names none.
+  std::vector<MouseAreaInfo> mouseAreas(int gauge) const;
+  MouseAreaInfo mouseArea(int gauge, int area) const;
   int windowWidth() const;
   int windowHeight() const;
   int framesPerSecond() const;

@@ -10,6 +10,9 @@
 namespace rig::flight {
 namespace {
 
+namespace var = gauge::var;
+namespace event = gauge::event;
+
 constexpr double kGravity = 9.80665;
 constexpr double kDeg = std::numbers::pi / 180;
 constexpr double kMetresToFeet = 1 / 0.3048;
@@ -165,10 +168,10 @@ void Model::reset(const InitialState& in) {
 bool Model::applyAxisEvent(std::uint32_t id, std::int32_t value) {
   Controls c = controls_;
   switch (id) {
-    case event::elevator: c.elevator = value; break;
-    case event::aileron: c.aileron = value; break;
-    case event::rudder: c.rudder = value; break;
-    case event::throttle: c.throttle = value; break;
+    case event::elevatorAxis: c.elevator = value; break;
+    case event::aileronAxis: c.aileron = value; break;
+    case event::rudderAxis: c.rudder = value; break;
+    case event::throttleAxis: c.throttle = value; break;
     default: return false;
   }
   setControls(c);
@@ -260,14 +263,14 @@ double Model::variable(int id) const {
     case var::verticalSpeed: return -s.vDown * kMetresToFeet;
     case var::turnRate: return s.headingRate / kDeg * kTurnUnitsPerDeg;
     case var::pitch: return -s.pitch / kDeg;
-    case var::ball: {
+    case var::ballDeflection: {
       const double deg = std::atan2(-s.specificForce[1], -s.specificForce[2]) / kDeg;
       return std::clamp(deg * kBallFull / kBallFullDeg, -kBallFull, kBallFull);
     }
-    case var::elevator: return controls_.elevator;
-    case var::aileron: return controls_.aileron;
-    case var::rudder: return controls_.rudder;
-    case var::collective: return controls_.throttle;
+    case var::elevatorPosition: return controls_.elevator;
+    case var::aileronPosition: return controls_.aileron;
+    case var::rudderPosition: return controls_.rudder;
+    case var::throttlePosition: return controls_.throttle;
     case var::engineLever:
       return engine_ == EngineMode::running ? kAxisFull : engine_ == EngineMode::starting ? kEngineLeverIdle : 0;
     case var::ngRaw: return ng_ * kAxisFull / 100;

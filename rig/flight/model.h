@@ -11,45 +11,17 @@
 #include <cstdint>
 #include <optional>
 
+#include "host/variables.h"
 #include "rig/flight/airframe.h"
 #include "rig/flight/turbulence.h"
 
 namespace rig::flight {
 
-// The host's axis events that set the control positions.
-namespace event {
-inline constexpr std::uint32_t elevator = 65762;  // -16384..16384, + cyclic forward
-inline constexpr std::uint32_t aileron = 65763;   // -16384..16384, + cyclic LEFT
-inline constexpr std::uint32_t rudder = 65764;    // -16384..16384, + LEFT pedal
-inline constexpr std::uint32_t throttle = 65820;  // 0..16384, collective bottom..top
-}  // namespace event
+// The module variables the model answers (Model::variable) and the axis
+// events that set its controls (Model::applyAxisEvent) are the host's, named
+// in host/variables.h.
 
 inline constexpr std::int32_t kAxisFull = 16384;
-
-// Module variables the model answers (units as the gauges read them).
-namespace var {
-inline constexpr int turnRate = 70;         // 65536 per full circle, per s, + turning right
-inline constexpr int pitch = 77;            // deg, + nose DOWN
-inline constexpr int ball = 69;             // -127..127, + ball right
-inline constexpr int headingReadout = 81;   // deg true, 0..360
-inline constexpr int heading = 86;          // deg true, the frame of 554/555
-inline constexpr int collective = 128;      // 0..16384, throttle axis position
-inline constexpr int ngRaw = 135;           // 16384 = 100 % Ng
-inline constexpr int engineLever = 163;     // 0 cut-off, 16384 fly
-inline constexpr int elevator = 309;        // event units
-inline constexpr int aileron = 311;         // event units
-inline constexpr int rudder = 314;          // event units
-inline constexpr int windSpeed = 343;       // knots
-inline constexpr int windDirection = 344;   // deg true, the wind blows FROM
-inline constexpr int battery = 364;         // 1 on, 0 off
-inline constexpr int velocityNorth = 554;   // ft/s
-inline constexpr int velocityEast = 555;    // ft/s
-inline constexpr int verticalSpeed = 556;   // ft/s, + up
-inline constexpr int simTime = 604;         // s
-inline constexpr int heightAboveGround = 614;  // m
-inline constexpr int rotorSpeed = 755;      // % of rated rotor speed
-inline constexpr int ngPercent = 759;       // % Ng
-}  // namespace var
 
 // Control positions in axis-event units.
 struct Controls {
@@ -61,9 +33,10 @@ struct Controls {
 };
 
 // Rate-damping stability augmentation: a series actuator adding to the
-// cockpit controls (it moves no lever, so 309/311/314 show the pilot's or the
-// hold's positions). Gains in cm of control per rad/s, each output limited to
-// `authority` times its control's full travel either way.
+// cockpit controls (it moves no lever, so the elevator, aileron and rudder
+// positions show the pilot's or the hold's). Gains in cm of control per
+// rad/s, each output limited to `authority` times its control's full travel
+// either way.
 struct RateDamper {
   bool enabled = false;
   double pitchGain = 5.0;  // longitudinal cyclic per q

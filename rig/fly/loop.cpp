@@ -5,46 +5,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/variables.h"
+
 namespace rig::fly {
 namespace {
 
 constexpr double kFeet = 0.3048;
 constexpr double kKnots = 1852.0 / 3600.0;
 constexpr double kDeg = std::numbers::pi / 180;
-
-// The unit's table, boxes in its own pixels (x, y, width, height).
-struct AreaBox {
-  HoverControl control;
-  int x, y, width, height;
-  const char* name;
-};
-constexpr AreaBox kAreas[] = {
-    {HoverControl::centreCrosshair, 142, 96, 17, 17, "crosshair centre"},
-    {HoverControl::rightUp, 185, 97, 11, 15, "Right up"},
-    {HoverControl::rightDown, 105, 97, 11, 15, "Right down"},
-    {HoverControl::forwardUp, 143, 58, 15, 11, "Forward up"},
-    {HoverControl::forwardDown, 143, 139, 15, 11, "Forward down"},
-    {HoverControl::centreTurn, 142, 160, 9, 9, "Turn centre"},
-    {HoverControl::turnUp, 177, 160, 9, 9, "Turn up"},
-    {HoverControl::turnDown, 115, 160, 9, 9, "Turn down"},
-    {HoverControl::heightUp, 265, 118, 27, 29, "+"},
-    {HoverControl::heightDown, 265, 150, 27, 29, "-"},
-    {HoverControl::guard, 308, 64, 55, 56, "guard"},
-    {HoverControl::hvr, 308, 120, 55, 56, "HVR"},
-    {HoverControl::onOff, 278, 48, 15, 27, "ON/OFF"},
-};
-
-const AreaBox& areaOf(HoverControl c) {
-  for (const AreaBox& a : kAreas)
-    if (a.control == c) return a;
-  throw Error("no mouse area for hover control " + std::to_string(static_cast<int>(c)));
-}
-
-// Elements of "hover", counted depth first from its background.
-namespace order {
-constexpr int guard = 2, hvrLegend = 3, onOff = 4;
-constexpr int turnSet = 8, upSet = 11, hoverHeight = 18, crossSet = 23;
-}  // namespace order
 
 std::filesystem::path defaultModules() {
 #ifdef GAUGE_MODULE_DIR
@@ -62,10 +30,35 @@ flight::Settings modelSettings(const LoopSettings& s) {
 
 }  // namespace
 
-const std::array<int, 21> kModelVariables = {604, 755, 614, 86,  81,  554, 555, 556, 70,  77, 69,
-                                             309, 311, 314, 128, 163, 135, 759, 364, 343, 344};
+const std::array<int, 21> kModelVariables = {
+    gauge::var::simTime,          gauge::var::rotorSpeed,      gauge::var::heightAboveGround,
+    gauge::var::heading,          gauge::var::headingReadout,  gauge::var::velocityNorth,
+    gauge::var::velocityEast,     gauge::var::verticalSpeed,   gauge::var::turnRate,
+    gauge::var::pitch,            gauge::var::ballDeflection,  gauge::var::elevatorPosition,
+    gauge::var::aileronPosition,  gauge::var::rudderPosition,  gauge::var::throttlePosition,
+    gauge::var::engineLever,      gauge::var::ngRaw,           gauge::var::ngPercent,
+    gauge::var::battery,          gauge::var::windSpeed,       gauge::var::windDirection};
 
-const char* controlName(HoverControl c) { return areaOf(c).name; }
+const char* controlName(HoverControl c) {
+  namespace area = kestrel::area;
+  switch (c) {
+    case area::parent: return "parent";
+    case area::centreCrosshair: return "crosshair centre";
+    case area::rightUp: return "Right up";
+    case area::rightDown: return "Right down";
+    case area::forwardUp: return "Forward up";
+    case area::forwardDown: return "Forward down";
+    case area::centreTurn: return "Turn centre";
+    case area::turnUp: return "Turn up";
+    case area::turnDown: return "Turn down";
+    case area::heightUp: return "+";
+    case area::heightDown: return "-";
+    case area::guard: return "guard";
+    case area::hvr: return "HVR";
+    case area::onOff: return "ON/OFF";
+  }
+  return "unnamed";
+}
 
 FlightLoop::FlightLoop(const PanelConfig& config, const LoopSettings& settings)
     : settings_(settings), model_(modelSettings(settings)), pilot_(settings.pilot) {
@@ -143,16 +136,13 @@ void FlightLoop::run(double seconds) {
 }
 
 std::pair<int, int> FlightLoop::pointOf(HoverControl c) const {
-  const AreaBox& a = areaOf(c);
-  const GaugeInfo g = panel_->gaugeInfo(hover_);
-  const double sx = static_cast<double>(g.width) / g.nativeWidth, sy = static_cast<double>(g.height) / g.nativeHeight;
-  const int x = g.x + static_cast<int>(std::floor((a.x + a.width / 2.0) * sx));
-  const int y = g.y + static_cast<int>(std::floor((a.y + a.height / 2.0) * sy));
-  // The click must land where the unit's own table puts the control.
+  const MouseAreaInfo a = panel_->mouseArea(hover_, c);
+  const int x = a.x + a.width / 2, y = a.y + a.height / 2;
+  // The middle of the box must reach the control, not an area over it.
   const AreaView v = panel_->areaAt(x, y);
-  if (v.gauge != hover_ || v.area != static_cast<int>(c))
+  if (v.gauge != hover_ || v.area != c)
     throw Error(std::string("a click at (") + std::to_string(x) + ", " + std::to_string(y) +
-                ") misses the hover unit's " + a.name + " area");
+                ") misses the hover unit's " + controlName(c) + " area");
   return {x, y};
 }
 
@@ -169,12 +159,13 @@ void FlightLoop::press(HoverControl c) {
 void FlightLoop::release() { panel_->mouseUp(); }
 
 UnitView FlightLoop::unit() const {
+  namespace order = kestrel::order;
   const Panel& p = *panel_;
   UnitView u;
   u.guardOpen = p.element(hover_, order::guard).value != 0;
   u.engaged = p.element(hover_, order::hvrLegend).value == 0;
-  u.on = p.element(hover_, order::onOff).value != 0;
-  u.hoverHeightFt = p.element(hover_, order::hoverHeight).value;
+  u.on = p.element(hover_, order::onOffSwitch).value != 0;
+  u.hoverHeightFt = p.element(hover_, order::hoverHeightReadout).value;
   const ElementView cross = p.element(hover_, order::crossSet);
   u.setForward = -cross.value;
   u.setRight = cross.valueX;

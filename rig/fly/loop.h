@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "kestrel/display.h"
 #include "rig/flight/model.h"
 #include "rig/flight/pilot.h"
 #include "rig/panel.h"
@@ -20,21 +21,7 @@
 namespace rig::fly {
 
 // The hover unit's mouse areas, by their place in its table.
-enum class HoverControl {
-  centreCrosshair = 1,
-  rightUp,
-  rightDown,
-  forwardUp,
-  forwardDown,
-  centreTurn,
-  turnUp,
-  turnDown,
-  heightUp,
-  heightDown,
-  guard,
-  hvr,
-  onOff,
-};
+using HoverControl = kestrel::area::Area;
 const char* controlName(HoverControl c);
 
 struct LoopSettings {

@@ -13,6 +13,9 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <utility>
+
+#include "host/variables.h"
 
 #if !defined(_WIN32)
 extern char** environ;
@@ -355,12 +358,16 @@ std::string reportMarkdown(const ReportInputs& in) {
       << "** |\n\n";
   }
 
-  static const char* axes[] = {"elevator (65762)", "aileron (65763)", "rudder (65764)", "throttle (65820)"};
+  static const std::pair<const char*, std::uint32_t> axes[] = {{"elevator", gauge::event::elevatorAxis},
+                                                                {"aileron", gauge::event::aileronAxis},
+                                                                {"rudder", gauge::event::rudderAxis},
+                                                                {"throttle", gauge::event::throttleAxis}};
   s << "### Bump at engagement\n\nThe unit's first outputs against the control positions of the frame before "
        "(axis-event units; full travel 32768 for the cyclic and pedals, 16384 for the collective).\n\n"
     << "| axis | before | first output | step |\n|---|---|---|---|\n";
   for (std::size_t i = 0; i < 4; ++i)
-    s << "| " << axes[i] << " | " << h.bump.before[i] << " | " << h.bump.first[i] << " | " << h.bump.step[i] << " |\n";
+    s << "| " << axes[i].first << " (" << axes[i].second << ") | " << h.bump.before[i] << " | "
+      << h.bump.first[i] << " | " << h.bump.step[i] << " |\n";
   s << "\nLargest step: " << format("%.2f", h.bump.worstPercent) << " % of its axis's full travel.\n\n";
 
   s << "### Height step and release\n\n";

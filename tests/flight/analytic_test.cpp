@@ -32,7 +32,7 @@ TEST_P(FirstOrder, StepFollowsTheExponential) {
   Model m(only({c.damping, c.control}));
   m.reset(m.hoverAt(100));
   Controls trim = m.trimControls();
-  const std::int32_t base = c.event == event::throttle ? trim.throttle : 0;
+  const std::int32_t base = c.event == event::throttleAxis ? trim.throttle : 0;
   ASSERT_TRUE(m.applyAxisEvent(c.event, base + c.offset));
 
   const double a = kOh6a.derivatives[c.damping.row][c.damping.column];
@@ -49,25 +49,25 @@ INSTANTIATE_TEST_SUITE_P(
     Derivatives, FirstOrder,
     ::testing::Values(
         // Collective up: w (down) goes negative, the helicopter climbs.
-        FirstOrderCase{"heave", {rowZ, colW}, {rowZ, colDC}, event::throttle, 1000, 1000 / kFull * 22.9,
+        FirstOrderCase{"heave", {rowZ, colW}, {rowZ, colDC}, event::throttleAxis, 1000, 1000 / kFull * 22.9,
                        [](const State& s) { return s.vDown; }},
         // Left pedal: +DP, nose left.
-        FirstOrderCase{"yaw", {rowN, colR}, {rowN, colDP}, event::rudder, 2000, 2000 / kFull * 4.65,
+        FirstOrderCase{"yaw", {rowN, colR}, {rowN, colDP}, event::rudderAxis, 2000, 2000 / kFull * 4.65,
                        [](const State& s) { return s.r; }},
         // The rotor's torque: collective up yaws the nose right.
-        FirstOrderCase{"torque", {rowN, colR}, {rowN, colDC}, event::throttle, 1000, 1000 / kFull * 22.9,
+        FirstOrderCase{"torque", {rowN, colR}, {rowN, colDC}, event::throttleAxis, 1000, 1000 / kFull * 22.9,
                        [](const State& s) { return s.r; }},
         // Positive aileron event is cyclic left, -DA.
-        FirstOrderCase{"roll", {rowL, colP}, {rowL, colDA}, event::aileron, 1000, -1000 / kFull * 14.6,
+        FirstOrderCase{"roll", {rowL, colP}, {rowL, colDA}, event::aileronAxis, 1000, -1000 / kFull * 14.6,
                        [](const State& s) { return s.p; }},
-        FirstOrderCase{"pitch", {rowM, colQ}, {rowM, colDB}, event::elevator, 1000, 1000 / kFull * 15.9,
+        FirstOrderCase{"pitch", {rowM, colQ}, {rowM, colDB}, event::elevatorAxis, 1000, 1000 / kFull * 15.9,
                        [](const State& s) { return s.q; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Heave, HeightIsTheIntegralOfTheExponential) {
   Model m(only({{rowZ, colW}, {rowZ, colDC}}));
   m.reset(m.hoverAt(100));
-  m.applyAxisEvent(event::throttle, m.trimControls().throttle + 1000);
+  m.applyAxisEvent(event::throttleAxis, m.trimControls().throttle + 1000);
   const double a = kOh6a.derivatives[rowZ][colW];
   const double steady = -kOh6a.derivatives[rowZ][colDC] * (1000 / kFull * 22.9) / a;
   run(m, 6, 1.0 / 18);

@@ -36,7 +36,7 @@ class LiftOff : public ::testing::TestWithParam<LiftCase> {};
 TEST_P(LiftOff, OnlyAboveTrim) {
   Model m;
   m.reset(m.hoverAt(0));
-  m.applyAxisEvent(event::throttle, m.trimControls().throttle + GetParam().aboveTrim);
+  m.applyAxisEvent(event::throttleAxis, m.trimControls().throttle + GetParam().aboveTrim);
   run(m, 3, 1.0 / 18);
   if (GetParam().lifts) {
     EXPECT_FALSE(m.state().onGround);
@@ -76,7 +76,7 @@ TEST(Ground, LandingStopsOnTheSurface) {
   EXPECT_EQ(s.q, 0);
   EXPECT_NEAR(s.roll, 0, 1e-12);
   // And it lifts again when the collective comes up.
-  m.applyAxisEvent(event::throttle, m.trimControls().throttle + 1000);
+  m.applyAxisEvent(event::throttleAxis, m.trimControls().throttle + 1000);
   run(m, 2, 1.0 / 18);
   EXPECT_GT(m.variable(var::heightAboveGround), 0.05);
 }
@@ -86,7 +86,7 @@ TEST(Ground, StoppedRotorLiftsNothing) {
   InitialState in = m.hoverAt(0);
   in.engineRunning = false;
   m.reset(in);
-  m.applyAxisEvent(event::throttle, kAxisFull);
+  m.applyAxisEvent(event::throttleAxis, kAxisFull);
   run(m, 5, 1.0 / 18);
   EXPECT_TRUE(m.state().onGround);
   EXPECT_EQ(m.variable(var::heightAboveGround), 0);

@@ -26,7 +26,7 @@ TEST_P(Sense, OfEachAxis) {
   Model m;
   m.reset(m.hoverAt(30, c.headingDeg));
   const double before = c.quantity(m);
-  const std::int32_t base = c.event == event::throttle ? m.trimControls().throttle : 0;
+  const std::int32_t base = c.event == event::throttleAxis ? m.trimControls().throttle : 0;
   m.applyAxisEvent(c.event, base + c.offset);
   run(m, 1, 1.0 / 18);
   const double change = c.quantity(m) - before;
@@ -39,25 +39,25 @@ double right(const Model& m) { return m.state().v; }
 INSTANTIATE_TEST_SUITE_P(
     Axes, Sense,
     ::testing::Values(
-        SenseCase{"elevator_up_accelerates_forward", event::elevator, 2000, 0, forward, +1},
-        SenseCase{"elevator_up_noses_down", event::elevator, 2000, 0,
+        SenseCase{"elevator_up_accelerates_forward", event::elevatorAxis, 2000, 0, forward, +1},
+        SenseCase{"elevator_up_noses_down", event::elevatorAxis, 2000, 0,
                   [](const Model& m) { return m.variable(var::pitch); }, +1},
-        SenseCase{"elevator_down_backward", event::elevator, -2000, 0, forward, -1},
-        SenseCase{"elevator_up_heading_east", event::elevator, 2000, 90,
+        SenseCase{"elevator_down_backward", event::elevatorAxis, -2000, 0, forward, -1},
+        SenseCase{"elevator_up_heading_east", event::elevatorAxis, 2000, 90,
                   [](const Model& m) { return m.variable(var::velocityEast); }, +1},
-        SenseCase{"aileron_up_goes_left", event::aileron, 2000, 0, right, -1},
-        SenseCase{"aileron_up_rolls_left", event::aileron, 2000, 0, [](const Model& m) { return m.state().roll; },
+        SenseCase{"aileron_up_goes_left", event::aileronAxis, 2000, 0, right, -1},
+        SenseCase{"aileron_up_rolls_left", event::aileronAxis, 2000, 0, [](const Model& m) { return m.state().roll; },
                   -1},
-        SenseCase{"aileron_down_goes_right", event::aileron, -2000, 0, right, +1},
-        SenseCase{"rudder_up_turns_left", event::rudder, 2000, 0,
+        SenseCase{"aileron_down_goes_right", event::aileronAxis, -2000, 0, right, +1},
+        SenseCase{"rudder_up_turns_left", event::rudderAxis, 2000, 0,
                   [](const Model& m) { return m.variable(var::turnRate); }, -1},
-        SenseCase{"rudder_down_turns_right", event::rudder, -2000, 0,
+        SenseCase{"rudder_down_turns_right", event::rudderAxis, -2000, 0,
                   [](const Model& m) { return m.variable(var::turnRate); }, +1},
-        SenseCase{"throttle_up_climbs", event::throttle, 1000, 0,
+        SenseCase{"throttle_up_climbs", event::throttleAxis, 1000, 0,
                   [](const Model& m) { return m.variable(var::verticalSpeed); }, +1},
-        SenseCase{"throttle_up_torque_turns_right", event::throttle, 1000, 0,
+        SenseCase{"throttle_up_torque_turns_right", event::throttleAxis, 1000, 0,
                   [](const Model& m) { return m.variable(var::turnRate); }, +1},
-        SenseCase{"throttle_down_sinks", event::throttle, -1000, 0,
+        SenseCase{"throttle_down_sinks", event::throttleAxis, -1000, 0,
                   [](const Model& m) { return m.variable(var::heightAboveGround); }, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -97,7 +97,7 @@ TEST_P(Feedback, GainSignsOpposeTheError) {
     ASSERT_GT(std::abs(error), 0.5) << c.name;
     if (withOutput) {
       const auto output = static_cast<std::int32_t>(c.gain * error);
-      const std::int32_t base = c.event == event::throttle ? m.trimControls().throttle : 0;
+      const std::int32_t base = c.event == event::throttleAxis ? m.trimControls().throttle : 0;
       m.applyAxisEvent(c.event, base + output);
     }
     run(m, 1, 1.0 / 18);
@@ -110,11 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
     HoverUnit, Feedback,
     ::testing::Values(
         FeedbackCase{"forward", [](InitialState& s) { s.vNorth = std::cos(40 * kDeg), s.vEast = std::sin(40 * kDeg); },
-                     actForward, -1000, event::elevator},
+                     actForward, -1000, event::elevatorAxis},
         FeedbackCase{"right", [](InitialState& s) { s.vNorth = -std::sin(40 * kDeg), s.vEast = std::cos(40 * kDeg); },
-                     actRight, 1000, event::aileron},
-        FeedbackCase{"turn", [](InitialState& s) { s.r = 0.2; }, actTurn, 500, event::rudder},
-        FeedbackCase{"up", [](InitialState& s) { s.vDown = -1; }, actUp, -2000, event::throttle}),
+                     actRight, 1000, event::aileronAxis},
+        FeedbackCase{"turn", [](InitialState& s) { s.r = 0.2; }, actTurn, 500, event::rudderAxis},
+        FeedbackCase{"up", [](InitialState& s) { s.vDown = -1; }, actUp, -2000, event::throttleAxis}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

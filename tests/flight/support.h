@@ -14,6 +14,8 @@
 namespace flighttest {
 
 using namespace rig::flight;
+namespace var = gauge::var;
+namespace event = gauge::event;
 
 struct Entry {
   Row row;

@@ -68,21 +68,22 @@ TEST_P(AxisEvents, SetAndLimitThePositions) {
 
 INSTANTIATE_TEST_SUITE_P(
     Axes, AxisEvents,
-    ::testing::Values(EventCase{event::elevator, -6000, var::elevator, -6000},
-                      EventCase{event::elevator, 20000, var::elevator, 16384},
-                      EventCase{event::aileron, -20000, var::aileron, -16384},
-                      EventCase{event::aileron, 1234, var::aileron, 1234},
-                      EventCase{event::rudder, 16384, var::rudder, 16384},
-                      EventCase{event::rudder, std::numeric_limits<std::int32_t>::min(), var::rudder, -16384},
-                      EventCase{event::throttle, -5, var::collective, 0},
-                      EventCase{event::throttle, 15000, var::collective, 15000},
-                      EventCase{event::throttle, 40000, var::collective, 16384}),
+    ::testing::Values(EventCase{event::elevatorAxis, -6000, var::elevatorPosition, -6000},
+                      EventCase{event::elevatorAxis, 20000, var::elevatorPosition, 16384},
+                      EventCase{event::aileronAxis, -20000, var::aileronPosition, -16384},
+                      EventCase{event::aileronAxis, 1234, var::aileronPosition, 1234},
+                      EventCase{event::rudderAxis, 16384, var::rudderPosition, 16384},
+                      EventCase{event::rudderAxis, std::numeric_limits<std::int32_t>::min(), var::rudderPosition,
+                                -16384},
+                      EventCase{event::throttleAxis, -5, var::throttlePosition, 0},
+                      EventCase{event::throttleAxis, 15000, var::throttlePosition, 15000},
+                      EventCase{event::throttleAxis, 40000, var::throttlePosition, 16384}),
     [](const auto& info) {
       const EventCase& c = info.param;
-      const char* axis = c.id == event::elevator ? "elevator"
-                         : c.id == event::aileron ? "aileron"
-                         : c.id == event::rudder  ? "rudder"
-                                                  : "throttle";
+      const char* axis = c.id == event::elevatorAxis ? "elevator"
+                         : c.id == event::aileronAxis ? "aileron"
+                         : c.id == event::rudderAxis  ? "rudder"
+                                                      : "throttle";
       return axis + ("_" + nameOf(c.value));
     });
 
@@ -106,11 +107,11 @@ TEST(Variables, BallFollowsTheSideforce) {
     m.reset(in);
     const double fy = yDp * 4.65;
     const double expected = std::clamp(std::atan2(-fy, kG) / kDeg * 127 / 9, -127.0, 127.0);
-    EXPECT_NEAR(m.variable(var::ball), expected, 1e-9) << yDp;
+    EXPECT_NEAR(m.variable(var::ballDeflection), expected, 1e-9) << yDp;
   }
   Model level;
   level.reset(level.hoverAt(30));
-  EXPECT_NEAR(level.variable(var::ball), 0, 1e-9);
+  EXPECT_NEAR(level.variable(var::ballDeflection), 0, 1e-9);
 }
 
 TEST(Engine, HoverFigures) {
@@ -124,7 +125,7 @@ TEST(Engine, HoverFigures) {
   EXPECT_EQ(m.variable(var::battery), 1);
   // More collective, more Ng.
   const double hover = m.ngPercent();
-  m.applyAxisEvent(event::throttle, 12000);
+  m.applyAxisEvent(event::throttleAxis, 12000);
   run(m, 3, 1.0 / 18);
   EXPECT_GT(m.ngPercent(), hover + 3);
 }

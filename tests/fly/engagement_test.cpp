@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "rig/fly/mission.h"
 
@@ -139,6 +140,27 @@ TEST(Engage, RefusedAboveFortyKnots) {
   loop.step();
   EXPECT_FALSE(loop.holdFlying());
   EXPECT_FALSE(loop.unit().engaged);
+}
+
+// The loop clicks the middle of a control's box as the panel installed it,
+// wherever and at whatever size the unit sits; a gauge over the control
+// stops the click with an error.
+TEST(Clicks, AtTheMiddleOfTheInstalledBoxes) {
+  const std::string twice = "[Window00]\ngauge00=kestrel!hover, 40, 20, 734, 530\n";
+  FlightLoop loop(twice, hoverAt100(18, 0));
+  EXPECT_EQ(loop.pointOf(HoverControl::onOff), std::make_pair(611, 143));  // box 278, 48, 15, 27
+  EXPECT_EQ(loop.pointOf(HoverControl::guard), std::make_pair(711, 204));  // box 308, 64, 55, 56
+  engage(loop, 1);
+  loop.step();
+  EXPECT_TRUE(loop.unit().engaged);
+
+  FlightLoop covered(twice + "gauge01=plumbob!plumbob, 600, 130\n", hoverAt100(18, 0));
+  try {
+    covered.click(HoverControl::onOff);
+    ADD_FAILURE() << "the click went through the gauge over the switch";
+  } catch (const rig::Error& e) {
+    EXPECT_STREQ(e.what(), "a click at (611, 143) misses the hover unit's ON/OFF area");
+  }
 }
 
 }  // namespace

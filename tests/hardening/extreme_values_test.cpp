@@ -65,10 +65,10 @@ class PanelRun {
  public:
   explicit PanelRun(Unit unit) : panel_(fourGauges(), rig::PanelOptions{}) {
     frames(2);
-    if (unit != Unit::off) click(kSwitchBox);
+    if (unit != Unit::off) click(area::onOff);
     if (unit == Unit::engaged) {
-      click(kGuardBox);
-      click(kHvrBox);
+      click(area::guard);
+      click(area::hvr);
     }
     frames(5);
   }
@@ -95,11 +95,12 @@ class PanelRun {
     }
     return all;
   }
-  void click(const Box& b) {
-    panel_.click(b.centreX(), b.centreY());
+  void click(area::Area a) {
+    const auto [x, y] = centreOf(panel_, a);
+    panel_.click(x, y);
     frame();
   }
-  bool engaged() const { return panel_.element(0, kLegend).drawn; }
+  bool engaged() const { return panel_.element(0, order::hvrLegend).drawn; }
 
   rig::Panel& panel() { return panel_; }
   const std::vector<std::string>& faults() const { return faults_; }
@@ -117,7 +118,7 @@ class PanelRun {
     for (std::size_t k = seen; k < keys.size(); ++k)
       if (std::string f = eventFault(keys[k]); !f.empty()) faults_.push_back(f);
     if (std::string f = textFault(panel_); !f.empty()) faults_.push_back(f);
-    if (engaged() && panel_.element(0, kGuard).image != 1)
+    if (engaged() && panel_.element(0, order::guard).image != 1)
       faults_.push_back("hold engaged with the guard closed");
   }
 
@@ -265,8 +266,8 @@ TEST_P(ExtremeValues, EachVariableOverTheTable) {
         // The integrals may keep what a finite extreme put in them (see
         // ControllerMemory); a new engagement presets them from the
         // controls again, and the outputs are those of a run without it.
-        if (!dropped) run.click(kHvrBox);
-        run.click(kHvrBox);
+        if (!dropped) run.click(area::hvr);
+        run.click(area::hvr);
         ASSERT_TRUE(run.engaged());
         EXPECT_EQ(run.frame(), kTrimEvents);
       }
@@ -390,10 +391,10 @@ TEST(ExtremeValueBars, NoNumberOnTheLeverLeavesTheABarAsItWas) {
   for (double x : {kNaN, kInf, -kInf}) {
     SCOPED_TRACE(x);
     PanelRun run(Unit::on);
-    const rig::ElementView before = run.panel().element(0, kABar);
+    const rig::ElementView before = run.panel().element(0, order::aBar);
     run.frame({{128, x}});
-    EXPECT_EQ(run.panel().element(0, kABar).value, before.value);
-    EXPECT_EQ(run.panel().element(0, kABar).fill, before.fill);
+    EXPECT_EQ(run.panel().element(0, order::aBar).value, before.value);
+    EXPECT_EQ(run.panel().element(0, order::aBar).fill, before.fill);
   }
 }
 

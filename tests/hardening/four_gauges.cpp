@@ -31,6 +31,11 @@ std::string textFault(const rig::Panel& panel) {
   return {};
 }
 
+std::pair<int, int> centreOf(const rig::Panel& panel, area::Area a) {
+  const rig::MouseAreaInfo b = panel.mouseArea(panel.gaugeIndex("hover"), a);
+  return {b.x + b.width / 2, b.y + b.height / 2};
+}
+
 rig::PanelConfig fourGauges(const std::string& hoverParameters) {
   std::string hover = "gauge00=kestrel!hover, 0, 0";
   if (!hoverParameters.empty()) hover += ", , , " + hoverParameters;

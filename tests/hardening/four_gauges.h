@@ -1,54 +1,29 @@
 // The four real gauges on one rig panel, as the hardening tests and the soak
-// drive them: the hover unit at its own size in the top left corner (panel
-// pixels are its gauge pixels), the three instruments beside it.
+// drive them: the hover unit at its own size in the top left corner, the
+// three instruments beside it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "kestrel/display.h"
 #include "rig/panel.h"
 
 namespace hardening {
 
-// Element orders of the hover unit, depth first from 1.
-enum HoverOrder : int {
-  kBackground = 1,
-  kGuard = 2,
-  kLegend = 3,
-  kSwitch = 4,
-  kScreen = 5,
-  kHeading = 12,
-  kHoverHeight = 18,
-  kABar = 26,
-  kMBar = 27,
-};
+// The hover unit's elements and mouse areas by the module's names for them;
+// where its areas lie the panel tells (mouseArea). Its element orders and
+// boxes are checked against literal numbers by the kestrel-display tests.
+namespace order = kestrel::order;
+namespace area = kestrel::area;
+inline constexpr int kHoverControls = area::count - 1;  // the children of its parent area
 
-// The hover unit's mouse boxes, panel pixels.
-struct Box {
-  int x, y, width, height;
-  int centreX() const { return x + width / 2; }
-  int centreY() const { return y + height / 2; }
-};
-inline constexpr Box kCentreCrosshair{142, 96, 17, 17};
-inline constexpr Box kRightUp{185, 97, 11, 15};
-inline constexpr Box kRightDown{105, 97, 11, 15};
-inline constexpr Box kForwardUp{143, 58, 15, 11};
-inline constexpr Box kForwardDown{143, 139, 15, 11};
-inline constexpr Box kCentreTurn{142, 160, 9, 9};
-inline constexpr Box kTurnUp{177, 160, 9, 9};
-inline constexpr Box kTurnDown{115, 160, 9, 9};
-inline constexpr Box kHeightUp{265, 118, 27, 29};
-inline constexpr Box kHeightDown{265, 150, 27, 29};
-inline constexpr Box kGuardBox{308, 64, 55, 56};
-inline constexpr Box kHvrBox{308, 120, 55, 56};
-inline constexpr Box kSwitchBox{278, 48, 15, 27};
-inline constexpr Box kHoverBoxes[] = {kCentreCrosshair, kRightUp,    kRightDown, kForwardUp,
-                                      kForwardDown,     kCentreTurn, kTurnUp,    kTurnDown,
-                                      kHeightUp,        kHeightDown, kGuardBox,  kHvrBox,
-                                      kSwitchBox};
+// The middle of one of the hover unit's mouse areas, panel pixels.
+std::pair<int, int> centreOf(const rig::Panel& panel, area::Area a);
 
 // Every string element of the four gauges with the room its element gives.
 struct TextRoom {
@@ -57,9 +32,12 @@ struct TextRoom {
   std::size_t characters;
 };
 inline constexpr TextRoom kTexts[] = {
-    {"hover", 12, 3}, {"hover", 13, 3}, {"hover", 14, 3}, {"hover", 15, 3},
-    {"hover", 16, 3}, {"hover", 17, 3}, {"hover", 18, 3}, {"hover", 19, 6},
-    {"hover", 20, 4}, {"hover", 24, 5}, {"hover", 25, 3}, {"tamber", 3, 16960},
+    {"hover", order::headingReadout, 3},       {"hover", order::headingLabel, 3},
+    {"hover", order::groundSpeedReadout, 3},   {"hover", order::groundSpeedLabel, 3},
+    {"hover", order::radioAltitudeReadout, 3}, {"hover", order::radioAltitudeLabel, 3},
+    {"hover", order::hoverHeightReadout, 3},   {"hover", order::windReadout, 6},
+    {"hover", order::windLabel, 4},            {"hover", order::pitchLabel, 5},
+    {"hover", order::barsLabel, 3},            {"tamber", 3, 16960},
 };
 
 // The axis events the hover unit sends and their limits.

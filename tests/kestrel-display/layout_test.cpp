@@ -4,9 +4,11 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <utility>
 
 #include <ostream>
 
+#include "kestrel/display.h"
 #include "unit.h"
 
 namespace hover {
@@ -72,6 +74,43 @@ TEST(HoverLayout, TreeAsTheHostWalksIt) {
       EXPECT_NEAR(v.drawY, row.y, 1e-9);
     }
   }
+}
+
+// The names the module gives its orders, which the rig's flight loop reads
+// the unit by, against this test's own count.
+TEST(HoverLayout, ModuleOrderNamesAreTheTreesOrders) {
+  namespace order = kestrel::order;
+  const std::pair<int, int> named[] = {
+      {order::background, kBackground},
+      {order::guard, kGuard},
+      {order::hvrLegend, kLegend},
+      {order::onOffSwitch, kSwitch},
+      {order::screen, kScreen},
+      {order::turnActual, kTurnActual},
+      {order::turnTrend, kTurnTrend},
+      {order::turnSet, kTurnSet},
+      {order::upActual, kUpActual},
+      {order::upTrend, kUpTrend},
+      {order::upSet, kUpSet},
+      {order::headingReadout, kHeading},
+      {order::headingLabel, kHdgLabel},
+      {order::groundSpeedReadout, kGroundSpeed},
+      {order::groundSpeedLabel, kGsLabel},
+      {order::radioAltitudeReadout, kRadioAltitude},
+      {order::radioAltitudeLabel, kRaLabel},
+      {order::hoverHeightReadout, kHoverHeight},
+      {order::windReadout, kWind},
+      {order::windLabel, kWindLabel},
+      {order::crossActual, kCrossActual},
+      {order::crossTrend, kCrossTrend},
+      {order::crossSet, kCrossSet},
+      {order::pitchLabel, kPitchLabel},
+      {order::barsLabel, kBarsLabel},
+      {order::aBar, kABar},
+      {order::mBar, kMBar},
+  };
+  for (auto [name, order] : named) EXPECT_EQ(name, order);
+  EXPECT_EQ(order::count, kElementCount);
 }
 
 // ------------------------------------------------------------------ hiding

@@ -8,6 +8,7 @@
 
 #include <ostream>
 
+#include "kestrel/display.h"
 #include "unit.h"
 
 namespace hover {
@@ -47,6 +48,35 @@ TEST(HoverMouse, BoxesCursorsAndRepeats) {
     EXPECT_NE(unit.panel().areaAt(b.x, b.y + b.height).area, b.area);
     EXPECT_NE(unit.panel().areaAt(b.x - 1, b.y).area, b.area);
     EXPECT_NE(unit.panel().areaAt(b.x, b.y - 1).area, b.area);
+  }
+}
+
+// The names the module gives its areas, which the rig's flight loop clicks
+// by, and the boxes the panel says it installed for them (the unit sits at
+// its own size in the corner: panel pixels are its pixels).
+TEST(HoverMouse, ModuleAreaNamesAndTheInstalledBoxes) {
+  namespace area = kestrel::area;
+  const std::pair<area::Area, Box> named[] = {
+      {area::centreCrosshair, kCentreCrosshair}, {area::rightUp, kRightUp},       {area::rightDown, kRightDown},
+      {area::forwardUp, kForwardUp},             {area::forwardDown, kForwardDown}, {area::centreTurn, kCentreTurn},
+      {area::turnUp, kTurnUp},                   {area::turnDown, kTurnDown},     {area::heightUp, kHeightUp},
+      {area::heightDown, kHeightDown},           {area::guard, kGuardBox},        {area::hvr, kHvrBox},
+      {area::onOff, kSwitchBox},
+  };
+  Unit unit;
+  const std::vector<rig::MouseAreaInfo> areas = unit.panel().mouseAreas(unit.gauge());
+  ASSERT_EQ(areas.size(), std::size(named) + 1);
+  EXPECT_EQ(areas[area::parent].parent, -1);
+  EXPECT_EQ(std::vector<int>({areas[0].x, areas[0].y, areas[0].width, areas[0].height}),
+            std::vector<int>({0, 0, 367, 265}))
+      << "the parent is the whole unit";
+  for (const auto& [name, b] : named) {
+    SCOPED_TRACE(b.area);
+    EXPECT_EQ(name, b.area);
+    const rig::MouseAreaInfo& a = areas[static_cast<std::size_t>(b.area)];
+    EXPECT_EQ(a.area, b.area);
+    EXPECT_EQ(a.parent, area::parent);
+    EXPECT_EQ(std::vector<int>({a.x, a.y, a.width, a.height}), std::vector<int>({b.x, b.y, b.width, b.height}));
   }
 }
 

@@ -1,6 +1,11 @@
-// Mouse areas: mapping panel pixels into gauge pixels, the first child that
-// holds the point, repeats while held.
+// Mouse areas: the areas a gauge installed, in panel pixels; mapping panel
+// pixels into gauge pixels, the first child that holds the point, repeats
+// while held.
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "support.h"
 
@@ -38,6 +43,61 @@ TEST(Mouse, AreaUnderAPointIsTheFirstChildHoldingItElseItsParent) {
   EXPECT_EQ(panel.areaAt(10, 10).gauge, 0);
   EXPECT_EQ(panel.areaAt(10, 10).area, -1) << "a gauge without mouse areas";
   EXPECT_EQ(panel.areaAt(400, 400).gauge, -1);
+}
+
+TEST(Mouse, InstalledAreasInPanelPixelsWithTheirRecords) {
+  rig::Panel panel(scaled(), {});
+  EXPECT_TRUE(panel.mouseAreas(0).empty()) << "a gauge without mouse areas";
+  const std::vector<rig::MouseAreaInfo> areas = panel.mouseAreas(1);
+  struct Expect { int area, parent, x, y, width, height, cursor, help; std::uint32_t flags; } expected[] = {
+      {0, -1, 100, 50, 128, 96, -1, 99, 0},  // parent of 0, 0, 0, 0: the whole gauge
+      {1, 0, 120, 70, 20, 20, 5, 7, 0x20000000},
+      {2, 0, 120, 70, 60, 60, 1, 8, 0x20000000},
+      {3, 0, 180, 110, 20, 20, 2, 9, 0x20200000},
+      {4, 0, 100, 130, 20, 16, 5, 10, 0},
+      {5, 0, 200, 50, 28, 20, 5, 11, 0x20000000},
+  };
+  ASSERT_EQ(areas.size(), std::size(expected)) << "the end marks are no areas";
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    const rig::MouseAreaInfo& a = areas[i];
+    const Expect& e = expected[i];
+    SCOPED_TRACE(e.area);
+    EXPECT_EQ(a.area, e.area);
+    EXPECT_EQ(a.parent, e.parent);
+    EXPECT_EQ(std::vector<int>({a.x, a.y, a.width, a.height}), std::vector<int>({e.x, e.y, e.width, e.height}));
+    EXPECT_EQ(a.cursor, e.cursor);
+    EXPECT_EQ(a.helpId, e.help);
+    EXPECT_EQ(a.flags, e.flags);
+    EXPECT_EQ(panel.mouseArea(1, e.area).x, e.x) << "one area by its index";
+  }
+  for (int area : {-1, 6, 7, 8})  // 6 and 7 are the end marks
+    EXPECT_EQ(errorOf([&] { panel.mouseArea(1, area); }),
+              "gauge 1 (mouse) has no mouse area " + std::to_string(area) + " in its table");
+  EXPECT_NE(errorOf([&] { panel.mouseAreas(2); }), "");
+}
+
+// A box in panel pixels holds exactly the pixels areaAt maps into the area's
+// box in gauge pixels, at any scale.
+TEST(Mouse, PanelBoxesAreThePixelsThatMapIntoTheGaugeBoxes) {
+  // The gauge's table, its parent as the whole gauge.
+  struct Box { int x, y, width, height; } gaugeBoxes[] = {
+      {0, 0, 64, 48}, {10, 10, 10, 10}, {10, 10, 30, 30}, {40, 30, 10, 10}, {0, 40, 10, 8}, {50, 0, 14, 10}};
+  for (const char* size : {"", ", 128, 96", ", 100, 75", ", 37, 29", ", 200, 13"}) {
+    SCOPED_TRACE(size);
+    rig::Panel panel(panelOf(std::string("gauge00=rigtest!mouse, 7, 3") + size + "\n"), {});
+    const rig::GaugeInfo g = panel.gaugeInfo(0);
+    for (const rig::MouseAreaInfo& a : panel.mouseAreas(0)) {
+      const Box& b = gaugeBoxes[a.area];
+      for (int y = g.y; y < g.y + g.height; ++y)
+        for (int x = g.x; x < g.x + g.width; ++x) {
+          const rig::AreaView v = panel.areaAt(x, y);
+          const bool mapped =
+              v.gaugeX >= b.x && v.gaugeX < b.x + b.width && v.gaugeY >= b.y && v.gaugeY < b.y + b.height;
+          const bool boxed = x >= a.x && x < a.x + a.width && y >= a.y && y < a.y + a.height;
+          ASSERT_EQ(boxed, mapped) << "area " << a.area << " at " << x << "," << y;
+        }
+    }
+  }
 }
 
 TEST(Mouse, ClickReachesTheHandlerWithTheGaugePointAndHeader) {

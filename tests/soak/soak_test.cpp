@@ -118,7 +118,8 @@ class Soak {
     if (roll < 20) {
       // A click on one of the unit's boxes, most of them; else anywhere.
       if (random_() % 5 != 0) {
-        const Box& b = kHoverBoxes[random_() % std::size(kHoverBoxes)];
+        const int control = area::centreCrosshair + static_cast<int>(random_() % kHoverControls);
+        const rig::MouseAreaInfo b = panel.mouseArea(loop_->hoverGauge(), control);
         panel.click(b.x + static_cast<int>(random_() % b.width), b.y + static_cast<int>(random_() % b.height));
       } else {
         panel.click(static_cast<int>(random_() % 900), static_cast<int>(random_() % 320));
@@ -126,8 +127,9 @@ class Soak {
       ++tally_.clicks;
     } else if (roll < 23 && held_ == 0) {
       // A press held on a repeating box for up to three seconds.
-      const Box& b = kHoverBoxes[random_() % 10 + 1 < 10 ? random_() % 10 + 1 : 9];
-      panel.mouseDown(b.centreX(), b.centreY());
+      const int control = area::centreCrosshair + static_cast<int>(random_() % 10 + 1 < 10 ? random_() % 10 + 1 : 9);
+      const auto [x, y] = centreOf(panel, static_cast<area::Area>(control));
+      panel.mouseDown(x, y);
       held_ = 1 + static_cast<int>(random_() % (3 * kFps));
       ++tally_.holds;
     } else if (roll < 60) {
@@ -170,8 +172,8 @@ class Soak {
   void engageSequence() {
     const rig::Panel& p = loop_->panel();
     const int hover = loop_->hoverGauge();
-    if (p.element(hover, kSwitch).value == 0) loop_->click(rig::fly::HoverControl::onOff);
-    else if (p.element(hover, kGuard).value == 0) loop_->click(rig::fly::HoverControl::guard);
+    if (p.element(hover, order::onOffSwitch).value == 0) loop_->click(rig::fly::HoverControl::onOff);
+    else if (p.element(hover, order::guard).value == 0) loop_->click(rig::fly::HoverControl::guard);
     else loop_->click(rig::fly::HoverControl::hvr);
   }
 
@@ -179,14 +181,14 @@ class Soak {
     const rig::Panel& p = loop_->panel();
     const int hover = loop_->hoverGauge();
     const std::string at = "frame " + std::to_string(tally_.frames) + ": ";
-    const bool engaged = p.element(hover, kLegend).drawn;
-    if (engaged && p.element(hover, kGuard).image != 1) return at + "hold engaged with the guard closed";
+    const bool engaged = p.element(hover, order::hvrLegend).drawn;
+    if (engaged && p.element(hover, order::guard).image != 1) return at + "hold engaged with the guard closed";
     if (engaged) {
       ++tally_.engagedFrames;
       if (!wasEngaged_) ++tally_.engagements;
     }
     wasEngaged_ = engaged;
-    const rig::ElementView height = p.element(hover, kHoverHeight);
+    const rig::ElementView height = p.element(hover, order::hoverHeightReadout);
     if (!(height.value >= 10 && height.value <= 999))
       return at + "hover height " + std::to_string(height.value) + " after the joystick step";
     if (height.text.size() != 3) return at + "hover height reads '" + height.text + "'";
