@@ -13,6 +13,7 @@
 
 #if !defined(_WIN32)
 #include "rig/fly/gif.h"
+#include "rig/png.h"
 #endif
 #include "rig/fly/mission.h"
 #include "rig/fly/report.h"
@@ -118,7 +119,7 @@ int fly(const FlyArgs& a) {
 #if !defined(_WIN32)
   options.animationStepS = 1.0;  // shown for 0.1 s each: ten times real time
   options.snapshot = [&](const FlightLoop& loop, const std::string& file, const std::string&) {
-    writePng(loop.panel().render(), out / file);
+    writePng(loop.panel().render(), out / file, PngPacking::fast);
     snapshots.push_back(file);
   };
   options.animationFrame = [&](const FlightLoop& loop) { gif.add(loop.panel().render()); };
