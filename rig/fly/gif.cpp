@@ -28,10 +28,12 @@ class GifWriter::Lzw {
     newGeneration();
     emit(kClear);
     std::uint32_t prefix = data[0];
+    std::uint32_t* const table = table_.data();
+    std::uint32_t generation = generation_;
     for (std::size_t i = 1; i < count; ++i) {
       const std::uint32_t k = data[i];
-      std::uint32_t& entry = table_[prefix << 8 | k];
-      if (entry >> 12 == generation_) {
+      std::uint32_t& entry = table[prefix << 8 | k];
+      if (entry >> 12 == generation) {
         prefix = entry & 0xFFF;
         continue;
       }
@@ -39,10 +41,11 @@ class GifWriter::Lzw {
       if (next_ == kCodes) {
         emit(kClear);
         newGeneration();
+        generation = generation_;
         bits_ = kMinBits + 1;
         next_ = kFirst;
       } else {
-        entry = generation_ << 12 | next_++;
+        entry = generation << 12 | next_++;
         if (next_ > (1u << bits_) && bits_ < kMaxBits) ++bits_;
       }
       prefix = k;
@@ -235,25 +238,23 @@ void GifWriter::add(const Image& frame) {
   }
   if (right <= left) left = 0, top = 0, right = 1, bottom = 1;  // nothing moved: one pixel, as it is
 
-  // Each pixel's entry; `changed_` marks those that moved.
+  // Each pixel's entry, the moved ones mapped afresh; the runs of still ones
+  // are filled in below.
   const std::size_t rw = static_cast<std::size_t>(right - left), rh = static_cast<std::size_t>(bottom - top);
-  changed_.resize(rw * rh);
   line_.resize(rw * rh);
+  stillRuns_.clear();
   std::array<bool, 256> used{};
-  bool anyStill = false;
   for (std::size_t y = 0; y < rh; ++y) {
     const std::size_t at = (top + y) * w + left;
     const std::uint8_t* row = px + 4 * at;
     std::uint8_t* was = shown_.data() + 4 * at;
     std::uint8_t* entries = indices_.data() + at;
     std::uint8_t* line = line_.data() + y * rw;
-    std::uint8_t* moved = changed_.data() + y * rw;
     for (std::size_t x = 0; x < rw;) {
       const std::size_t same = first ? 0 : sameFromLeft(row + 4 * x, was + 4 * x, rw - x);
       if (same > 0) {
-        std::memcpy(line + x, entries + x, same);
-        std::memset(moved + x, 0, same);
-        anyStill = true;
+        stillRuns_.push_back({static_cast<std::uint32_t>(y * rw + x), static_cast<std::uint32_t>(same),
+                              static_cast<std::uint32_t>(at + x)});
         x += same;
         continue;
       }
@@ -261,7 +262,6 @@ void GifWriter::add(const Image& frame) {
       const std::uint8_t e = index(p[0], p[1], p[2]);
       entries[x] = line[x] = e;
       used[e] = true;
-      moved[x] = 1;
       ++x;
     }
     std::memcpy(was, row, 4 * rw);
@@ -270,12 +270,14 @@ void GifWriter::add(const Image& frame) {
   // unused, which also packs them into long runs; without one they are
   // written as they are.
   int transparent = -1;
-  if (anyStill)
+  if (!stillRuns_.empty())
     for (int i = 0; i < 256 && transparent < 0; ++i)
       if (!used[static_cast<std::size_t>(i)]) transparent = i;
-  if (transparent >= 0) {
-    const auto t = static_cast<std::uint8_t>(transparent);
-    for (std::size_t j = 0; j < line_.size(); ++j) line_[j] = changed_[j] ? line_[j] : t;
+  for (const StillRun& run : stillRuns_) {
+    if (transparent >= 0)
+      std::memset(line_.data() + run.at, transparent, run.length);
+    else
+      std::memcpy(line_.data() + run.at, indices_.data() + run.pixel, run.length);
   }
 
   std::vector<std::uint8_t> bytes;

@@ -43,7 +43,11 @@ class GifWriter {
   std::vector<std::int16_t> nearest_;  // by 15-bit colour, -1 not yet known
   std::vector<std::uint8_t> shown_;    // the last frame's pixels, RGBA
   std::vector<std::uint8_t> indices_;  // the palette entry each pixel shows
-  std::vector<std::uint8_t> changed_;  // of the rectangle being written: 1 where it moved
+  struct StillRun {
+    std::uint32_t at, length;  // in the rectangle being written, row after row
+    std::uint32_t pixel;       // where it starts in the frame
+  };
+  std::vector<StillRun> stillRuns_;
   std::vector<std::uint8_t> line_;     // the rectangle's entries, row after row
   std::unique_ptr<Lzw> lzw_;
   std::unique_ptr<std::FILE, Closer> out_;

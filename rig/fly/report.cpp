@@ -116,11 +116,57 @@ bool gnuplotAvailable() {
   return runProgram({"gnuplot", "-e", "set terminal pngcairo"}, "/dev/null") == 0;
 }
 
-std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, const std::vector<TraceRow>& trace,
-                                              const std::vector<Moment>& moments) {
+namespace {
+
+// The columns the plots read, and where a lean copy of the trace holds them.
+// A named column of trace.csv costs gnuplot an expression per point (two
+// signal-mask calls each): plots.gp, which a user runs again, reads the
+// trace by name; the rig's own run reads the copy by number, with the
+// masked points already NaN, and draws the same pictures in half the time.
+struct Series {
+  const char* named;  // the using spec on trace.csv
+  int column;         // its column in the lean copy (time is 1)
+};
+constexpr Series kHoverHeight{"'time_s':(column('on') > 0 ? column('hover_height_ft') : NaN)", 2};
+constexpr Series kHeight{"'time_s':'height_ft'", 3};
+constexpr Series kSetForward{"'time_s':(hold(column('set_forward_ms')))", 4};
+constexpr Series kForward{"'time_s':'forward_ms'", 5};
+constexpr Series kSetRight{"'time_s':(hold(column('set_right_ms')))", 6};
+constexpr Series kRight{"'time_s':'right_ms'", 7};
+constexpr Series kSetTurn{"'time_s':(hold(column('set_turn_degs')))", 8};
+constexpr Series kTurn{"'time_s':'turn_degs'", 9};
+constexpr Series kElevator{"'time_s':'elevator'", 10};
+constexpr Series kAileron{"'time_s':'aileron'", 11};
+constexpr Series kRudder{"'time_s':'rudder'", 12};
+constexpr Series kThrottle{"'time_s':'throttle'", 13};
+
+// The lean copy as a gnuplot data block: each value as trace.csv writes it,
+// so gnuplot reads the same numbers.
+std::string leanTrace(const std::vector<TraceRow>& trace) {
+  std::string block = "$trace << EOD\n";
+  char line[256];
+  const auto held = [](bool shown, const char* f, double v) { return shown ? format(f, v) : std::string("NaN"); };
+  for (const TraceRow& r : trace) {
+    std::snprintf(line, sizeof line, "%.4f,%s,%.3f,%s,%.4f,%s,%.4f,%s,%.4f,%d,%d,%d,%d\n", r.time,
+                  held(r.unit.on, "%.0f", r.unit.hoverHeightFt).c_str(), r.heightFt,
+                  held(r.holdFlying, "%.2f", r.unit.setForward).c_str(), r.forward,
+                  held(r.holdFlying, "%.2f", r.unit.setRight).c_str(), r.right,
+                  held(r.holdFlying, "%.2f", r.unit.setTurn).c_str(), r.turnRate, r.controls.elevator,
+                  r.controls.aileron, r.controls.rudder, r.controls.throttle);
+    block += line;
+  }
+  return block + "EOD\n";
+}
+
+std::string plotScript(const std::vector<TraceRow>& trace, const std::vector<Moment>& moments, bool lean) {
+  const auto use = [&](const Series& s) { return lean ? "1:" + std::to_string(s.column) : std::string(s.named); };
+  const std::string source = lean ? "$trace" : "'trace.csv'";
   std::ostringstream gp;
-  gp << "# Plots of trace.csv, made by rig fly; run again with: gnuplot plots.gp\n"
-        "set datafile separator ','\n"
+  if (lean)
+    gp << "# rig fly's own run of plots.gp, on a copy of the columns it reads\n" << leanTrace(trace);
+  else
+    gp << "# Plots of trace.csv, made by rig fly; run again with: gnuplot plots.gp\n";
+  gp << "set datafile separator ','\n"
         "set terminal pngcairo size 1100,420 font 'Sans,10'\n"
         "set grid lc rgb '#dddddd'\n"
         "set key top left opaque box lc rgb '#bbbbbb'\n"
@@ -153,48 +199,57 @@ std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, 
         "set ylabel 'ft'\n"
         "set yrange [0:*]\n"
         "plot @shade, \\\n"
-        "     'trace.csv' using 'time_s':(column('on') > 0 ? column('hover_height_ft') : NaN) with lines lw 2 lc rgb "
-        "'#d08000' "
+        "     " << source << " using " << use(kHoverHeight) << " with lines lw 2 lc rgb '#d08000' "
         "title 'hover height (unit)', \\\n"
-        "     '' using 'time_s':'height_ft' with lines lw 1.5 lc rgb '#0050a0' title 'height above ground'\n"
+        "     '' using " << use(kHeight) << " with lines lw 1.5 lc rgb '#0050a0' title 'height above ground'\n"
         "set yrange [*:*]\n"
         "\nset output 'speeds.png'\n"
         "set terminal pngcairo size 1100,820 font 'Sans,10'\n"
         "set multiplot layout 3,1 title 'Speeds against the unit''s set-points'\n"
         "set title 'Forward ground speed'\nset ylabel 'm/s'\n"
-        "plot @shade, 'trace.csv' using 'time_s':(hold(column('set_forward_ms'))) with steps lw 2 lc rgb '#d08000' "
-        "title 'set-point', '' using 'time_s':'forward_ms' with lines lc rgb '#0050a0' title 'forward'\n"
+        "plot @shade, " << source << " using " << use(kSetForward) << " with steps lw 2 lc rgb '#d08000' "
+        "title 'set-point', '' using " << use(kForward) << " with lines lc rgb '#0050a0' title 'forward'\n"
         "set title 'Right ground speed'\n"
-        "plot @shade, 'trace.csv' using 'time_s':(hold(column('set_right_ms'))) with steps lw 2 lc rgb '#d08000' "
-        "title 'set-point', '' using 'time_s':'right_ms' with lines lc rgb '#0050a0' title 'right'\n"
+        "plot @shade, " << source << " using " << use(kSetRight) << " with steps lw 2 lc rgb '#d08000' "
+        "title 'set-point', '' using " << use(kRight) << " with lines lc rgb '#0050a0' title 'right'\n"
         "set title 'Rate of turn'\nset ylabel 'deg/s'\n"
-        "plot @shade, 'trace.csv' using 'time_s':(hold(column('set_turn_degs'))) with steps lw 2 lc rgb '#d08000' "
-        "title 'set-point', '' using 'time_s':'turn_degs' with lines lc rgb '#0050a0' title 'turn rate'\n"
+        "plot @shade, " << source << " using " << use(kSetTurn) << " with steps lw 2 lc rgb '#d08000' "
+        "title 'set-point', '' using " << use(kTurn) << " with lines lc rgb '#0050a0' title 'turn rate'\n"
         "unset multiplot\n"
         "\nset output 'controls.png'\n"
         "set terminal pngcairo size 1100,900 font 'Sans,10'\n"
         "set multiplot layout 4,1 title 'Control positions (axis-event units): the pilot''s, then the unit''s'\n"
         "set ylabel 'units'\n"
         "set title 'Elevator (+ cyclic forward)'\n"
-        "plot @shade, 'trace.csv' using 'time_s':'elevator' with lines lc rgb '#0050a0' title 'elevator'\n"
+        "plot @shade, " << source << " using " << use(kElevator) << " with lines lc rgb '#0050a0' title 'elevator'\n"
         "set title 'Aileron (+ cyclic left)'\n"
-        "plot @shade, 'trace.csv' using 'time_s':'aileron' with lines lc rgb '#0050a0' title 'aileron'\n"
+        "plot @shade, " << source << " using " << use(kAileron) << " with lines lc rgb '#0050a0' title 'aileron'\n"
         "set title 'Rudder (+ left pedal)'\n"
-        "plot @shade, 'trace.csv' using 'time_s':'rudder' with lines lc rgb '#0050a0' title 'rudder'\n"
+        "plot @shade, " << source << " using " << use(kRudder) << " with lines lc rgb '#0050a0' title 'rudder'\n"
         "set title 'Throttle (collective, 0 bottom to 16384 top)'\n"
-        "plot @shade, 'trace.csv' using 'time_s':'throttle' with lines lc rgb '#0050a0' title 'throttle'\n"
+        "plot @shade, " << source << " using " << use(kThrottle) << " with lines lc rgb '#0050a0' title 'throttle'\n"
         "unset multiplot\n";
-  writeTextFile(dir / "plots.gp", gp.str());
+  return gp.str();
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, const std::vector<TraceRow>& trace,
+                                              const std::vector<Moment>& moments) {
+  writeTextFile(dir / "plots.gp", plotScript(trace, moments, false));
+  const std::filesystem::path lean = dir / "plots-run.gp";
+  writeTextFile(lean, plotScript(trace, moments, true));
   const std::filesystem::path log = dir / "gnuplot.log";
   // gnuplot reads and writes relative to its working folder: run it there.
-  const std::string script = std::filesystem::absolute(dir / "plots.gp").string();
+  const std::string script = std::filesystem::absolute(lean).string();
   const std::string cd = std::filesystem::absolute(dir).string();
   const int rc = runProgram({"gnuplot", "-e", "cd " + quote(cd), script}, log);
+  std::error_code ec;
+  std::filesystem::remove(lean, ec);
   if (rc != 0)
     throw Error("gnuplot failed on " + (dir / "plots.gp").string() +
                 (rc < 0 ? std::string(" (it could not be started)")
                         : " (exit " + std::to_string(rc) + ", see " + log.string() + ")"));
-  std::error_code ec;
   if (std::filesystem::file_size(log, ec) == 0) std::filesystem::remove(log, ec);
   return {dir / "height.png", dir / "speeds.png", dir / "controls.png"};
 }
