@@ -147,8 +147,9 @@ int fly(const FlyArgs& a) {
   in.snapshots = snapshots;
   if (kDraws) in.animation = "panel.gif";
   in.drawn = kDraws;
-  if (plots)
-    for (const auto& p : writePlots(out, flight.trace, flight.moments)) in.plots.push_back(p.filename().string());
+  // gnuplot draws while the other flights are flown.
+  std::optional<Plotting> plotting;
+  if (plots) plotting.emplace(out, flight.trace, flight.moments);
 
   // The same flight at the other frame rate, and the hover test in four
   // forms, all without drawing.
@@ -181,6 +182,8 @@ int fly(const FlyArgs& a) {
       c.calm = pitchOscillation(calm.trace, calm.engagedRow);
       in.hoverTests.push_back(c);
     }
+  if (plotting)
+    for (const auto& p : plotting->finish()) in.plots.push_back(p.filename().string());
   in.wallSeconds = seconds(began);
   writeTextFile(out / "report.md", reportMarkdown(in));
 

@@ -27,13 +27,14 @@ std::string format(const char* f, double v) {
   return buf;
 }
 
-// Runs a program found on PATH with its output sent to `log` (empty: kept);
-// gives its exit status, or -1 when it could not be started. The Win32 rig
-// makes no plots and starts nothing.
+// Starts a program found on PATH with its output sent to `log` (empty:
+// kept); gives its process id, or -1 when it could not be started. The Win32
+// rig makes no plots and starts nothing.
 #if defined(_WIN32)
-int runProgram(const std::vector<std::string>&, const std::filesystem::path&) { return -1; }
+long startProgram(const std::vector<std::string>&, const std::filesystem::path&) { return -1; }
+int waitProgram(long) { return -1; }
 #else
-int runProgram(const std::vector<std::string>& args, const std::filesystem::path& log) {
+long startProgram(const std::vector<std::string>& args, const std::filesystem::path& log) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -46,14 +47,23 @@ int runProgram(const std::vector<std::string>& args, const std::filesystem::path
   pid_t pid = 0;
   const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
+  return rc == 0 ? static_cast<long>(pid) : -1;
+}
+
+// Its exit status, or -1 when it could not be started or waited for.
+int waitProgram(long pid) {
+  if (pid < 0) return -1;
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  while (waitpid(static_cast<pid_t>(pid), &status, 0) < 0) {
     if (errno != EINTR) return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 #endif
+
+int runProgram(const std::vector<std::string>& args, const std::filesystem::path& log) {
+  return waitProgram(startProgram(args, log));
+}
 
 std::string quote(const std::string& s) {
   std::string out = "\"";
@@ -234,24 +244,42 @@ std::string plotScript(const std::vector<TraceRow>& trace, const std::vector<Mom
 
 }  // namespace
 
+Plotting::Plotting(const std::filesystem::path& dir, const std::vector<TraceRow>& trace,
+                   const std::vector<Moment>& moments)
+    : dir_(dir), lean_(dir / "plots-run.gp"), log_(dir / "gnuplot.log") {
+  writeTextFile(dir / "plots.gp", plotScript(trace, moments, false));
+  writeTextFile(lean_, plotScript(trace, moments, true));
+  // gnuplot reads and writes relative to its working folder: run it there.
+  const std::string script = std::filesystem::absolute(lean_).string();
+  const std::string cd = std::filesystem::absolute(dir).string();
+  pid_ = startProgram({"gnuplot", "-e", "cd " + quote(cd), script}, log_);
+}
+
+Plotting::~Plotting() {
+  if (!finished_) {
+    waitProgram(pid_);
+    std::error_code ec;
+    std::filesystem::remove(lean_, ec);
+  }
+}
+
+std::vector<std::filesystem::path> Plotting::finish() {
+  if (finished_) throw Error("the plots are already finished");
+  finished_ = true;
+  const int rc = waitProgram(pid_);
+  std::error_code ec;
+  std::filesystem::remove(lean_, ec);
+  if (rc != 0)
+    throw Error("gnuplot failed on " + (dir_ / "plots.gp").string() +
+                (pid_ < 0 ? std::string(" (it could not be started)")
+                          : " (exit " + std::to_string(rc) + ", see " + log_.string() + ")"));
+  if (std::filesystem::file_size(log_, ec) == 0) std::filesystem::remove(log_, ec);
+  return {dir_ / "height.png", dir_ / "speeds.png", dir_ / "controls.png"};
+}
+
 std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, const std::vector<TraceRow>& trace,
                                               const std::vector<Moment>& moments) {
-  writeTextFile(dir / "plots.gp", plotScript(trace, moments, false));
-  const std::filesystem::path lean = dir / "plots-run.gp";
-  writeTextFile(lean, plotScript(trace, moments, true));
-  const std::filesystem::path log = dir / "gnuplot.log";
-  // gnuplot reads and writes relative to its working folder: run it there.
-  const std::string script = std::filesystem::absolute(lean).string();
-  const std::string cd = std::filesystem::absolute(dir).string();
-  const int rc = runProgram({"gnuplot", "-e", "cd " + quote(cd), script}, log);
-  std::error_code ec;
-  std::filesystem::remove(lean, ec);
-  if (rc != 0)
-    throw Error("gnuplot failed on " + (dir / "plots.gp").string() +
-                (rc < 0 ? std::string(" (it could not be started)")
-                        : " (exit " + std::to_string(rc) + ", see " + log.string() + ")"));
-  if (std::filesystem::file_size(log, ec) == 0) std::filesystem::remove(log, ec);
-  return {dir / "height.png", dir / "speeds.png", dir / "controls.png"};
+  return Plotting(dir, trace, moments).finish();
 }
 
 std::string reportMarkdown(const ReportInputs& in) {
