@@ -12,29 +12,56 @@
 namespace rig::fly {
 
 // GIF's LZW for 8-bit entries: codes of 9 to 12 bits, least significant bit
-// first, a clear code when all 4096 are taken. The table is indexed by the
-// string's code and its next byte; a clear starts a new generation instead
-// of wiping it.
+// first, a clear code when all 4096 are taken. The strings are found in a
+// small open-addressed table by their code and next byte (64 KB: it stays in
+// the cache, where a table of every code and byte would not); a clear starts
+// a new generation instead of wiping it.
 class GifWriter::Lzw {
  public:
-  Lzw() : table_(std::size_t{kCodes} << 8, 0) {}
+  Lzw() : slots_(kSlots, 0), runs_(kCodes, 0) {}
 
   // The image data of `count` entries: the code size, the codes in blocks of
-  // at most 255 bytes, the empty block that ends them.
-  void encode(const std::uint8_t* data, std::size_t count, std::vector<std::uint8_t>& out) {
+  // at most 255 bytes, the empty block that ends them. The strings that go
+  // on with `run` (the frame's transparent entry, most of what is written)
+  // are kept apart in a table by code alone; -1 for none.
+  void encode(const std::uint8_t* data, std::size_t count, int run, std::vector<std::uint8_t>& out) {
     packed_.clear();
     bits_ = kMinBits + 1;
     next_ = kFirst;
     newGeneration();
     emit(kClear);
     std::uint32_t prefix = data[0];
-    std::uint32_t* const table = table_.data();
-    std::uint32_t generation = generation_;
+    std::uint64_t* const slots = slots_.data();
+    std::uint64_t generation = generation_;
+    std::uint32_t* const runs = runs_.data();
+    const std::uint32_t runByte = run < 0 ? 256 : static_cast<std::uint32_t>(run);  // 256: no byte
     for (std::size_t i = 1; i < count; ++i) {
-      const std::uint32_t k = data[i];
-      std::uint32_t& entry = table[prefix << 8 | k];
-      if (entry >> 12 == generation) {
-        prefix = entry & 0xFFF;
+      if (data[i] == runByte) {
+        std::uint32_t& entry = runs[prefix];
+        if (entry >> 12 == generation) {
+          prefix = entry & 0xFFF;
+          continue;
+        }
+        emit(prefix);
+        if (next_ == kCodes) {
+          emit(kClear);
+          newGeneration();
+          generation = generation_;
+          bits_ = kMinBits + 1;
+          next_ = kFirst;
+        } else {
+          entry = static_cast<std::uint32_t>(generation) << 12 | next_++;
+          if (next_ > (1u << bits_) && bits_ < kMaxBits) ++bits_;
+        }
+        prefix = runByte;
+        continue;
+      }
+      const std::uint32_t string = prefix << 8 | data[i];  // a code and its next byte: 20 bits
+      std::uint32_t at = (string * 2654435761u) >> (32 - kSlotBits);
+      std::uint64_t slot;
+      while ((slot = slots[at]) >> 32 == generation && (slot >> 12 & 0xFFFFF) != string) at = (at + 1) & (kSlots - 1);
+      if (slot >> 32 == generation) {
+        prefix = slot & 0xFFF;
         continue;
       }
       emit(prefix);
@@ -45,10 +72,10 @@ class GifWriter::Lzw {
         bits_ = kMinBits + 1;
         next_ = kFirst;
       } else {
-        entry = generation << 12 | next_++;
+        slots[at] = generation << 32 | std::uint64_t{string} << 12 | next_++;
         if (next_ > (1u << bits_) && bits_ < kMaxBits) ++bits_;
       }
-      prefix = k;
+      prefix = data[i];
     }
     emit(prefix);
     // The reader adds an entry for that last code and may widen its codes.
@@ -71,10 +98,15 @@ class GifWriter::Lzw {
  private:
   static constexpr std::uint32_t kMinBits = 8, kMaxBits = 12;
   static constexpr std::uint32_t kClear = 256, kEnd = 257, kFirst = 258, kCodes = 4096;
+  static constexpr std::uint32_t kSlotBits = 13, kSlots = 1u << kSlotBits;
+  static_assert(kSlots >= 2 * kCodes);  // at most half full: short probes
 
+  // A slot holds generation << 32 | string << 12 | code, an entry of the run
+  // table generation << 12 | code; one of an older generation is free.
   void newGeneration() {
     if (++generation_ == (1u << 20)) {
-      std::fill(table_.begin(), table_.end(), 0);
+      std::fill(slots_.begin(), slots_.end(), 0);
+      std::fill(runs_.begin(), runs_.end(), 0);
       generation_ = 1;
     }
   }
@@ -89,7 +121,8 @@ class GifWriter::Lzw {
     }
   }
 
-  std::vector<std::uint32_t> table_;  // generation << 12 | code; 0 never valid
+  std::vector<std::uint64_t> slots_;
+  std::vector<std::uint32_t> runs_;
   std::uint32_t generation_ = 0;
   std::uint32_t bits_ = kMinBits + 1, next_ = kFirst;
   std::uint64_t accumulator_ = 0;
@@ -102,9 +135,11 @@ namespace {
 inline int key(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3); }
 
 // How many of n RGBA pixels from the start (from the end) are the same in a
-// and b, compared two at a time.
+// and b.
 std::size_t sameFromLeft(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
   std::size_t x = 0;
+  // Long still runs sixteen pixels at a time first.
+  while (x + 16 <= n && std::memcmp(a + 4 * x, b + 4 * x, 64) == 0) x += 16;
   for (; x + 2 <= n; x += 2) {
     std::uint64_t u, v;
     std::memcpy(&u, a + 4 * x, 8);
@@ -292,7 +327,7 @@ void GifWriter::add(const Image& frame) {
   little16(bytes, right - left);
   little16(bytes, bottom - top);
   bytes.push_back(0);  // no colour table of its own, not interlaced
-  lzw_->encode(line_.data(), line_.size(), bytes);
+  lzw_->encode(line_.data(), line_.size(), transparent, bytes);
   put(bytes.data(), bytes.size());
   ++frames_;
 }
