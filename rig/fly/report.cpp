@@ -151,13 +151,13 @@ constexpr Series kRudder{"'time_s':'rudder'", 12};
 constexpr Series kThrottle{"'time_s':'throttle'", 13};
 
 // The lean copy as a gnuplot data block: each value as trace.csv writes it,
-// so gnuplot reads the same numbers.
+// so gnuplot reads the same numbers, the fields parted by blanks.
 std::string leanTrace(const std::vector<TraceRow>& trace) {
   std::string block = "$trace << EOD\n";
   char line[256];
   const auto held = [](bool shown, const char* f, double v) { return shown ? format(f, v) : std::string("NaN"); };
   for (const TraceRow& r : trace) {
-    std::snprintf(line, sizeof line, "%.4f,%s,%.3f,%s,%.4f,%s,%.4f,%s,%.4f,%d,%d,%d,%d\n", r.time,
+    std::snprintf(line, sizeof line, "%.4f %s %.3f %s %.4f %s %.4f %s %.4f %d %d %d %d\n", r.time,
                   held(r.unit.on, "%.0f", r.unit.hoverHeightFt).c_str(), r.heightFt,
                   held(r.holdFlying, "%.2f", r.unit.setForward).c_str(), r.forward,
                   held(r.holdFlying, "%.2f", r.unit.setRight).c_str(), r.right,
@@ -176,8 +176,10 @@ std::string plotScript(const std::vector<TraceRow>& trace, const std::vector<Mom
     gp << "# rig fly's own run of plots.gp, on a copy of the columns it reads\n" << leanTrace(trace);
   else
     gp << "# Plots of trace.csv, made by rig fly; run again with: gnuplot plots.gp\n";
-  gp << "set datafile separator ','\n"
-        "set terminal pngcairo size 1100,420 font 'Sans,10'\n"
+  // The copy's fields are parted by blanks, which gnuplot splits faster than
+  // a separator it looks up character by character.
+  if (!lean) gp << "set datafile separator ','\n";
+  gp << "set terminal pngcairo size 1100,420 font 'Sans,10'\n"
         "set grid lc rgb '#dddddd'\n"
         "set key top left opaque box lc rgb '#bbbbbb'\n"
         "set xlabel 'time (s)'\n"
