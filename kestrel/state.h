@@ -6,6 +6,7 @@
 
 #include "host/gauge.h"
 #include "host/module.h"
+#include "kestrel/parameters.h"
 #include "platform/joystick.h"
 
 // All of it lives in the module itself: declared hidden, each use is one
@@ -87,10 +88,6 @@ inline void sendKeyEvent(std::uint32_t id, std::int32_t value) {
   if (s != nullptr && s->keyEvent != nullptr) s->keyEvent(id, static_cast<std::uint32_t>(value));
 }
 
-// Parameter text: position of `name` (none: -1, hidden behind a comment
-// character: -1), and the decimal number that begins at `text` (0 if none).
-long findParameter(const char* text, const char* name);
-double readNumber(const char* text);
 
 void readGains(const gauge::GaugeHeader* gauge);
 void resetState();

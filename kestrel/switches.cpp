@@ -24,6 +24,7 @@ constexpr double kHeightStep = 1;
 constexpr double kEngageLimit = 20.5761316872428;
 
 constexpr char kDefAlt[] = "defAlt";
+static_assert(kDefAltName == kDefAlt);
 
 // A value beyond the bounds (the joystick can leave one) goes to the nearer
 // bound at the next nudge in either direction.

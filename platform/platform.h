@@ -7,7 +7,7 @@
 namespace platform {
 
 // Top-level window of the given class, or null. Win32: FindWindowA. Linux: the
-// window the panel host announced (host_side.h).
+// window the panel host announced (rig/platform_side/host_registry.h).
 void* findHostWindow(const char* windowClass);
 
 // A library by module name, with the platform's default extension and search

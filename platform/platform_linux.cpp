@@ -1,5 +1,5 @@
 // Linux platform calls of the modules: the host window and the scripted
-// joystick come from the host process's registry (host_side.h), libraries
+// joystick come from the host process's registry (registry.h), libraries
 // from dlopen.
 
 #include <dlfcn.h>

@@ -1,7 +1,7 @@
 // The one record through which a Linux module reaches its host process: the
-// host executable defines it (host_side.cpp, exported from the executable),
-// the module finds it by name with dlsym(RTLD_DEFAULT) and reads it. Both
-// sides are built from this header in the same build.
+// executable defines it (rig/platform_side/host_registry.cpp, exported), the
+// module's platform calls find it by name with dlsym(RTLD_DEFAULT) and read
+// it. Both sides are built from this header in the same build.
 #pragma once
 
 #include <cstdint>

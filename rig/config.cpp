@@ -7,16 +7,11 @@
 #include <set>
 #include <sstream>
 
+#include "rig/lines.h"
 #include "rig/panel.h"
 
 namespace rig {
 namespace {
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -48,157 +43,185 @@ const std::set<std::string, std::less<>> kIgnoredKeys = {
     "alpha", "child_3d", "render_3d_window", "type", "no_luminous", "night_colors",
     "luminous_colors", "size", "no_autopan", "no_autoswitch"};
 
+// "window12", "gauge03": the prefix and a number.
+bool numbered(std::string_view s, std::string_view prefix) {
+  return s.starts_with(prefix) && s.size() > prefix.size() &&
+         std::all_of(s.begin() + static_cast<std::ptrdiff_t>(prefix.size()), s.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+std::string_view stripComment(std::string_view v) {
+  std::size_t c = v.find("//");
+  return trim(c == std::string_view::npos ? v : v.substr(0, c));
+}
+
+// One configuration, line by line: section headers, the rig's own keys and
+// each window's size, colour and gauges.
+class PanelConfigReader {
+ public:
+  explicit PanelConfigReader(std::string_view source) : source_(source) {}
+
+  PanelConfig read(std::string_view text) {
+    Lines lines(text);
+    std::string_view raw;
+    while (lines.next(raw)) {
+      lineNo_ = lines.number();
+      if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+      std::string_view line = trim(raw);
+      if (line.empty() || line.starts_with("//") || line.starts_with(";")) continue;
+      if (line.front() == '[') {
+        readSection(line);
+        continue;
+      }
+      if (section_ == Section::other) continue;
+      std::size_t eq = line.find('=');
+      if (eq == std::string_view::npos) throw fail("expected key=value, found '" + std::string(line) + "'");
+      std::string key = lower(trim(line.substr(0, eq)));
+      std::string_view value = trim(line.substr(eq + 1));
+      if (section_ == Section::none) throw fail("'" + key + "' stands outside any section");
+      if (section_ == Section::rig) readRigKey(key, value);
+      else readWindowKey(key, value, config_.windows.back());
+    }
+    return std::move(config_);
+  }
+
+ private:
+  enum class Section { none, window, rig, other };
+
+  Error fail(const std::string& reason) const {
+    return Error(std::string(source_) + ":" + std::to_string(lineNo_) + ": " + reason);
+  }
+
+  void readSection(std::string_view line) {
+    std::size_t close = line.find(']');
+    if (close == std::string_view::npos) throw fail("section header without ']'");
+    if (!trim(line.substr(close + 1)).empty() && !trim(line.substr(close + 1)).starts_with("//"))
+      throw fail("text after the section header");
+    std::string name(trim(line.substr(1, close - 1)));
+    std::string lname = lower(name);
+    if (numbered(lname, "window")) {
+      std::optional<int> parsed = parseInt(std::string_view(lname).substr(6));
+      if (!parsed) throw fail("[" + name + "]: window number out of range");
+      int number = *parsed;
+      if (!windowNumbers_.insert(number).second) throw fail("[" + name + "] appears twice");
+      PanelWindow w;
+      w.name = name;
+      w.number = number;
+      config_.windows.push_back(std::move(w));
+      gaugeKeys_.clear();
+      section_ = Section::window;
+    } else if (lname == "rig") {
+      section_ = Section::rig;
+    } else {
+      section_ = Section::other;  // views, titles, virtual cockpits: not the rig's
+    }
+  }
+
+  void readRigKey(const std::string& key, std::string_view value) {
+    if (key != "modules" && key != "modules_win32") throw fail("unknown key '" + key + "' in [Rig]");
+    std::string_view dir = stripComment(value);
+    if (dir.empty()) throw fail(key + "= names no folder");
+    const bool own = key == kOwnModulesKey;
+    if (own || (key == "modules" && !ownModules_)) config_.moduleDir = std::filesystem::path(std::string(dir));
+    ownModules_ = ownModules_ || own;
+  }
+
+  void readWindowKey(const std::string& key, std::string_view value, PanelWindow& window) {
+    if (key == "size_mm" || key == "background_size") readSize(key, stripComment(value), window);
+    else if (key == "background_color") readBackground(stripComment(value), window);
+    else if (numbered(key, "gauge")) readGauge(key, value, window);
+    else if (kIgnoredKeys.count(key) == 0) throw fail("unknown key '" + key + "' in [" + window.name + "]");
+  }
+
+  void readSize(const std::string& key, std::string_view v, PanelWindow& window) {
+    std::size_t comma = v.find(',');
+    auto w = parseInt(v.substr(0, comma));
+    auto h = comma == std::string_view::npos ? std::nullopt : parseInt(v.substr(comma + 1));
+    if (!w || !h || *w <= 0 || *h <= 0) throw fail(key + " needs two positive whole numbers W,H, found '" + std::string(v) + "'");
+    window.width = *w;
+    window.height = *h;
+  }
+
+  void readBackground(std::string_view v, PanelWindow& window) {
+    int rgb[3];
+    for (int i = 0; i < 3; ++i) {
+      std::size_t comma = v.find(',');
+      auto c = parseInt(v.substr(0, comma));
+      if (!c || *c < 0 || *c > 255 || (i < 2 && comma == std::string_view::npos) || (i == 2 && comma != std::string_view::npos))
+        throw fail("background_color needs three numbers 0 to 255, R,G,B");
+      rgb[i] = *c;
+      v = comma == std::string_view::npos ? std::string_view{} : v.substr(comma + 1);
+    }
+    window.background = static_cast<std::uint32_t>(rgb[0] | (rgb[1] << 8) | (rgb[2] << 16));
+  }
+
+  // gaugeNN=module!gauge, x, y[, width[, height[, parameters]]]
+  void readGauge(const std::string& key, std::string_view value, PanelWindow& window) {
+    if (!gaugeKeys_.insert(key).second) throw fail(key + " appears twice in [" + window.name + "]");
+    std::string_view rest;
+    std::vector<std::string_view> fields = gaugeFields(value, rest);
+    GaugePlacement g;
+    g.line = lineNo_;
+    std::string_view ref = fields[0];
+    std::size_t bang = ref.find('!');
+    if (bang == std::string_view::npos) throw fail(key + ": expected module!gauge, found '" + std::string(ref) + "'");
+    g.module = std::string(trim(ref.substr(0, bang)));
+    g.gauge = std::string(trim(ref.substr(bang + 1)));
+    if (g.module.empty()) throw fail(key + ": no module name before '!'");
+    if (g.gauge.empty()) throw fail(key + ": no gauge name after '!'");
+    if (g.module.find_first_of("/\\:") != std::string::npos) throw fail(key + ": module name '" + g.module + "' is a path, not a name");
+    if (fields.size() < 3) throw fail(key + ": needs a position x, y after the gauge name");
+    static const char* names[] = {"", "x", "y", "width", "height"};
+    int* slots[] = {nullptr, &g.x, &g.y, &g.width, &g.height};
+    for (std::size_t i = 1; i < fields.size(); ++i) {
+      if (i >= 3 && fields[i].empty()) continue;  // blank: from the gauge's own size
+      auto v = parseInt(fields[i]);
+      if (!v) throw fail(key + ": " + names[i] + " '" + std::string(fields[i]) + "' is not a whole number");
+      if (i >= 3 && *v <= 0) throw fail(key + ": " + names[i] + " must be positive, found " + std::to_string(*v));
+      *slots[i] = *v;
+    }
+    g.parameters = std::string(trim(rest));
+    window.gauges.push_back(std::move(g));
+  }
+
+  // Fields up to the height may carry a trailing comment; the parameter
+  // text after them (`rest`) is the gauge's, comment marks and all.
+  static std::vector<std::string_view> gaugeFields(std::string_view value, std::string_view& rest) {
+    std::vector<std::string_view> fields;
+    rest = value;
+    while (fields.size() < 5) {
+      std::size_t comma = rest.find(',');
+      std::size_t comment = rest.find("//");
+      if (comment != std::string_view::npos && (comma == std::string_view::npos || comment < comma)) {
+        fields.push_back(trim(rest.substr(0, comment)));
+        rest = {};
+        break;
+      }
+      if (comma == std::string_view::npos) {
+        fields.push_back(trim(rest));
+        rest = {};
+        break;
+      }
+      fields.push_back(trim(rest.substr(0, comma)));
+      rest = rest.substr(comma + 1);
+      if (fields.size() == 5) break;
+    }
+    return fields;
+  }
+
+  std::string_view source_;
+  PanelConfig config_;
+  Section section_ = Section::none;
+  std::set<int> windowNumbers_;
+  std::set<std::string> gaugeKeys_;
+  bool ownModules_ = false;  // the build's own modules key was seen
+  int lineNo_ = 0;
+};
+
 }  // namespace
 
 PanelConfig parsePanelConfig(std::string_view text, std::string_view source) {
-  PanelConfig config;
-  enum class Section { none, window, rig, other } section = Section::none;
-  std::set<int> windowNumbers;
-  std::set<std::string> gaugeKeys;
-  bool ownModules = false;
-  int lineNo = 0;
-  std::size_t pos = 0;
-  auto fail = [&](const std::string& reason) {
-    return Error(std::string(source) + ":" + std::to_string(lineNo) + ": " + reason);
-  };
-  while (pos <= text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view raw = text.substr(pos, end - pos);
-    pos = end + 1;
-    ++lineNo;
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    std::string_view line = trim(raw);
-    if (line.empty() || line.starts_with("//") || line.starts_with(";")) {
-      if (end == text.size()) break;
-      continue;
-    }
-    if (line.front() == '[') {
-      std::size_t close = line.find(']');
-      if (close == std::string_view::npos) throw fail("section header without ']'");
-      if (!trim(line.substr(close + 1)).empty() && !trim(line.substr(close + 1)).starts_with("//"))
-        throw fail("text after the section header");
-      std::string name(trim(line.substr(1, close - 1)));
-      std::string lname = lower(name);
-      if (lname.starts_with("window") && lname.size() > 6 &&
-          std::all_of(lname.begin() + 6, lname.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-        std::optional<int> parsed = parseInt(std::string_view(lname).substr(6));
-        if (!parsed) throw fail("[" + name + "]: window number out of range");
-        int number = *parsed;
-        if (!windowNumbers.insert(number).second) throw fail("[" + name + "] appears twice");
-        PanelWindow w;
-        w.name = name;
-        w.number = number;
-        config.windows.push_back(std::move(w));
-        gaugeKeys.clear();
-        section = Section::window;
-      } else if (lname == "rig") {
-        section = Section::rig;
-      } else {
-        section = Section::other;  // views, titles, virtual cockpits: not the rig's
-      }
-      if (end == text.size()) break;
-      continue;
-    }
-    if (section == Section::other) {
-      if (end == text.size()) break;
-      continue;
-    }
-    std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos) throw fail("expected key=value, found '" + std::string(line) + "'");
-    std::string key = lower(trim(line.substr(0, eq)));
-    std::string_view value = trim(line.substr(eq + 1));
-    if (section == Section::none) throw fail("'" + key + "' stands outside any section");
-    auto stripComment = [](std::string_view v) {
-      std::size_t c = v.find("//");
-      return trim(c == std::string_view::npos ? v : v.substr(0, c));
-    };
-    if (section == Section::rig) {
-      if (key == "modules" || key == "modules_win32") {
-        std::string_view dir = stripComment(value);
-        if (dir.empty()) throw fail(key + "= names no folder");
-        const bool own = key == kOwnModulesKey;
-        if (own || (key == "modules" && !ownModules)) config.moduleDir = std::filesystem::path(std::string(dir));
-        ownModules = ownModules || own;
-      } else {
-        throw fail("unknown key '" + key + "' in [Rig]");
-      }
-      if (end == text.size()) break;
-      continue;
-    }
-    PanelWindow& window = config.windows.back();
-    if (key == "size_mm" || key == "background_size") {
-      std::string_view v = stripComment(value);
-      std::size_t comma = v.find(',');
-      auto w = parseInt(v.substr(0, comma));
-      auto h = comma == std::string_view::npos ? std::nullopt : parseInt(v.substr(comma + 1));
-      if (!w || !h || *w <= 0 || *h <= 0) throw fail(key + " needs two positive whole numbers W,H, found '" + std::string(v) + "'");
-      window.width = *w;
-      window.height = *h;
-    } else if (key == "background_color") {
-      std::string_view v = stripComment(value);
-      int rgb[3];
-      for (int i = 0; i < 3; ++i) {
-        std::size_t comma = v.find(',');
-        auto c = parseInt(v.substr(0, comma));
-        if (!c || *c < 0 || *c > 255 || (i < 2 && comma == std::string_view::npos) || (i == 2 && comma != std::string_view::npos))
-          throw fail("background_color needs three numbers 0 to 255, R,G,B");
-        rgb[i] = *c;
-        v = comma == std::string_view::npos ? std::string_view{} : v.substr(comma + 1);
-      }
-      window.background = static_cast<std::uint32_t>(rgb[0] | (rgb[1] << 8) | (rgb[2] << 16));
-    } else if (key.starts_with("gauge") && key.size() > 5 &&
-               std::all_of(key.begin() + 5, key.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-      if (!gaugeKeys.insert(key).second) throw fail(key + " appears twice in [" + window.name + "]");
-      // Fields up to the height may carry a trailing comment; the parameter
-      // text after them is the gauge's, comment marks and all.
-      std::vector<std::string_view> fields;
-      std::string_view rest = value;
-      while (fields.size() < 5) {
-        std::size_t comma = rest.find(',');
-        std::size_t comment = rest.find("//");
-        if (comment != std::string_view::npos && (comma == std::string_view::npos || comment < comma)) {
-          fields.push_back(trim(rest.substr(0, comment)));
-          rest = {};
-          break;
-        }
-        if (comma == std::string_view::npos) {
-          fields.push_back(trim(rest));
-          rest = {};
-          break;
-        }
-        fields.push_back(trim(rest.substr(0, comma)));
-        rest = rest.substr(comma + 1);
-        if (fields.size() == 5) break;
-      }
-      GaugePlacement g;
-      g.line = lineNo;
-      std::string_view ref = fields[0];
-      std::size_t bang = ref.find('!');
-      if (bang == std::string_view::npos) throw fail(key + ": expected module!gauge, found '" + std::string(ref) + "'");
-      g.module = std::string(trim(ref.substr(0, bang)));
-      g.gauge = std::string(trim(ref.substr(bang + 1)));
-      if (g.module.empty()) throw fail(key + ": no module name before '!'");
-      if (g.gauge.empty()) throw fail(key + ": no gauge name after '!'");
-      if (g.module.find_first_of("/\\:") != std::string::npos) throw fail(key + ": module name '" + g.module + "' is a path, not a name");
-      if (fields.size() < 3) throw fail(key + ": needs a position x, y after the gauge name");
-      static const char* names[] = {"", "x", "y", "width", "height"};
-      int* slots[] = {nullptr, &g.x, &g.y, &g.width, &g.height};
-      for (std::size_t i = 1; i < fields.size(); ++i) {
-        if (i >= 3 && fields[i].empty()) continue;  // blank: from the gauge's own size
-        auto v = parseInt(fields[i]);
-        if (!v) throw fail(key + ": " + names[i] + " '" + std::string(fields[i]) + "' is not a whole number");
-        if (i >= 3 && *v <= 0) throw fail(key + ": " + names[i] + " must be positive, found " + std::to_string(*v));
-        *slots[i] = *v;
-      }
-      g.parameters = std::string(trim(rest));
-      window.gauges.push_back(std::move(g));
-    } else if (kIgnoredKeys.count(key) == 0) {
-      throw fail("unknown key '" + key + "' in [" + window.name + "]");
-    }
-    if (end == text.size()) break;
-  }
-  return config;
+  return PanelConfigReader(source).read(text);
 }
 
 PanelConfig loadPanelConfig(const std::filesystem::path& file) {

@@ -36,17 +36,17 @@ void GAUGE_CALL serveGenerate(gauge::ElementHeader*, std::uint32_t) {}
 
 void GAUGE_CALL serveInstall(gauge::ElementHeader* root, void*) {
   CallScope* s = tScope;
-  if (!s || !s->instance || !s->host->pendingError.empty()) return;
+  if (!s || !s->instance || !s->core->pendingError.empty()) return;
   try {
-    s->host->installTree(*s->instance, root);
+    s->core->installTree(*s->instance, root);
   } catch (const std::exception& e) {
-    s->host->pendingError = e.what();  // thrown once the module has returned
+    s->core->pendingError = e.what();  // thrown once the module has returned
   }
 }
 
 void GAUGE_CALL serveUpdate(gauge::ElementHeader*) {
   CallScope* s = tScope;
-  if (s && s->instance) s->host->updateTree(*s->instance);
+  if (s && s->instance) s->core->updateTree(*s->instance);
 }
 
 void GAUGE_CALL serveDraw(gauge::ElementHeader*) {
@@ -56,16 +56,16 @@ void GAUGE_CALL serveDraw(gauge::ElementHeader*) {
 
 void GAUGE_CALL serveKill(gauge::ElementHeader*) {
   CallScope* s = tScope;
-  if (s && s->instance) s->host->killTree(*s->instance);
+  if (s && s->instance) s->core->killTree(*s->instance);
 }
 
 void GAUGE_CALL serveMouseInstall(gauge::MouseArea* table, gauge::GaugeHeader*, gauge::PixelSize size) {
   CallScope* s = tScope;
-  if (!s || !s->instance || !s->host->pendingError.empty()) return;
+  if (!s || !s->instance || !s->core->pendingError.empty()) return;
   try {
-    s->host->installMouse(*s->instance, table, size);
+    s->core->installMouse(*s->instance, table, size);
   } catch (const std::exception& e) {
-    s->host->pendingError = e.what();
+    s->core->pendingError = e.what();
   }
 }
 
@@ -82,14 +82,14 @@ void GAUGE_CALL serveMouseUnregister(gauge::MouseArea* table, gauge::GaugeHeader
 void GAUGE_CALL serveKeyEvent(std::uint32_t id, std::uint32_t value) {
   CallScope* s = tScope;
   if (!s) return;
-  Host& h = *s->host;
+  PanelCore& h = *s->core;
   if (h.options.recordKeyEvents) h.keys.push_back({h.frame, id, static_cast<std::int32_t>(value)});
   if (h.options.keyEventSink) h.options.keyEventSink(KeyEvent{h.frame, id, static_cast<std::int32_t>(value)});
 }
 
 void GAUGE_CALL serveVariableLookup(gauge::ModuleVar* var) {
   CallScope* s = tScope;
-  if (s && var) var->value = s->host->variables.get(var->id);
+  if (s && var) var->value = s->core->variables.get(var->id);
 }
 
 constexpr gauge::PanelServices makeServices() {
@@ -112,8 +112,8 @@ constexpr gauge::PanelServices makeServices() {
 // Modules hold a pointer to it between calls; it never changes.
 gauge::PanelServices gServices = makeServices();
 
-inline void lookup(Host& host, gauge::ModuleVar& var) {
-  if (var.id != 0) var.value = host.variables.get(var.id);
+inline void lookup(PanelCore& core, gauge::ModuleVar& var) {
+  if (var.id != 0) var.value = core.variables.get(var.id);
 }
 
 inline double callElement(const Instance& inst, gauge::ElementCallback cb, gauge::ElementHeader* e,
@@ -141,12 +141,12 @@ double tableRotation(const gauge::NonlinearityEntry* t, int n, double v) {
   return (t[n - 1].value - t[0].value) * (v - t[0].value) > 0 ? t[n - 1].angle : t[0].angle;
 }
 
-bool failedByList(const Host& host, const gauge::FailureRecord* list) {
-  if (!list || host.activeFailures.empty()) return false;
+bool failedByList(const PanelCore& core, const gauge::FailureRecord* list) {
+  if (!list || core.activeFailures.empty()) return false;
   for (int i = 0; i < kMaxFailureRecords; ++i) {
     const gauge::FailureRecord& r = list[i];
     if (r.failureId == 0 && r.action == 0) break;
-    if (r.action == gauge::kFailureNotDrawn && host.failureActive(r.failureId)) return true;
+    if (r.action == gauge::kFailureNotDrawn && core.failureActive(r.failureId)) return true;
   }
   return false;
 }
@@ -155,7 +155,7 @@ bool failedByList(const Host& host, const gauge::FailureRecord* list) {
 
 gauge::PanelServices* servicesTable() { return &gServices; }
 
-CallScope::CallScope(Host& h, Instance* inst, Canvas* c) : host(&h), instance(inst), canvas(c), previous(tScope) {
+CallScope::CallScope(PanelCore& h, Instance* inst, Canvas* c) : core(&h), instance(inst), canvas(c), previous(tScope) {
   if (inst && inst->header)
     inst->header->parameters = inst->placement.parameters.empty() ? nullptr : inst->placement.parameters.c_str();
   tScope = this;
@@ -163,21 +163,17 @@ CallScope::CallScope(Host& h, Instance* inst, Canvas* c) : host(&h), instance(in
 CallScope::~CallScope() { tScope = previous; }
 CallScope* currentScope() { return tScope; }
 
-bool Host::failureActive(int id) const {
+bool PanelCore::failureActive(int id) const {
   return std::find(activeFailures.begin(), activeFailures.end(), id) != activeFailures.end();
 }
 
 // ---------------------------------------------------------------- install
 
-void Host::installTree(Instance& inst, gauge::ElementHeader* root) {
-  inst.elements.clear();
-  inst.treeInstalled = false;
-  const std::uint16_t lang = static_cast<std::uint16_t>(options.languagePreference);
-  // The services hand over the first root element; the header names the list.
-  gauge::ElementHeader* const* rootList = inst.header->elements;
-  gauge::ElementHeader* const single[2] = {root, nullptr};
-  if (!rootList || (root && rootList[0] != root)) rootList = single;
+namespace {
 
+// The tree's elements in drawing order: each list in turn, an element's
+// nested list right after it.
+void collectElements(Instance& inst, gauge::ElementHeader* const* rootList) {
   struct Frame { gauge::ElementHeader* const* list; int depth; int at; };
   std::vector<Frame> stack{{rootList, 0, 0}};
   while (!stack.empty()) {
@@ -199,84 +195,100 @@ void Host::installTree(Instance& inst, gauge::ElementHeader* root) {
     inst.elements.push_back(std::move(s));
     if (e->nested) stack.push_back({e->nested, depth + 1, 0});
   }
+}
 
-  for (std::size_t i = 0; i < inst.elements.size(); ++i) {
-    ElementState& s = inst.elements[i];
-    gauge::ElementHeader* e = s.element;
-    auto where = [&] { return elementLabel(inst, i + 1); };
-    auto bitmap = [&](int id) -> const Bitmap* { return &inst.module->bitmap(id, lang); };
-    switch (s.kind) {
-      case gauge::kStaticImage:
-        if (e->bitmapId > 0) s.bitmap = bitmap(e->bitmapId);
-        break;
-      case gauge::kNeedle: {
-        auto* n = reinterpret_cast<gauge::NeedleElement*>(e);
-        if (e->bitmapId > 0) s.bitmap = bitmap(e->bitmapId);
-        if (n->tableEntries < 0 || n->tableEntries > 256 || (n->tableEntries > 0 && !n->table))
-          throw Error(where() + ": needle table of " + std::to_string(n->tableEntries) + " entries is not usable");
-        if (n->tableEntries > 0) {
-          // Each entry's rotation: the point seen from the pivot, less the
-          // direction the needle has in its bitmap; unwrapped so that the
-          // scale keeps the sense of its first step.
-          double axis = 0;
-          bool axisGiven = (n->axisPoint.x != 0 || n->axisPoint.y != 0) &&
-                           (n->axisPoint.x != e->offset.x || n->axisPoint.y != e->offset.y);
-          if (axisGiven) axis = degrees(std::atan2(n->axisPoint.y - e->offset.y, n->axisPoint.x - e->offset.x));
-          double sense = 0;
-          for (int k = 0; k < n->tableEntries; ++k) {
-            gauge::NonlinearityEntry& t = n->table[k];
-            if (t.angle != 0) continue;  // given by the gauge
-            double raw = degrees(std::atan2(t.point.y - e->position.y, t.point.x - e->position.x)) - axis;
-            if (k == 0) {
-              t.angle = wrap180(raw);
-              if (t.angle == 0) t.angle = 0;  // no negative zero
-              continue;
-            }
-            double step = wrap180(raw - n->table[k - 1].angle);
-            if (sense == 0 && step != 0) sense = step > 0 ? 1 : -1;
-            if (sense > 0 && step < 0) step += 360;
-            if (sense < 0 && step > 0) step -= 360;
-            t.angle = n->table[k - 1].angle + step;
-          }
-        }
-        n->angle = 0;
-        break;
-      }
-      case gauge::kString: {
-        auto* st = reinterpret_cast<gauge::StringElement*>(e);
-        if (st->characters < 0 || st->characters > kMaxStringCharacters)
-          throw Error(where() + ": string of " + std::to_string(st->characters) + " characters is not usable");
-        s.text.assign(static_cast<std::size_t>(st->characters) + 1, '\0');
-        st->text = s.text.data();
-        if (e->bitmapId > 0) s.bitmap = bitmap(e->bitmapId);
-        break;
-      }
-      case gauge::kSlider:
-        if (e->bitmapId > 0) s.bitmap = bitmap(e->bitmapId);
-        break;
-      case gauge::kIcon: {
-        auto* ic = reinterpret_cast<gauge::IconElement*>(e);
-        if (ic->images < 0 || ic->images > 1024)
-          throw Error(where() + ": icon of " + std::to_string(ic->images) + " images is not usable");
-        if (e->bitmapId > 0)
-          for (int k = 0; k < ic->images; ++k) s.images.push_back(bitmap(e->bitmapId + k));
-        if (!s.images.empty()) s.bitmap = s.images.front();
-        break;
-      }
-      case gauge::kMovingImage:
-        if (e->bitmapId <= 0) throw Error(where() + ": moving image without a bitmap");
-        s.bitmap = bitmap(e->bitmapId);
-        s.window = bitmap(e->bitmapId + 1);
-        break;
-      default:
-        throw Error(where() + ": unknown element kind " + std::to_string(s.kind));
+// Each entry's rotation: the point seen from the pivot, less the direction
+// the needle has in its bitmap; unwrapped so that the scale keeps the sense
+// of its first step.
+void workOutNeedleTable(gauge::NeedleElement* n) {
+  const gauge::ElementHeader* e = &n->header;
+  double axis = 0;
+  bool axisGiven = (n->axisPoint.x != 0 || n->axisPoint.y != 0) &&
+                   (n->axisPoint.x != e->offset.x || n->axisPoint.y != e->offset.y);
+  if (axisGiven) axis = degrees(std::atan2(n->axisPoint.y - e->offset.y, n->axisPoint.x - e->offset.x));
+  double sense = 0;
+  for (int k = 0; k < n->tableEntries; ++k) {
+    gauge::NonlinearityEntry& t = n->table[k];
+    if (t.angle != 0) continue;  // given by the gauge
+    double raw = degrees(std::atan2(t.point.y - e->position.y, t.point.x - e->position.x)) - axis;
+    if (k == 0) {
+      t.angle = wrap180(raw);
+      if (t.angle == 0) t.angle = 0;  // no negative zero
+      continue;
     }
-    e->host.slot = &s;
-    e->host.imageSize = s.bitmap ? gauge::PixelSize{s.bitmap->width, s.bitmap->height} : gauge::PixelSize{0, 0};
-    s.drawX = e->position.x - e->offset.x;
-    s.drawY = e->position.y - e->offset.y;
+    double step = wrap180(raw - n->table[k - 1].angle);
+    if (sense == 0 && step != 0) sense = step > 0 ? 1 : -1;
+    if (sense > 0 && step < 0) step += 360;
+    if (sense < 0 && step > 0) step -= 360;
+    t.angle = n->table[k - 1].angle + step;
   }
+}
 
+// One element's bitmaps and the room its kind needs, within the limits; then
+// where it draws before its first update.
+void resolveElement(Instance& inst, std::size_t i, std::uint16_t lang) {
+  ElementState& s = inst.elements[i];
+  gauge::ElementHeader* e = s.element;
+  auto where = [&] { return elementLabel(inst, i + 1); };
+  auto bitmap = [&](int id) -> const Bitmap* { return &inst.module->bitmap(id, lang); };
+  switch (s.kind) {
+    case gauge::kStaticImage:
+    case gauge::kSlider:
+      if (e->bitmapId > 0) s.bitmap = bitmap(e->bitmapId);
+      break;
+    case gauge::kNeedle: {
+      auto* n = reinterpret_cast<gauge::NeedleElement*>(e);
+      if (e->bitmapId > 0) s.bitmap = bitmap(e->bitmapId);
+      if (n->tableEntries < 0 || n->tableEntries > kMaxNeedleTableEntries || (n->tableEntries > 0 && !n->table))
+        throw Error(where() + ": needle table of " + std::to_string(n->tableEntries) + " entries is not usable");
+      if (n->tableEntries > 0) workOutNeedleTable(n);
+      n->angle = 0;
+      break;
+    }
+    case gauge::kString: {
+      auto* st = reinterpret_cast<gauge::StringElement*>(e);
+      if (st->characters < 0 || st->characters > kMaxStringCharacters)
+        throw Error(where() + ": string of " + std::to_string(st->characters) + " characters is not usable");
+      s.text.assign(static_cast<std::size_t>(st->characters) + 1, '\0');
+      st->text = s.text.data();
+      if (e->bitmapId > 0) s.bitmap = bitmap(e->bitmapId);
+      break;
+    }
+    case gauge::kIcon: {
+      auto* ic = reinterpret_cast<gauge::IconElement*>(e);
+      if (ic->images < 0 || ic->images > kMaxIconImages)
+        throw Error(where() + ": icon of " + std::to_string(ic->images) + " images is not usable");
+      if (e->bitmapId > 0)
+        for (int k = 0; k < ic->images; ++k) s.images.push_back(bitmap(e->bitmapId + k));
+      if (!s.images.empty()) s.bitmap = s.images.front();
+      break;
+    }
+    case gauge::kMovingImage:
+      if (e->bitmapId <= 0) throw Error(where() + ": moving image without a bitmap");
+      s.bitmap = bitmap(e->bitmapId);
+      s.window = bitmap(e->bitmapId + 1);
+      break;
+    default:
+      throw Error(where() + ": unknown element kind " + std::to_string(s.kind));
+  }
+  e->host.slot = &s;
+  e->host.imageSize = s.bitmap ? gauge::PixelSize{s.bitmap->width, s.bitmap->height} : gauge::PixelSize{0, 0};
+  s.drawX = e->position.x - e->offset.x;
+  s.drawY = e->position.y - e->offset.y;
+}
+
+}  // namespace
+
+void PanelCore::installTree(Instance& inst, gauge::ElementHeader* root) {
+  inst.elements.clear();
+  inst.treeInstalled = false;
+  // The services hand over the first root element; the header names the list.
+  gauge::ElementHeader* const* rootList = inst.header->elements;
+  gauge::ElementHeader* const single[2] = {root, nullptr};
+  if (!rootList || (root && rootList[0] != root)) rootList = single;
+  collectElements(inst, rootList);
+  const std::uint16_t lang = static_cast<std::uint16_t>(options.languagePreference);
+  for (std::size_t i = 0; i < inst.elements.size(); ++i) resolveElement(inst, i, lang);
   const ElementState* first = inst.elements.empty() ? nullptr : &inst.elements.front();
   if (first && first->bitmap) {
     inst.nativeWidth = first->bitmap->width;
@@ -286,7 +298,7 @@ void Host::installTree(Instance& inst, gauge::ElementHeader* root) {
   updateVisibility(inst);  // what a drawing before the first update shows
 }
 
-void Host::installMouse(Instance& inst, const gauge::MouseArea* table, gauge::PixelSize size) {
+void PanelCore::installMouse(Instance& inst, const gauge::MouseArea* table, gauge::PixelSize size) {
   inst.mouseTable = table;
   inst.mouseSize = size;
   inst.areas.clear();
@@ -320,7 +332,7 @@ void Host::installMouse(Instance& inst, const gauge::MouseArea* table, gauge::Pi
   }
 }
 
-void Host::killTree(Instance& inst) {
+void PanelCore::killTree(Instance& inst) {
   for (auto& s : inst.elements) {
     s.element->host.slot = nullptr;
     if (s.kind == gauge::kString) reinterpret_cast<gauge::StringElement*>(s.element)->text = nullptr;
@@ -331,91 +343,103 @@ void Host::killTree(Instance& inst) {
 
 // ----------------------------------------------------------------- update
 
-void Host::updateTree(Instance& inst) {
+namespace {
+
+void updateNeedle(PanelCore& core, const Instance& inst, ElementState& s) {
+  gauge::ElementHeader* e = s.element;
+  auto* n = reinterpret_cast<gauge::NeedleElement*>(e);
+  lookup(core, n->var);
+  double v = callElement(inst, n->callback, e, &n->var, n->var.value);
+  s.value = v;
+  double target = n->tableEntries > 0 ? tableRotation(n->table, n->tableEntries, v) : v;
+  if (std::isfinite(target)) {
+    if (!s.placed) {
+      s.angle = target;  // the first update places the needle, unlimited
+      s.placed = true;
+    } else if (n->maxDegreesPerUpdate > 0) {
+      double step = std::clamp(target - s.angle, -n->maxDegreesPerUpdate, n->maxDegreesPerUpdate);
+      s.angle += step;
+    } else {
+      s.angle = target;
+    }
+  }
+  n->angle = s.angle;
+  s.drawX = e->position.x;
+  s.drawY = e->position.y;
+}
+
+void updateString(PanelCore& core, const Instance& inst, ElementState& s) {
+  gauge::ElementHeader* e = s.element;
+  auto* st = reinterpret_cast<gauge::StringElement*>(e);
+  for (auto& var : st->vars) lookup(core, var);
+  st->text = s.text.data();
+  s.value = callElement(inst, st->callback, e, &st->vars[0], s.value);
+  s.text.back() = '\0';  // a callback that filled its room still ends here
+}
+
+void updateSlider(PanelCore& core, const Instance& inst, ElementState& s) {
+  gauge::ElementHeader* e = s.element;
+  auto* sl = reinterpret_cast<gauge::SliderElement*>(e);
+  lookup(core, sl->x.var);
+  lookup(core, sl->y.var);
+  sl->x.value = callElement(inst, sl->x.callback, e, &sl->x.var, 0.0);
+  sl->y.value = callElement(inst, sl->y.callback, e, &sl->y.var, 0.0);
+  s.valueX = sl->x.value;
+  s.value = sl->y.value;
+  s.drawX = e->position.x - e->offset.x + s.valueX * sl->x.scale;
+  s.drawY = e->position.y - e->offset.y + s.value * sl->y.scale;
+}
+
+void updateIcon(PanelCore& core, const Instance& inst, ElementState& s) {
+  gauge::ElementHeader* e = s.element;
+  auto* ic = reinterpret_cast<gauge::IconElement*>(e);
+  lookup(core, ic->var);
+  double v = callElement(inst, ic->callback, e, &ic->var, ic->var.value);
+  ic->value = v;
+  s.value = v;
+  double index = ic->switchType == 0 ? v : v * ic->scale + ic->offset;
+  s.image = (std::isfinite(index) && index > -1.0 && index < ic->images) ? static_cast<int>(index) : -1;
+  if (s.image >= 0 && s.image < static_cast<int>(s.images.size())) s.bitmap = s.images[static_cast<std::size_t>(s.image)];
+}
+
+void updateMovingImage(PanelCore& core, const Instance& inst, ElementState& s) {
+  gauge::ElementHeader* e = s.element;
+  auto* mi = reinterpret_cast<gauge::MovingImageElement*>(e);
+  auto channel = [&](gauge::MovingChannel& c, int travel, double& out) {
+    lookup(core, c.var);
+    if (!c.callback.element) {
+      c.value = 0;
+      out = 0;
+      return 0.0;
+    }
+    double v = callElement(inst, c.callback, e, &c.var, 0.0);
+    c.value = v;
+    double span = c.maximum - c.minimum;
+    double t = span != 0 ? (v - c.minimum) / span : 0.0;
+    t = std::isfinite(t) ? std::clamp(t, 0.0, 1.0) : 0.0;
+    out = travel * t;
+    return v;
+  };
+  int travelY = s.bitmap->height - s.window->height;
+  int travelX = s.bitmap->width - s.window->width;
+  s.value = channel(mi->y, travelY, s.fill);
+  s.valueX = channel(mi->x, travelX, s.shift);
+  s.drawX = e->position.x - e->offset.x;
+  s.drawY = e->position.y - e->offset.y;
+}
+
+}  // namespace
+
+void PanelCore::updateTree(Instance& inst) {
   for (ElementState& s : inst.elements) {
-    gauge::ElementHeader* e = s.element;
-    e->host.slot = &s;
+    s.element->host.slot = &s;
     switch (s.kind) {
-      case gauge::kNeedle: {
-        auto* n = reinterpret_cast<gauge::NeedleElement*>(e);
-        lookup(*this, n->var);
-        double v = callElement(inst, n->callback, e, &n->var, n->var.value);
-        s.value = v;
-        double target = n->tableEntries > 0 ? tableRotation(n->table, n->tableEntries, v) : v;
-        if (std::isfinite(target)) {
-          if (!s.placed) {
-            s.angle = target;  // the first update places the needle, unlimited
-            s.placed = true;
-          } else if (n->maxDegreesPerUpdate > 0) {
-            double step = std::clamp(target - s.angle, -n->maxDegreesPerUpdate, n->maxDegreesPerUpdate);
-            s.angle += step;
-          } else {
-            s.angle = target;
-          }
-        }
-        n->angle = s.angle;
-        s.drawX = e->position.x;
-        s.drawY = e->position.y;
-        break;
-      }
-      case gauge::kString: {
-        auto* st = reinterpret_cast<gauge::StringElement*>(e);
-        for (auto& var : st->vars) lookup(*this, var);
-        st->text = s.text.data();
-        s.value = callElement(inst, st->callback, e, &st->vars[0], s.value);
-        s.text.back() = '\0';  // a callback that filled its room still ends here
-        break;
-      }
-      case gauge::kSlider: {
-        auto* sl = reinterpret_cast<gauge::SliderElement*>(e);
-        lookup(*this, sl->x.var);
-        lookup(*this, sl->y.var);
-        sl->x.value = callElement(inst, sl->x.callback, e, &sl->x.var, 0.0);
-        sl->y.value = callElement(inst, sl->y.callback, e, &sl->y.var, 0.0);
-        s.valueX = sl->x.value;
-        s.value = sl->y.value;
-        s.drawX = e->position.x - e->offset.x + s.valueX * sl->x.scale;
-        s.drawY = e->position.y - e->offset.y + s.value * sl->y.scale;
-        break;
-      }
-      case gauge::kIcon: {
-        auto* ic = reinterpret_cast<gauge::IconElement*>(e);
-        lookup(*this, ic->var);
-        double v = callElement(inst, ic->callback, e, &ic->var, ic->var.value);
-        ic->value = v;
-        s.value = v;
-        double index = ic->switchType == 0 ? v : v * ic->scale + ic->offset;
-        s.image = (std::isfinite(index) && index > -1.0 && index < ic->images) ? static_cast<int>(index) : -1;
-        if (s.image >= 0 && s.image < static_cast<int>(s.images.size())) s.bitmap = s.images[static_cast<std::size_t>(s.image)];
-        break;
-      }
-      case gauge::kMovingImage: {
-        auto* mi = reinterpret_cast<gauge::MovingImageElement*>(e);
-        auto channel = [&](gauge::MovingChannel& c, int travel, double& out) {
-          lookup(*this, c.var);
-          if (!c.callback.element) {
-            c.value = 0;
-            out = 0;
-            return 0.0;
-          }
-          double v = callElement(inst, c.callback, e, &c.var, 0.0);
-          c.value = v;
-          double span = c.maximum - c.minimum;
-          double t = span != 0 ? (v - c.minimum) / span : 0.0;
-          t = std::isfinite(t) ? std::clamp(t, 0.0, 1.0) : 0.0;
-          out = travel * t;
-          return v;
-        };
-        int travelY = s.bitmap->height - s.window->height;
-        int travelX = s.bitmap->width - s.window->width;
-        s.value = channel(mi->y, travelY, s.fill);
-        s.valueX = channel(mi->x, travelX, s.shift);
-        s.drawX = e->position.x - e->offset.x;
-        s.drawY = e->position.y - e->offset.y;
-        break;
-      }
-      default:
-        break;
+      case gauge::kNeedle: updateNeedle(*this, inst, s); break;
+      case gauge::kString: updateString(*this, inst, s); break;
+      case gauge::kSlider: updateSlider(*this, inst, s); break;
+      case gauge::kIcon: updateIcon(*this, inst, s); break;
+      case gauge::kMovingImage: updateMovingImage(*this, inst, s); break;
+      default: break;
     }
   }
 
@@ -427,7 +451,7 @@ void Host::updateTree(Instance& inst) {
 // Hiding: an element with the hide-nested flag hides its subtree, the hide
 // flag, an icon without image and an active failure of action 3 hide the
 // element alone.
-void Host::updateVisibility(Instance& inst) {
+void PanelCore::updateVisibility(Instance& inst) {
   int hidingDepth = std::numeric_limits<int>::max();
   for (ElementState& s : inst.elements) {
     if (s.depth <= hidingDepth) hidingDepth = std::numeric_limits<int>::max();
@@ -443,7 +467,7 @@ void Host::updateVisibility(Instance& inst) {
 
 // ------------------------------------------------------------ observation
 
-ElementView Host::view(const Instance& inst, int order) const {
+ElementView PanelCore::view(const Instance& inst, int order) const {
   if (order < 1 || order > static_cast<int>(inst.elements.size()))
     throw Error("gauge '" + inst.placement.gauge + "' has no element " + std::to_string(order) + " (it has " +
                 std::to_string(inst.elements.size()) + ")");

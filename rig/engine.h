@@ -10,9 +10,9 @@
 
 #include "host/gauge.h"
 #include "rig/bitmap.h"
-#include "rig/host_link.h"
 #include "rig/module.h"
 #include "rig/panel.h"
+#include "rig/platform_link.h"
 
 namespace rig::detail {
 
@@ -21,6 +21,8 @@ inline constexpr int kMaxElements = 4096;
 inline constexpr int kMaxMouseAreas = 1024;
 inline constexpr int kMaxFailureRecords = 64;
 inline constexpr int kMaxStringCharacters = 1 << 20;
+inline constexpr int kMaxNeedleTableEntries = 256;
+inline constexpr int kMaxIconImages = 1024;
 inline constexpr int kDenseVariables = 1024;
 
 // What the host keeps for one element of one gauge instance.
@@ -105,9 +107,9 @@ struct Hold {
   std::uint64_t nextFrame = 0;
 };
 
-struct Host {
-  Host(const PanelConfig& config, const PanelOptions& options);
-  ~Host();
+struct PanelCore {
+  PanelCore(const PanelConfig& config, const PanelOptions& options);
+  ~PanelCore();
 
   PanelOptions options;
   PanelWindow window;
@@ -123,7 +125,7 @@ struct Host {
   Hold hold;
   int windowWidth = 0, windowHeight = 0;
   std::unique_ptr<DrawCache> drawCache;
-  std::shared_ptr<HostLink> link;
+  std::shared_ptr<PlatformLink> link;
   std::string pendingError;              // set by a service, thrown after the module returns
 
   void runFrame();
@@ -132,7 +134,7 @@ struct Host {
   AreaView areaAt(int x, int y) const;
   bool failureActive(int id) const;
 
-  // Host side of the services.
+  // The rig's side of the services.
   void installTree(Instance& inst, gauge::ElementHeader* root);
   void updateTree(Instance& inst);
   void updateVisibility(Instance& inst);
@@ -155,25 +157,25 @@ struct Host {
 
 // The instance being served while a module runs on the host's behalf.
 struct CallScope {
-  CallScope(Host& host, Instance* instance, Canvas* canvas = nullptr);
+  CallScope(PanelCore& core, Instance* instance, Canvas* canvas = nullptr);
   ~CallScope();
   CallScope(const CallScope&) = delete;
   CallScope& operator=(const CallScope&) = delete;
-  Host* host;
+  PanelCore* core;
   Instance* instance;
   Canvas* canvas;
   CallScope* previous;
 };
 CallScope* currentScope();
 
-// The one services table; every entry finds its host through the current scope.
+// The one services table; every entry finds its panel through the current scope.
 gauge::PanelServices* servicesTable();
 
 }  // namespace rig::detail
 
 namespace rig {
 struct Panel::Impl {
-  Impl(const PanelConfig& c, const PanelOptions& o) : host(c, o) {}
-  detail::Host host;
+  Impl(const PanelConfig& c, const PanelOptions& o) : core(c, o) {}
+  detail::PanelCore core;
 };
 }  // namespace rig

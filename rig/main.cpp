@@ -1,14 +1,28 @@
 // rig: renders panels, replays scenarios and tells what lies under a point.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <string_view>
 
 #include "rig/fly/commands.h"
+#include "rig/hover_text.h"
 #include "rig/panel.h"
 #include "rig/scenario.h"
 
 namespace {
+
+#if !defined(RIG_VERSION)
+#error "RIG_VERSION comes from the project's version"
+#endif
+
+bool endsWith(std::string name, std::string_view extension) {
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  return name.ends_with(extension);
+}
 
 struct RenderArgs {
   std::string panel, out, modules;
@@ -20,7 +34,10 @@ struct RenderArgs {
 
 int render(const RenderArgs& a) {
   if (!rig::kDraws) throw rig::Error("render: this rig does not draw (the Win32 build); the Linux rig does");
+  // Only PNG is written: another extension would be a lie about the file.
+  if (!endsWith(a.out, ".png")) throw rig::Error("render: --out " + a.out + ": the rig writes PNG only; name it .png");
   rig::PanelConfig config = rig::loadPanelConfig(a.panel);
+  rig::warnHoverText(config);
   rig::PanelOptions options;
   options.moduleDir = a.modules;
   options.languagePreference = a.lang;
@@ -79,14 +96,16 @@ int main(int argc, char** argv) {
   // CLI11 reads /name as an option on Win32: a path from the root (as Wine
   // passes them) would be taken for one. The subcommands inherit this.
   app.allow_windows_style_options(false);
+  app.set_version_flag("--version", "rig " RIG_VERSION);
 
   RenderArgs r;
   auto* renderCmd = app.add_subcommand("render", "draw a panel into a PNG file");
   renderCmd->add_option("panel", r.panel, "panel configuration")->required();
   renderCmd->add_option("--out", r.out, "PNG file to write")->required();
-  renderCmd->add_option("--set", r.sets, "module variable ID=VALUE (repeatable)");
+  // One value each time: a list would take the panel that follows it.
+  renderCmd->add_option("--set", r.sets, "module variable ID=VALUE (repeatable)")->allow_extra_args(false);
   renderCmd->add_flag("--night", r.night, "night lighting");
-  renderCmd->add_option("--fail", r.failures, "active failure id (repeatable)");
+  renderCmd->add_option("--fail", r.failures, "active failure id (repeatable)")->allow_extra_args(false);
   renderCmd->add_option("--lang", r.lang, "resource language preference, e.g. 1049")->check(CLI::Range(0, 0xFFFF));
   renderCmd->add_option("--modules", r.modules, "module folder (overrides the configuration's)");
   renderCmd->add_option("--frames", r.frames, "frames to run before drawing (default 1)")->check(CLI::Range(0, 1000000));
@@ -110,6 +129,26 @@ int main(int argc, char** argv) {
   areasCmd->add_option("--window", areaWindow, "which [WindowNN] section (default 0)");
 
   rig::fly::addFlightCommands(app);
+  for (CLI::App* sub : app.get_subcommands({})) sub->set_version_flag("--version", "rig " RIG_VERSION);
+
+  // The subcommand named on the line, for the hints; an unknown one is named.
+  std::string subName;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.starts_with("-")) continue;
+    std::string names;
+    for (const CLI::App* sub : app.get_subcommands({})) {
+      if (sub->get_name() == arg) subName = sub->get_name();
+      names += (names.empty() ? "" : ", ") + sub->get_name();
+    }
+    if (subName.empty()) {
+      std::fprintf(stderr, "rig: unknown subcommand '%s'; the subcommands are %s (rig --help tells more)\n", argv[i],
+                   names.c_str());
+      return 2;
+    }
+    break;
+  }
+  const std::string hint = subName.empty() ? "rig --help" : "rig " + subName + " --help";
 
   try {
     app.parse(argc, argv);
@@ -118,7 +157,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForAllHelp& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "rig: %s (rig --help tells the usage)\n", e.what());
+    if (e.get_exit_code() == 0) return app.exit(e);  // --version
+    std::fprintf(stderr, "rig: %s (%s tells the usage)\n", e.what(), hint.c_str());
     return 2;
   }
   try {
@@ -128,7 +168,10 @@ int main(int argc, char** argv) {
       o.trace = trace;
       o.outDir = outDir;
       o.moduleDir = runModules;
-      rig::RunResult result = rig::runScenario(rig::loadScenario(scenario), o);
+      if (!endsWith(trace, ".csv")) throw rig::Error("run: --trace " + trace + ": the trace is CSV; name it .csv");
+      const rig::Scenario loaded = rig::loadScenario(scenario);
+      rig::warnHoverText(rig::loadPanelConfig(loaded.panel));
+      rig::RunResult result = rig::runScenario(loaded, o);
       if (result.snapshotsPassedOver > 0)
         std::fprintf(stderr, "rig: %zu snapshot line(s) passed over: this rig does not draw; the trace is written\n",
                      result.snapshotsPassedOver);

@@ -7,7 +7,7 @@
 namespace rig {
 namespace detail {
 
-Host::Host(const PanelConfig& config, const PanelOptions& opts) : options(opts) {
+PanelCore::PanelCore(const PanelConfig& config, const PanelOptions& opts) : options(opts) {
   try {
     setUp(config);
   } catch (...) {
@@ -16,16 +16,16 @@ Host::Host(const PanelConfig& config, const PanelOptions& opts) : options(opts) 
   }
 }
 
-Host::~Host() { tearDown(); }
+PanelCore::~PanelCore() { tearDown(); }
 
-void Host::checkPending() {
+void PanelCore::checkPending() {
   if (pendingError.empty()) return;
   std::string e = std::move(pendingError);
   pendingError.clear();
   throw Error(e);
 }
 
-void Host::setUp(const PanelConfig& config) {
+void PanelCore::setUp(const PanelConfig& config) {
   if (options.framesPerSecond <= 0)
     throw Error("frame rate " + std::to_string(options.framesPerSecond) + " is not positive");
   if (options.languagePreference < 0 || options.languagePreference > 0xFFFF)
@@ -44,7 +44,7 @@ void Host::setUp(const PanelConfig& config) {
   window = *w;
   keys.reserve(4096);
 
-  link = HostLink::acquire();
+  link = PlatformLink::acquire();
   Panel::Joystick js;
   js.attached = options.joystickAttached;
   link->setJoystick(js);
@@ -59,7 +59,7 @@ void Host::setUp(const PanelConfig& config) {
   placeGauges();
 }
 
-void Host::setUpPlacement(const GaugePlacement& p) {
+void PanelCore::setUpPlacement(const GaugePlacement& p) {
   {
     Module* module = nullptr;
     for (auto& m : modules)
@@ -84,7 +84,7 @@ void Host::setUpPlacement(const GaugePlacement& p) {
   }
 }
 
-void Host::placeGauges() {
+void PanelCore::placeGauges() {
   // Boxes: a missing width or height keeps the gauge's own proportions.
   int right = 0, bottom = 0;
   for (auto& ip : instances) {
@@ -107,7 +107,7 @@ void Host::placeGauges() {
   windowHeight = window.height > 0 ? window.height : std::max(1, bottom);
 }
 
-void Host::setUpGauge(Instance& inst) {
+void PanelCore::setUpGauge(Instance& inst) {
   gauge::GaugeHeader* g = inst.header;
   auto handle = reinterpret_cast<std::uintptr_t>(inst.module->handle());
   if (inst.is800) {
@@ -153,7 +153,7 @@ void Host::setUpGauge(Instance& inst) {
   }
 }
 
-void Host::killGauge(Instance& inst) {
+void PanelCore::killGauge(Instance& inst) {
   gauge::GaugeHeader* g = inst.header;
   CallScope scope(*this, &inst);
   if (inst.is800) {
@@ -166,7 +166,7 @@ void Host::killGauge(Instance& inst) {
   inst.setUp = false;
 }
 
-void Host::tearDown() {
+void PanelCore::tearDown() {
   hold = {};
   for (auto it = instances.rbegin(); it != instances.rend(); ++it)
     if ((*it)->setUp) killGauge(**it);
@@ -185,7 +185,7 @@ void Host::tearDown() {
   link.reset();
 }
 
-void Host::runFrame() {
+void PanelCore::runFrame() {
   ++frame;
   if (hold.active && frame >= hold.nextFrame) {
     hold.nextFrame = frame + static_cast<std::uint64_t>(repeatFrames);
@@ -213,7 +213,7 @@ bool inside(const gauge::Box& b, int x, int y) {
 }
 }  // namespace
 
-const MouseEntry* Host::hitArea(const Instance& inst, int gx, int gy) const {
+const MouseEntry* PanelCore::hitArea(const Instance& inst, int gx, int gy) const {
   if (!inst.mouseRegistered) return nullptr;
   const MouseEntry* parentHit = nullptr;
   for (const MouseEntry& m : inst.areas) {
@@ -229,14 +229,14 @@ const MouseEntry* Host::hitArea(const Instance& inst, int gx, int gy) const {
   return parentHit;
 }
 
-void Host::callHandler(Instance& inst, const gauge::MouseArea* area, gauge::MouseClick& click) {
+void PanelCore::callHandler(Instance& inst, const gauge::MouseArea* area, gauge::MouseClick& click) {
   if (!area->handler) return;
   CallScope scope(*this, &inst);
   area->handler(&click, gauge::kMouseLeftClick);
   pendingError.clear();
 }
 
-AreaView Host::areaAt(int x, int y) const {
+AreaView PanelCore::areaAt(int x, int y) const {
   AreaView v;
   for (auto it = instances.rbegin(); it != instances.rend(); ++it) {
     const Instance& inst = **it;
@@ -255,7 +255,7 @@ AreaView Host::areaAt(int x, int y) const {
   return v;
 }
 
-void Host::mouseDown(int x, int y) {
+void PanelCore::mouseDown(int x, int y) {
   hold = {};
   AreaView v = areaAt(x, y);
   if (v.gauge < 0 || v.area < 0) return;
@@ -272,7 +272,7 @@ void Host::mouseDown(int x, int y) {
   }
 }
 
-void Host::mouseUp() { hold = {}; }
+void PanelCore::mouseUp() { hold = {}; }
 
 }  // namespace detail
 
@@ -282,34 +282,34 @@ Panel::Panel(const PanelConfig& config, const PanelOptions& options)
     : impl_(std::make_unique<Impl>(config, options)) {}
 Panel::~Panel() = default;
 
-void Panel::setVariable(int id, double value) { impl_->host.variables.set(id, value); }
-double Panel::variable(int id) const { return impl_->host.variables.get(id); }
-void Panel::frame() { impl_->host.runFrame(); }
-std::uint64_t Panel::frameNumber() const { return impl_->host.frame; }
-const std::vector<KeyEvent>& Panel::keyEvents() const { return impl_->host.keys; }
-void Panel::clearKeyEvents() { impl_->host.keys.clear(); }
-void Panel::mouseDown(int x, int y) { impl_->host.mouseDown(x, y); }
-void Panel::mouseUp() { impl_->host.mouseUp(); }
+void Panel::setVariable(int id, double value) { impl_->core.variables.set(id, value); }
+double Panel::variable(int id) const { return impl_->core.variables.get(id); }
+void Panel::frame() { impl_->core.runFrame(); }
+std::uint64_t Panel::frameNumber() const { return impl_->core.frame; }
+const std::vector<KeyEvent>& Panel::keyEvents() const { return impl_->core.keys; }
+void Panel::clearKeyEvents() { impl_->core.keys.clear(); }
+void Panel::mouseDown(int x, int y) { impl_->core.mouseDown(x, y); }
+void Panel::mouseUp() { impl_->core.mouseUp(); }
 void Panel::click(int x, int y) {
-  impl_->host.mouseDown(x, y);
-  impl_->host.mouseUp();
+  impl_->core.mouseDown(x, y);
+  impl_->core.mouseUp();
 }
-AreaView Panel::areaAt(int x, int y) const { return impl_->host.areaAt(x, y); }
+AreaView Panel::areaAt(int x, int y) const { return impl_->core.areaAt(x, y); }
 
 void Panel::setFailure(int failureId, bool active) {
-  auto& f = impl_->host.activeFailures;
+  auto& f = impl_->core.activeFailures;
   auto it = std::find(f.begin(), f.end(), failureId);
   if (active && it == f.end()) f.push_back(failureId);
   if (!active && it != f.end()) f.erase(it);
 }
-void Panel::setNight(bool night) { impl_->host.night = night; }
-bool Panel::night() const { return impl_->host.night; }
-void Panel::setJoystick(const Joystick& state) { impl_->host.link->setJoystick(state); }
-platform::host::ScriptedJoystick* Panel::joystickSource() { return impl_->host.link->joystick(); }
+void Panel::setNight(bool night) { impl_->core.night = night; }
+bool Panel::night() const { return impl_->core.night; }
+void Panel::setJoystick(const Joystick& state) { impl_->core.link->setJoystick(state); }
+platform_side::ScriptedJoystick* Panel::joystickSource() { return impl_->core.link->joystick(); }
 
-int Panel::gaugeCount() const { return static_cast<int>(impl_->host.instances.size()); }
+int Panel::gaugeCount() const { return static_cast<int>(impl_->core.instances.size()); }
 int Panel::gaugeIndex(std::string_view gauge) const {
-  for (const auto& i : impl_->host.instances)
+  for (const auto& i : impl_->core.instances)
     if (i->placement.gauge == gauge) return i->index;
   return -1;
 }
@@ -331,7 +331,7 @@ GaugeInfo Panel::gaugeInfo(int gauge) const {
 }
 
 const detail::Instance& Panel::instance(int gauge) const {
-  const auto& list = impl_->host.instances;
+  const auto& list = impl_->core.instances;
   if (gauge < 0 || gauge >= static_cast<int>(list.size()))
     throw Error("no gauge " + std::to_string(gauge) + " in the panel (it holds " + std::to_string(list.size()) + ")");
   return *list[static_cast<std::size_t>(gauge)];
@@ -341,15 +341,15 @@ std::vector<ElementView> Panel::elements(int gauge) const {
   const auto& inst = instance(gauge);
   std::vector<ElementView> out;
   out.reserve(inst.elements.size());
-  for (int i = 1; i <= static_cast<int>(inst.elements.size()); ++i) out.push_back(impl_->host.view(inst, i));
+  for (int i = 1; i <= static_cast<int>(inst.elements.size()); ++i) out.push_back(impl_->core.view(inst, i));
   return out;
 }
 
-ElementView Panel::element(int gauge, int order) const { return impl_->host.view(instance(gauge), order); }
+ElementView Panel::element(int gauge, int order) const { return impl_->core.view(instance(gauge), order); }
 
-int Panel::windowWidth() const { return impl_->host.windowWidth; }
-int Panel::windowHeight() const { return impl_->host.windowHeight; }
-int Panel::framesPerSecond() const { return impl_->host.options.framesPerSecond; }
-int Panel::repeatFrames() const { return impl_->host.repeatFrames; }
+int Panel::windowWidth() const { return impl_->core.windowWidth; }
+int Panel::windowHeight() const { return impl_->core.windowHeight; }
+int Panel::framesPerSecond() const { return impl_->core.options.framesPerSecond; }
+int Panel::repeatFrames() const { return impl_->core.repeatFrames; }
 
 }  // namespace rig

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::host {
+namespace rig::platform_side {
 class ScriptedJoystick;
 }
 
@@ -182,7 +182,7 @@ class Panel {
   void setJoystick(const Joystick& state);
   // The scripted source behind setJoystick, for tests that look at the calls
   // a module made (null where the platform layer is not built in).
-  platform::host::ScriptedJoystick* joystickSource();
+  platform_side::ScriptedJoystick* joystickSource();
 
   // Introspection for tests and traces.
   int gaugeCount() const;

@@ -9,14 +9,10 @@
 #include <memory>
 #include <sstream>
 
+#include "rig/lines.h"
+
 namespace rig {
 namespace {
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
 
 std::vector<std::string_view> words(std::string_view s) {
   std::vector<std::string_view> out;
@@ -89,197 +85,241 @@ class PendingFile {
 
 }  // namespace
 
-Scenario parseScenario(std::string_view text, std::string_view source, const std::filesystem::path& baseDir) {
-  Scenario sc;
-  sc.baseDir = baseDir;
-  int lineNo = 0;
-  auto fail = [&](const std::string& reason) {
-    return Error(std::string(source) + ":" + std::to_string(lineNo) + ": " + reason);
-  };
-  // Frames are resolved after the whole file is read, since "s" times need the frame rate.
-  struct Raw { ScenarioAction action; std::string from, to; };
-  std::vector<Raw> raws;
-  std::size_t pos = 0;
-  while (pos <= text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    ++lineNo;
-    for (std::string_view mark : {"#", "//"}) {
-      std::size_t c = line.find(mark);
-      if (c != std::string_view::npos) line = line.substr(0, c);
+namespace {
+
+// A timed action as its line gives it: its frames are worked out once the
+// whole file is read, since times in seconds need the frame rate.
+struct TimedAction {
+  ScenarioAction action;
+  std::string from, to;
+};
+
+// One scenario file, line by line: each kind of line read into the settings,
+// the traced elements or the actions it builds.
+class ScenarioReader {
+ public:
+  ScenarioReader(std::string_view source, const std::filesystem::path& baseDir) : source_(source), baseDir_(baseDir) {
+    sc_.baseDir = baseDir;
+  }
+
+  Scenario read(std::string_view text) {
+    Lines lines(text);
+    std::string_view line;
+    while (lines.next(line)) {
+      lineNo_ = lines.number();
+      for (std::string_view mark : {"#", "//"}) {
+        std::size_t c = line.find(mark);
+        if (c != std::string_view::npos) line = line.substr(0, c);
+      }
+      auto w = words(line);
+      if (w.empty()) continue;
+      if (w[0] == "at" || w[0] == "from") timed_.push_back(readTimed(w));
+      else if (!readSetting(w)) throw fail("unknown line '" + std::string(w[0]) + "'");
     }
-    auto w = words(line);
-    if (w.empty()) {
-      if (end == text.size()) break;
-      continue;
-    }
-    auto need = [&](std::size_t n, const char* usage) {
-      if (w.size() != n) throw fail(std::string("expected: ") + usage);
-    };
-    auto integer = [&](std::string_view s, const char* what) {
-      auto v = number<int>(s);
-      if (!v) throw fail(std::string(what) + " '" + std::string(s) + "' is not a whole number");
-      return *v;
-    };
-    auto real = [&](std::string_view s, const char* what) {
-      auto v = number<double>(s);
-      if (!v) throw fail(std::string(what) + " '" + std::string(s) + "' is not a number");
-      return *v;
-    };
+    if (sc_.panel.empty()) throw Error(std::string(source_) + ": names no panel (a line: panel FILE)");
+    placeInFrames();
+    return std::move(sc_);
+  }
+
+ private:
+  using Words = std::vector<std::string_view>;
+
+  Error fail(const std::string& reason) const {
+    return Error(std::string(source_) + ":" + std::to_string(lineNo_) + ": " + reason);
+  }
+  void need(const Words& w, std::size_t n, const char* usage) const {
+    if (w.size() != n) throw fail(std::string("expected: ") + usage);
+  }
+  int integer(std::string_view s, const char* what) const {
+    auto v = number<int>(s);
+    if (!v) throw fail(std::string(what) + " '" + std::string(s) + "' is not a whole number");
+    return *v;
+  }
+  double real(std::string_view s, const char* what) const {
+    auto v = number<double>(s);
+    if (!v) throw fail(std::string(what) + " '" + std::string(s) + "' is not a number");
+    return *v;
+  }
+  bool onOff(std::string_view s) const {
+    if (s == "on") return true;
+    if (s == "off") return false;
+    throw fail("expected on or off, found '" + std::string(s) + "'");
+  }
+
+  // The run's settings and what it traces; false for a line of another kind.
+  bool readSetting(const Words& w) {
     std::string_view key = w[0];
     if (key == "panel") {
-      need(2, "panel FILE");
-      sc.panel = baseDir / std::string(w[1]);
+      need(w, 2, "panel FILE");
+      sc_.panel = baseDir_ / std::string(w[1]);
     } else if (key == "modules") {
-      need(2, "modules DIR");
-      sc.moduleDir = baseDir / std::string(w[1]);
+      need(w, 2, "modules DIR");
+      sc_.moduleDir = baseDir_ / std::string(w[1]);
     } else if (key == "fps") {
-      need(2, "fps N");
-      sc.framesPerSecond = integer(w[1], "frame rate");
-      if (sc.framesPerSecond <= 0) throw fail("frame rate must be positive");
+      need(w, 2, "fps N");
+      sc_.framesPerSecond = integer(w[1], "frame rate");
+      if (sc_.framesPerSecond <= 0) throw fail("frame rate must be positive");
     } else if (key == "lang") {
-      need(2, "lang ID");
-      sc.language = integer(w[1], "language");
-      if (sc.language < 0 || sc.language > 0xFFFF) throw fail("language must be 0 to 65535");
+      need(w, 2, "lang ID");
+      sc_.language = integer(w[1], "language");
+      if (sc_.language < 0 || sc_.language > 0xFFFF) throw fail("language must be 0 to 65535");
     } else if (key == "window") {
-      need(2, "window NN");
-      sc.window = integer(w[1], "window");
+      need(w, 2, "window NN");
+      sc_.window = integer(w[1], "window");
     } else if (key == "joystick" && w.size() == 2 && w[1] == "attached") {
-      sc.joystickAttached = true;
+      sc_.joystickAttached = true;
     } else if (key == "frames") {
-      need(2, "frames N");
+      need(w, 2, "frames N");
       int n = integer(w[1], "frame count");
       if (n <= 0) throw fail("frame count must be positive");
-      sc.frames = static_cast<std::uint64_t>(n);
+      sc_.frames = static_cast<std::uint64_t>(n);
     } else if (key == "clock") {
-      need(2, "clock ID");
-      sc.clockVariable = integer(w[1], "variable id");
+      need(w, 2, "clock ID");
+      sc_.clockVariable = integer(w[1], "variable id");
     } else if (key == "trace") {
-      if (w.size() < 3) throw fail("expected: trace GAUGE ORDER...");
-      for (std::size_t i = 2; i < w.size(); ++i) {
-        int order = integer(w[i], "element order");
-        if (order < 1) throw fail("element orders count from 1");
-        sc.trace.push_back({std::string(w[1]), order, lineNo});
-      }
+      readTrace(w);
     } else if (key == "watch") {
       if (w.size() < 2) throw fail("expected: watch ID...");
-      for (std::size_t i = 1; i < w.size(); ++i) sc.watch.push_back(integer(w[i], "variable id"));
-    } else if (key == "at" || key == "from") {
-      Raw raw;
-      raw.action.line = lineNo;
-      std::size_t at = 0;
-      raw.from = std::string(w[1 < w.size() ? 1 : 0]);
-      if (w.size() < 3) throw fail("expected: at FRAME ACTION or from FRAME to FRAME ACTION");
-      if (key == "from") {
-        if (w.size() < 5 || w[2] != "to") throw fail("expected: from FRAME to FRAME ramp|hold ...");
-        raw.to = std::string(w[3]);
-        at = 4;
-      } else {
-        at = 2;
-      }
-      std::string_view verb = w[at];
-      std::vector<std::string_view> args(w.begin() + static_cast<std::ptrdiff_t>(at) + 1, w.end());
-      ScenarioAction& a = raw.action;
-      auto nargs = [&](std::size_t n, const char* usage) {
-        if (args.size() != n) throw fail(std::string("expected: ") + usage);
-      };
-      auto onOff = [&](std::string_view s) {
-        if (s == "on") return true;
-        if (s == "off") return false;
-        throw fail("expected on or off, found '" + std::string(s) + "'");
-      };
-      bool span = key == "from";
-      if (verb == "set" && !span) {
-        nargs(2, "set ID VALUE");
-        a.kind = ScenarioAction::Kind::set;
-        a.id = integer(args[0], "variable id");
-        a.value = real(args[1], "value");
-      } else if (verb == "ramp" && span) {
-        nargs(3, "ramp ID FROM_VALUE TO_VALUE");
-        a.kind = ScenarioAction::Kind::ramp;
-        a.id = integer(args[0], "variable id");
-        a.value = real(args[1], "value");
-        a.endValue = real(args[2], "value");
-      } else if ((verb == "click" && !span) || (verb == "hold" && span)) {
-        nargs(2, verb == "click" ? "click X Y" : "hold X Y");
-        a.kind = verb == "click" ? ScenarioAction::Kind::click : ScenarioAction::Kind::hold;
-        a.x = integer(args[0], "x");
-        a.y = integer(args[1], "y");
-      } else if (verb == "joystick" && !span) {
-        a.kind = ScenarioAction::Kind::joystick;
-        a.joystick.attached = true;
-        for (auto arg : args) {
-          std::size_t eq = arg.find('=');
-          if (eq == std::string_view::npos) throw fail("joystick settings are NAME=VALUE, found '" + std::string(arg) + "'");
-          std::string_view n = arg.substr(0, eq), v = arg.substr(eq + 1);
-          if (n == "x") a.joystick.x = integer(v, "x");
-          else if (n == "y") a.joystick.y = integer(v, "y");
-          else if (n == "z") a.joystick.z = integer(v, "z");
-          else if (n == "rz") a.joystick.rz = integer(v, "rz");
-          else if (n == "attached") a.joystick.attached = integer(v, "attached") != 0;
-          else if (n == "buttons") {
-            std::string_view list = v;
-            while (!list.empty() && list != "none") {
-              std::size_t comma = list.find(',');
-              int b = integer(list.substr(0, comma), "button");
-              if (b < 0 || b > 31) throw fail("buttons are 0 to 31");
-              a.joystick.buttons[b] = 0x80;
-              list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
-            }
-          } else {
-            throw fail("unknown joystick setting '" + std::string(n) + "' (x, y, z, rz, buttons, attached)");
-          }
-        }
-      } else if (verb == "fail" && !span) {
-        nargs(2, "fail ID on|off");
-        a.kind = ScenarioAction::Kind::fail;
-        a.id = integer(args[0], "failure id");
-        a.on = onOff(args[1]);
-      } else if (verb == "night" && !span) {
-        nargs(1, "night on|off");
-        a.kind = ScenarioAction::Kind::night;
-        a.on = onOff(args[0]);
-      } else if (verb == "snapshot" && !span) {
-        nargs(1, "snapshot FILE.png");
-        a.kind = ScenarioAction::Kind::snapshot;
-        a.file = std::string(args[0]);
-      } else {
-        throw fail("unknown action '" + std::string(verb) + "'" +
-                   (span ? " for a span (ramp, hold)" : " (set, click, joystick, fail, night, snapshot)"));
-      }
-      raws.push_back(std::move(raw));
+      for (std::size_t i = 1; i < w.size(); ++i) sc_.watch.push_back(integer(w[i], "variable id"));
     } else {
-      throw fail("unknown line '" + std::string(key) + "'");
+      return false;
     }
-    if (end == text.size()) break;
+    return true;
   }
-  if (sc.panel.empty()) throw Error(std::string(source) + ": names no panel (a line: panel FILE)");
 
-  std::uint64_t last = 0;
-  for (Raw& raw : raws) {
-    lineNo = raw.action.line;
-    auto frameOf = [&](const std::string& s) -> std::uint64_t {
-      if (!s.empty() && s.back() == 's') {
-        auto t = number<double>(std::string_view(s).substr(0, s.size() - 1));
-        if (!t || *t < 0) throw fail("time '" + s + "' is not a number of seconds");
-        const double frame = std::round(*t * sc.framesPerSecond);
-        if (!(frame < 0x1p63)) throw fail("time '" + s + "' lies beyond the last frame number");
-        return static_cast<std::uint64_t>(frame);
-      }
-      auto f = number<long long>(s);
-      if (!f || *f < 0) throw fail("frame '" + s + "' is not a frame number (or a time like 2.5s)");
-      return static_cast<std::uint64_t>(*f);
-    };
-    raw.action.from = frameOf(raw.from);
-    raw.action.to = raw.to.empty() ? raw.action.from : frameOf(raw.to);
-    if (raw.action.to < raw.action.from) throw fail("a span must not end before it starts");
-    last = std::max(last, raw.action.to);
-    sc.actions.push_back(raw.action);
+  void readTrace(const Words& w) {
+    if (w.size() < 3) throw fail("expected: trace GAUGE ORDER...");
+    for (std::size_t i = 2; i < w.size(); ++i) {
+      int order = integer(w[i], "element order");
+      if (order < 1) throw fail("element orders count from 1");
+      sc_.trace.push_back({std::string(w[1]), order, lineNo_});
+    }
   }
-  if (sc.frames == 0) sc.frames = std::max<std::uint64_t>(1, last);
-  return sc;
+
+  // "at FRAME ACTION..." or "from FRAME to FRAME ACTION...".
+  TimedAction readTimed(const Words& w) {
+    TimedAction timed;
+    timed.action.line = lineNo_;
+    std::size_t at = 0;
+    timed.from = std::string(w[1 < w.size() ? 1 : 0]);
+    if (w.size() < 3) throw fail("expected: at FRAME ACTION or from FRAME to FRAME ACTION");
+    const bool span = w[0] == "from";
+    if (span) {
+      if (w.size() < 5 || w[2] != "to") throw fail("expected: from FRAME to FRAME ramp|hold ...");
+      timed.to = std::string(w[3]);
+      at = 4;
+    } else {
+      at = 2;
+    }
+    Words args(w.begin() + static_cast<std::ptrdiff_t>(at) + 1, w.end());
+    readAction(w[at], args, span, timed.action);
+    return timed;
+  }
+
+  void readAction(std::string_view verb, const Words& args, bool span, ScenarioAction& a) {
+    using K = ScenarioAction::Kind;
+    if (verb == "set" && !span) {
+      need(args, 2, "set ID VALUE");
+      a.kind = K::set;
+      a.id = integer(args[0], "variable id");
+      a.value = real(args[1], "value");
+    } else if (verb == "ramp" && span) {
+      need(args, 3, "ramp ID FROM_VALUE TO_VALUE");
+      a.kind = K::ramp;
+      a.id = integer(args[0], "variable id");
+      a.value = real(args[1], "value");
+      a.endValue = real(args[2], "value");
+    } else if ((verb == "click" && !span) || (verb == "hold" && span)) {
+      need(args, 2, verb == "click" ? "click X Y" : "hold X Y");
+      a.kind = verb == "click" ? K::click : K::hold;
+      a.x = integer(args[0], "x");
+      a.y = integer(args[1], "y");
+    } else if (verb == "joystick" && !span) {
+      a.kind = K::joystick;
+      a.joystick.attached = true;
+      for (auto arg : args) readJoystickSetting(arg, a.joystick);
+    } else if (verb == "fail" && !span) {
+      need(args, 2, "fail ID on|off");
+      a.kind = K::fail;
+      a.id = integer(args[0], "failure id");
+      a.on = onOff(args[1]);
+    } else if (verb == "night" && !span) {
+      need(args, 1, "night on|off");
+      a.kind = K::night;
+      a.on = onOff(args[0]);
+    } else if (verb == "snapshot" && !span) {
+      need(args, 1, "snapshot FILE.png");
+      a.kind = K::snapshot;
+      a.file = std::string(args[0]);
+    } else {
+      throw fail("unknown action '" + std::string(verb) + "'" +
+                 (span ? " for a span (ramp, hold)" : " (set, click, joystick, fail, night, snapshot)"));
+    }
+  }
+
+  // NAME=VALUE of a joystick action.
+  void readJoystickSetting(std::string_view arg, Panel::Joystick& j) const {
+    std::size_t eq = arg.find('=');
+    if (eq == std::string_view::npos) throw fail("joystick settings are NAME=VALUE, found '" + std::string(arg) + "'");
+    std::string_view n = arg.substr(0, eq), v = arg.substr(eq + 1);
+    if (n == "x") j.x = integer(v, "x");
+    else if (n == "y") j.y = integer(v, "y");
+    else if (n == "z") j.z = integer(v, "z");
+    else if (n == "rz") j.rz = integer(v, "rz");
+    else if (n == "attached") j.attached = integer(v, "attached") != 0;
+    else if (n == "buttons") {
+      std::string_view list = v;
+      while (!list.empty() && list != "none") {
+        std::size_t comma = list.find(',');
+        int b = integer(list.substr(0, comma), "button");
+        if (b < 0 || b > 31) throw fail("buttons are 0 to 31");
+        j.buttons[b] = 0x80;
+        list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+      }
+    } else {
+      throw fail("unknown joystick setting '" + std::string(n) + "' (x, y, z, rz, buttons, attached)");
+    }
+  }
+
+  std::uint64_t frameOf(const std::string& s) const {
+    if (!s.empty() && s.back() == 's') {
+      auto t = number<double>(std::string_view(s).substr(0, s.size() - 1));
+      if (!t || *t < 0) throw fail("time '" + s + "' is not a number of seconds");
+      const double frame = std::round(*t * sc_.framesPerSecond);
+      if (!(frame < 0x1p63)) throw fail("time '" + s + "' lies beyond the last frame number");
+      return static_cast<std::uint64_t>(frame);
+    }
+    auto f = number<long long>(s);
+    if (!f || *f < 0) throw fail("frame '" + s + "' is not a frame number (or a time like 2.5s)");
+    return static_cast<std::uint64_t>(*f);
+  }
+
+  // The actions at their frames; the run ends at the last one unless its
+  // length is given.
+  void placeInFrames() {
+    std::uint64_t last = 0;
+    for (TimedAction& timed : timed_) {
+      lineNo_ = timed.action.line;
+      timed.action.from = frameOf(timed.from);
+      timed.action.to = timed.to.empty() ? timed.action.from : frameOf(timed.to);
+      if (timed.action.to < timed.action.from) throw fail("a span must not end before it starts");
+      last = std::max(last, timed.action.to);
+      sc_.actions.push_back(timed.action);
+    }
+    if (sc_.frames == 0) sc_.frames = std::max<std::uint64_t>(1, last);
+  }
+
+  std::string_view source_;
+  std::filesystem::path baseDir_;
+  Scenario sc_;
+  int lineNo_ = 0;
+  std::vector<TimedAction> timed_;
+};
+
+}  // namespace
+
+Scenario parseScenario(std::string_view text, std::string_view source, const std::filesystem::path& baseDir) {
+  return ScenarioReader(source, baseDir).read(text);
 }
 
 Scenario loadScenario(const std::filesystem::path& file) {
@@ -290,17 +330,16 @@ Scenario loadScenario(const std::filesystem::path& file) {
   return parseScenario(s.str(), file.string(), file.parent_path());
 }
 
-RunResult runScenario(const Scenario& sc, const RunOptions& options) {
-  PanelConfig config = loadPanelConfig(sc.panel);
-  PanelOptions po;
-  po.moduleDir = !options.moduleDir.empty() ? options.moduleDir : sc.moduleDir;
-  po.framesPerSecond = sc.framesPerSecond;
-  po.languagePreference = sc.language;
-  po.window = sc.window;
-  po.joystickAttached = sc.joystickAttached;
-  Panel panel(config, po);
+namespace {
 
-  struct Column { int gauge; int order; std::string name; };
+struct Column {
+  int gauge;
+  int order;
+  std::string name;
+};
+
+// The traced elements as the panel numbers them.
+std::vector<Column> traceColumns(const Scenario& sc, const Panel& panel) {
   std::vector<Column> columns;
   for (const TraceElement& t : sc.trace) {
     int g = panel.gaugeIndex(t.gauge);
@@ -313,62 +352,90 @@ RunResult runScenario(const Scenario& sc, const RunOptions& options) {
       throw Error("line " + std::to_string(t.line) + ": gauge '" + t.gauge + "' has no element " + std::to_string(t.order));
     columns.push_back({g, t.order, t.gauge + "." + std::to_string(t.order)});
   }
+  return columns;
+}
 
-  std::filesystem::path outDir = !options.outDir.empty() ? options.outDir : sc.baseDir;
-  std::vector<std::unique_ptr<PendingFile>> snapshots;
+// What the scenario does to the panel before frame f runs.
+void applyActions(const Scenario& sc, Panel& panel, std::uint64_t f) {
+  for (const ScenarioAction& a : sc.actions) {
+    using K = ScenarioAction::Kind;
+    bool now = std::max<std::uint64_t>(a.from, 1) == f;
+    switch (a.kind) {
+      case K::set: if (now) panel.setVariable(a.id, a.value); break;
+      case K::ramp:
+        if (f >= std::max<std::uint64_t>(a.from, 1) && f <= a.to) {
+          double t = a.to == a.from ? 1.0 : static_cast<double>(f - a.from) / static_cast<double>(a.to - a.from);
+          panel.setVariable(a.id, a.value + (a.endValue - a.value) * t);
+        }
+        break;
+      case K::click: if (now) panel.click(a.x, a.y); break;
+      case K::hold:
+        if (now) panel.mouseDown(a.x, a.y);
+        if (a.to == f && a.to != a.from) panel.mouseUp();
+        break;
+      case K::joystick: if (now) panel.setJoystick(a.joystick); break;
+      case K::fail: if (now) panel.setFailure(a.id, a.on); break;
+      case K::night: if (now) panel.setNight(a.on); break;
+      case K::snapshot: break;
+    }
+  }
+}
+
+std::string csvHeader(const Scenario& sc, const std::vector<Column>& columns) {
   std::string csv = "frame,time,keys";
   for (const Column& c : columns) csv += "," + c.name + ".value," + c.name + ".text," + c.name + ".drawn";
   for (int id : sc.watch) csv += ",var." + std::to_string(id);
-  csv += "\n";
+  return csv + "\n";
+}
 
+// Frame f's trace line: the key events sent since `keysSeen`, the traced
+// elements and the watched variables.
+void appendRow(std::string& csv, const Scenario& sc, const Panel& panel, const std::vector<Column>& columns,
+               std::uint64_t f, std::size_t keysSeen) {
+  const auto& keys = panel.keyEvents();
+  std::string keyText;
+  for (std::size_t k = keysSeen; k < keys.size(); ++k)
+    keyText += (keyText.empty() ? "" : " ") + std::to_string(keys[k].id) + "=" + std::to_string(keys[k].value);
+  csv += std::to_string(f) + "," + formatDouble(static_cast<double>(f) / sc.framesPerSecond) + "," + csvField(keyText);
+  for (const Column& c : columns) {
+    ElementView v = panel.element(c.gauge, c.order);
+    csv += "," + formatDouble(v.value) + "," + csvField(v.text) + "," + (v.drawn ? "1" : "0");
+  }
+  for (int id : sc.watch) csv += "," + formatDouble(panel.variable(id));
+  csv += "\n";
+}
+
+}  // namespace
+
+RunResult runScenario(const Scenario& sc, const RunOptions& options) {
+  PanelConfig config = loadPanelConfig(sc.panel);
+  PanelOptions po;
+  po.moduleDir = !options.moduleDir.empty() ? options.moduleDir : sc.moduleDir;
+  po.framesPerSecond = sc.framesPerSecond;
+  po.languagePreference = sc.language;
+  po.window = sc.window;
+  po.joystickAttached = sc.joystickAttached;
+  Panel panel(config, po);
+  const std::vector<Column> columns = traceColumns(sc, panel);
+
+  std::filesystem::path outDir = !options.outDir.empty() ? options.outDir : sc.baseDir;
+  std::vector<std::unique_ptr<PendingFile>> snapshots;
+  std::string csv = csvHeader(sc, columns);
   std::size_t keysSeen = 0;
   for (std::uint64_t f = 1; f <= sc.frames; ++f) {
     if (sc.clockVariable != 0) panel.setVariable(sc.clockVariable, static_cast<double>(f) / sc.framesPerSecond);
-    for (const ScenarioAction& a : sc.actions) {
-      using K = ScenarioAction::Kind;
-      bool now = std::max<std::uint64_t>(a.from, 1) == f;
-      switch (a.kind) {
-        case K::set: if (now) panel.setVariable(a.id, a.value); break;
-        case K::ramp:
-          if (f >= std::max<std::uint64_t>(a.from, 1) && f <= a.to) {
-            double t = a.to == a.from ? 1.0 : static_cast<double>(f - a.from) / static_cast<double>(a.to - a.from);
-            panel.setVariable(a.id, a.value + (a.endValue - a.value) * t);
-          }
-          break;
-        case K::click: if (now) panel.click(a.x, a.y); break;
-        case K::hold:
-          if (now) panel.mouseDown(a.x, a.y);
-          if (a.to == f && a.to != a.from) panel.mouseUp();
-          break;
-        case K::joystick: if (now) panel.setJoystick(a.joystick); break;
-        case K::fail: if (now) panel.setFailure(a.id, a.on); break;
-        case K::night: if (now) panel.setNight(a.on); break;
-        case K::snapshot: break;
-      }
-    }
+    applyActions(sc, panel, f);
     if (options.source) options.source(panel, f);
     panel.frame();
-
-    const auto& keys = panel.keyEvents();
-    std::string keyText;
-    for (std::size_t k = keysSeen; k < keys.size(); ++k)
-      keyText += (keyText.empty() ? "" : " ") + std::to_string(keys[k].id) + "=" + std::to_string(keys[k].value);
-    keysSeen = keys.size();
-    csv += std::to_string(f) + "," + formatDouble(static_cast<double>(f) / sc.framesPerSecond) + "," + csvField(keyText);
-    for (const Column& c : columns) {
-      ElementView v = panel.element(c.gauge, c.order);
-      csv += "," + formatDouble(v.value) + "," + csvField(v.text) + "," + (v.drawn ? "1" : "0");
-    }
-    for (int id : sc.watch) csv += "," + formatDouble(panel.variable(id));
-    csv += "\n";
-
+    appendRow(csv, sc, panel, columns, f, keysSeen);
+    keysSeen = panel.keyEvents().size();
     for (const ScenarioAction& a : sc.actions) {
       if (a.kind != ScenarioAction::Kind::snapshot || std::max<std::uint64_t>(a.from, 1) != f) continue;
       if constexpr (!kDraws) continue;
       snapshots.push_back(std::make_unique<PendingFile>(outDir / a.file));
       writePng(panel.render(), snapshots.back()->temp());
     }
-    if (keys.size() > (1u << 16)) {
+    if (panel.keyEvents().size() > (1u << 16)) {
       panel.clearKeyEvents();
       keysSeen = 0;
     }

@@ -3,11 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/registry.h"
-
-// The host process's record that the Linux modules read their joystick
-// from (platform/host_side.cpp defines it).
-extern "C" platform::HostRegistry gaugeHostRegistry;
+#include "rig/platform_side/host_registry.h"
 
 namespace hover_bench {
 

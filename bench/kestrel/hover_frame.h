@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/host_side.h"
+#include "rig/platform_side/scripted_joystick.h"
 #include "tests/support/module_loader.h"
 #include "tests/support/recording_services.h"
 
@@ -59,7 +59,7 @@ class HoverFrame {
 
   Host host_;
   std::optional<gauge_test::RecordingServices> recording_;
-  std::optional<platform::host::ScriptedJoystick> stick_;
+  std::optional<rig::platform_side::ScriptedJoystick> stick_;
   std::optional<LeanHost> lean_;
   gauge_test::LoadedModule module_;
   gauge::GaugeHeader* hover_ = nullptr;

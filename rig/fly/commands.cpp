@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "rig/fly/mission.h"
 #include "rig/fly/report.h"
 #include "rig/fly/tune.h"
+#include "rig/hover_text.h"
 
 namespace rig::fly {
 namespace {
@@ -31,6 +33,8 @@ struct FlyArgs {
   std::string panel, modules;
   double wind = 10;
   bool noPlots = false;
+  // Given on the command line; the others are defaulted.
+  const CLI::Option *fpsGiven = nullptr, *sasGiven = nullptr, *seedGiven = nullptr, *windGiven = nullptr;
 };
 
 struct TuneArgs {
@@ -40,7 +44,43 @@ struct TuneArgs {
   std::uint64_t seed = 1;
   double budget = 50;
   std::string start, modules;
+  const CLI::Option *fpsGiven = nullptr, *sasGiven = nullptr, *seedGiven = nullptr, *windGiven = nullptr;
 };
+
+// "rate damper on, wind 10 kt, gust seed 1" for the settings not given.
+std::string defaulted(const CLI::Option* sasGiven, const std::string& sas, const CLI::Option* windGiven, double wind,
+                      const CLI::Option* seedGiven, std::uint64_t seed, const CLI::Option* fpsGiven, int fps) {
+  std::string out;
+  const auto add = [&](const CLI::Option* given, const std::string& what) {
+    if (given && given->count() > 0) return;
+    out += (out.empty() ? "" : ", ") + what;
+  };
+  add(sasGiven, sas == "on" ? "rate damper on (--sas)" : "rate damper off, the bare airframe (--sas)");
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "wind %.0f kt from 270 (--wind)", wind);
+  add(windGiven, buf);
+  add(seedGiven, "gust seed " + std::to_string(seed) + " (--seed)");
+  add(fpsGiven, std::to_string(fps) + " frames/s (--fps)");
+  return out.empty() ? "no setting defaulted" : "defaulted: " + out;
+}
+
+// The files a run of `rig fly` wrote, listed in its folder so that the next
+// run there removes them, and nothing else.
+constexpr const char* kWrittenList = "rig-fly-files.txt";
+
+void removeEarlierRun(const std::filesystem::path& out) {
+  std::ifstream list(out / kWrittenList);
+  std::string name;
+  while (std::getline(list, name)) {
+    // Only plain names in the folder: the list is no licence to go elsewhere.
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos || name == "." || name == "..") continue;
+    std::error_code ec;
+    std::filesystem::remove(out / name, ec);
+  }
+  list.close();
+  std::error_code ec;
+  std::filesystem::remove(out / kWrittenList, ec);
+}
 
 // A line that rewrites itself on a terminal; nothing into a file or pipe.
 class Progress {
@@ -79,9 +119,16 @@ int fly(const FlyArgs& a) {
   const std::filesystem::path out = a.out;
   std::error_code ec;
   std::filesystem::create_directories(out, ec);
-  if (ec || !std::filesystem::is_directory(out)) throw Error(out.string() + ": cannot make the output folder");
+  if (ec || !std::filesystem::is_directory(out))
+    throw Error(out.string() + ": cannot make the output folder (" +
+                (ec ? ec.message() : std::string("a file of that name is in the way")) + ")");
 
   const PanelConfig panel = flightPanel(a.panel, a.params);
+  std::printf("rig fly: %s\n",
+              defaulted(a.sasGiven, a.sas, a.windGiven, a.wind, a.seedGiven, a.seed, a.fpsGiven, a.fps).c_str());
+  std::fflush(stdout);
+  warnHoverText(panel);
+  removeEarlierRun(out);
   LoopSettings settings;
   settings.framesPerSecond = a.fps;
   settings.sas = a.sas == "on";
@@ -124,12 +171,12 @@ int fly(const FlyArgs& a) {
   };
   options.animationFrame = [&](const FlightLoop& loop) { gif.add(loop.panel().render()); };
 #endif
-  options.progress = [&](const FlightLoop& loop, double total, const char* state) {
+  options.progress = [&](const FlightLoop& loop, int step, int steps, const char* state) {
     if (loop.time() - shownAt < 0.25) return;
     shownAt = loop.time();
     char line[128];
-    std::snprintf(line, sizeof line, "fly: %.1f s of %.0f s  %s  h=%.1f ft", loop.time(), total, state,
-                  loop.model().state().height / 0.3048);
+    std::snprintf(line, sizeof line, "fly: step %d of %d, %.1f s flown  %s  h=%.1f ft", step, steps, loop.time(),
+                  state, loop.model().state().height / 0.3048);
     progress.show(line);
   };
   const MainFlightResult flight = flyMainFlight(options);
@@ -180,15 +227,43 @@ int fly(const FlyArgs& a) {
       t.stopWhenLost = false;
       const HoverTestResult calm = flyHoverTest(t);
       c.calm = pitchOscillation(calm.trace, calm.engagedRow);
+      if (sas == settings.sas && fps == settings.framesPerSecond) in.task = c;
       in.hoverTests.push_back(c);
     }
+  if (in.task.label.empty()) {
+    // A frame rate of its own: the task flown once more at it.
+    HoverTest t = defaultHoverTest();
+    t.panel = panel;
+    t.loop.moduleDir = settings.moduleDir;
+    t.loop.sas = settings.sas;
+    t.loop.framesPerSecond = settings.framesPerSecond;
+    t.loop.seed = settings.seed;
+    t.loop.windKnots = settings.windKnots;
+    in.task.label = std::string(settings.sas ? "rate damper" : "bare airframe") + ", " +
+                    otherFpsLabel(settings.framesPerSecond);
+    in.task.figures = flyHoverTest(t).figures;
+  }
   if (plotting)
     for (const auto& p : plotting->finish()) in.plots.push_back(p.filename().string());
   in.wallSeconds = seconds(began);
   writeTextFile(out / "report.md", reportMarkdown(in));
+  {
+    std::string list = "trace.csv\nreport.md\n";
+    for (const std::string& p : in.plots) list += p + "\n";
+    if (plots) list += "plots.gp\ngnuplot.log\n";
+    for (const std::string& p : snapshots) list += p + "\n";
+    if (kDraws) list += "panel.gif\n";
+    writeTextFile(out / kWrittenList, list);
+  }
 
   std::printf("rig fly: %.1f s flown at %d frames/s, SAS %s\n", flight.totalS, a.fps, a.sas.c_str());
-  std::printf("hover: %s\n", summary(flight.hold).c_str());
+  std::printf("verdicts: %s\n", verdictLine(in.task.figures, flight.hold).c_str());
+  // A lost flight has no figures: the verdict says when it was lost.
+  if (flight.hold.lost)
+    std::printf("hold in wind: %s, %.1f s into the flight\n", verdictText(flight.hold).c_str(),
+                flight.engagedAtS + flight.hold.lostAtS);
+  else
+    std::printf("hold in wind: %s\n", summary(flight.hold).c_str());
 #if !defined(_WIN32)
   std::printf("wrote %s: trace.csv, %zu plots, %zu snapshots, panel.gif (%d frames), report.md\n", out.string().c_str(),
               in.plots.size(), snapshots.size(), gif.frames());
@@ -210,6 +285,9 @@ int tuneCommand(const TuneArgs& a) {
   Multipliers start;
   start.fill(1.0);
   if (!a.start.empty()) start = parseMultipliers(a.start);
+  std::printf("rig tune: %s\n",
+              defaulted(a.sasGiven, a.sas, a.windGiven, a.wind, a.seedGiven, a.seed, a.fpsGiven, a.fps).c_str());
+  std::fflush(stdout);
   Progress progress;
   s.progress = [&](int n, double best, const Multipliers&) {
     char line[96];
@@ -260,24 +338,26 @@ void addFlightCommands(CLI::App& app) {
   auto fa = std::make_shared<FlyArgs>();
   auto* flyCmd = app.add_subcommand("fly", "the main job: fly the hover hold in the closed loop and report");
   flyCmd->add_option("--out", fa->out, "output folder (default out/fly)");
-  flyCmd->add_option("--fps", fa->fps, "frame rate (default 18)")->check(CLI::Range(1, 1000));
-  flyCmd->add_option("--sas", fa->sas, "the model's rate damper, on or off (default on)")
-      ->check(CLI::IsMember({"on", "off"}));
-  flyCmd->add_option("--seed", fa->seed, "gust seed (default 1)");
+  fa->fpsGiven = flyCmd->add_option("--fps", fa->fps, "frame rate (default 18)")->check(CLI::Range(1, 1000));
+  fa->sasGiven = flyCmd->add_option("--sas", fa->sas, "the model's rate damper, on or off (default on)")
+                     ->check(CLI::IsMember({"on", "off"}));
+  fa->seedGiven = flyCmd->add_option("--seed", fa->seed, "gust seed (default 1)");
   flyCmd->add_option("--params", fa->params, "parameter text for the hover gauge (replaces the panel's)");
   flyCmd->add_option("--panel", fa->panel, "panel configuration to fly (default: the built-in one, all four gauges)");
   flyCmd->add_option("--modules", fa->modules, "module folder (default: the configuration's, else the build's)");
-  flyCmd->add_option("--wind", fa->wind, "steady wind from 270 in knots (default 10)")->check(CLI::Range(0.0, 60.0));
+  fa->windGiven =
+      flyCmd->add_option("--wind", fa->wind, "steady wind from 270 in knots (default 10)")->check(CLI::Range(0.0, 60.0));
   flyCmd->add_flag("--no-plots", fa->noPlots, "make no plots (gnuplot not needed)");
   flyCmd->callback([fa] { runAndExit([&] { return fly(*fa); }); });
 
   auto ta = std::make_shared<TuneArgs>();
   auto* tuneCmd = app.add_subcommand("tune", "search gain multipliers for the hover unit in the closed loop");
-  tuneCmd->add_option("--sas", ta->sas, "the model's rate damper, on or off (default off)")
-      ->check(CLI::IsMember({"on", "off"}));
-  tuneCmd->add_option("--wind", ta->wind, "steady wind from 270 in knots (default 10)")->check(CLI::Range(0.0, 60.0));
-  tuneCmd->add_option("--fps", ta->fps, "frame rate (default 18)")->check(CLI::Range(1, 1000));
-  tuneCmd->add_option("--seed", ta->seed, "first gust seed (default 1; two seeds are flown)");
+  ta->sasGiven = tuneCmd->add_option("--sas", ta->sas, "the model's rate damper, on or off (default off)")
+                     ->check(CLI::IsMember({"on", "off"}));
+  ta->windGiven =
+      tuneCmd->add_option("--wind", ta->wind, "steady wind from 270 in knots (default 10)")->check(CLI::Range(0.0, 60.0));
+  ta->fpsGiven = tuneCmd->add_option("--fps", ta->fps, "frame rate (default 18)")->check(CLI::Range(1, 1000));
+  ta->seedGiven = tuneCmd->add_option("--seed", ta->seed, "first gust seed (default 1; two seeds are flown)");
   tuneCmd->add_option("--budget", ta->budget, "seconds of search (default 50)")->check(CLI::Range(1.0, 3600.0));
   tuneCmd->add_option("--start", ta->start, "parameter text to start from (default all multipliers 1)");
   tuneCmd->add_option("--modules", ta->modules, "module folder (default: the build's)");

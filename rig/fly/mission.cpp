@@ -101,7 +101,6 @@ MainFlightResult flyMainFlight(const MainFlightOptions& options) {
   settings.startHeightFt = 0;
   FlightLoop loop(options.panel.windows.empty() ? flightPanel({}, std::nullopt) : options.panel, settings);
   MainFlightResult result;
-  double planned = 170;  // s, until the climb's end is known
   const char* state = "pilot";
   double nextFrame = 0;
   std::uint64_t eventsAfterRelease = 0;
@@ -112,10 +111,10 @@ MainFlightResult flyMainFlight(const MainFlightOptions& options) {
       options.animationFrame(loop);
       nextFrame += options.animationStepS;
     }
-    if (options.progress) options.progress(loop, planned, state);
+    if (options.progress) options.progress(loop, static_cast<int>(result.moments.size()), kMainFlightSteps, state);
   };
-  const auto moment = [&](const std::string& what, const std::string& file = {}) {
-    result.moments.push_back({loop.time(), what, file});
+  const auto moment = [&](const std::string& what, const std::string& file = {}, Aim aim = {}) {
+    result.moments.push_back({loop.time(), what, file, aim});
     if (!file.empty() && options.snapshot) options.snapshot(loop, file, what);
   };
   const auto after = [&](double s) { runUntil(loop, loop.time() + s, each); };
@@ -139,14 +138,17 @@ MainFlightResult flyMainFlight(const MainFlightOptions& options) {
     }
     if (loop.time() > 120) throw Error("the scripted pilot did not reach the 100 ft hover within 120 s");
   }
-  moment("the pilot holds 100 ft");
+  Aim pilotHover;
+  pilotHover.any = pilotHover.pilotFlies = true;
+  pilotHover.heightFt = 100;
+  moment("the pilot holds 100 ft", {}, pilotHover);
+  Aim holding;
+  holding.any = holding.unitFlies = holding.holdsHoverHeight = holding.followsSetPoints = true;
 
   // ON/OFF, the guard, HVR: three clicks.
-  const double engage = loop.time() + 4;
-  planned = engage + 85 + 60 + 35;
   moment("ON/OFF clicked");
   clickAndWait(HoverControl::onOff, 1.5);
-  moment("the unit on, hover height 100 ft", "02-unit-on.png");
+  moment("the unit on", "02-unit-on.png");
   after(0.5);
   moment("guard clicked open");
   clickAndWait(HoverControl::guard, 2);
@@ -158,9 +160,11 @@ MainFlightResult flyMainFlight(const MainFlightOptions& options) {
   result.engagedRow = firstHeldRow(loop.trace(), hvrRow);
   if (result.engagedRow >= loop.trace().size()) throw Error("the hold did not engage at the HVR click");
   const double engagedAt = loop.trace()[result.engagedRow].time;
-  moment("the hold flies");
+  Aim flies;
+  flies.any = flies.unitFlies = true;
+  moment("the hold flies", {}, flies);
   runUntil(loop, engagedAt + 5, each);
-  moment("engaged, holding 100 ft", "03-engaged.png");
+  moment("engaged, holding the hover height", "03-engaged.png", holding);
 
   // 60 s of hold in the wind, then the set-point nudges.
   runUntil(loop, engagedAt + 60, each);
@@ -168,12 +172,16 @@ MainFlightResult flyMainFlight(const MainFlightOptions& options) {
   moment("Forward up clicked twice: +0.5 m/s");
   clickAndWait(HoverControl::forwardUp, 0.5);
   clickAndWait(HoverControl::forwardUp, 5.5);
-  moment("moving forward at 0.5 m/s", "04-forward-nudged.png");
+  Aim forward = holding;
+  forward.forwardMs = 0.5;
+  moment("moving forward at 0.5 m/s", "04-forward-nudged.png", forward);
   runUntil(loop, engagedAt + 70, each);
   moment("Turn up clicked four times: +1 deg/s");
   for (int i = 0; i < 4; ++i) clickAndWait(HoverControl::turnUp, 0.3);
   runUntil(loop, engagedAt + 76, each);
-  moment("turning right at 1 deg/s", "05-turn-nudged.png");
+  Aim turn = forward;
+  turn.turnDegs = 1;
+  moment("turning right at 1 deg/s", "05-turn-nudged.png", turn);
   runUntil(loop, engagedAt + 80, each);
   moment("crosshair and Turn centres clicked: set-points 0");
   clickAndWait(HoverControl::centreCrosshair, 0.3);
@@ -189,9 +197,10 @@ MainFlightResult flyMainFlight(const MainFlightOptions& options) {
   }
   loop.release();
   const std::size_t stepRow = loop.trace().size();
-  moment("+ button released at 150 ft", "06-height-set.png");
+  moment("+ button released at " + std::to_string(static_cast<int>(loop.unit().hoverHeightFt)) + " ft",
+         "06-height-set.png");
   after(25);
-  moment("holding 150 ft", "07-at-150-ft.png");
+  moment("holding the new hover height", "07-at-150-ft.png", holding);
   for (std::size_t i = stepRow; i < loop.trace().size(); ++i) {
     const double dh = loop.trace()[i].heightFt - result.stepTargetFt;
     if (result.stepRiseS < 0 && std::abs(dh) <= kDesired.altitudeFt)
@@ -209,13 +218,18 @@ MainFlightResult flyMainFlight(const MainFlightOptions& options) {
   after(loop.frameStep());
   result.controlsAfterRelease = loop.model().controls();
   after(1);
-  moment("the pilot flies again", "08-released.png");
+  Aim pilot;
+  pilot.any = pilot.pilotFlies = true;
+  moment("the pilot flies again", "08-released.png", pilot);
   after(9);
   result.eventsAfterRelease = eventsAfterRelease;
   moment("end");
 
   result.trace = loop.trace();
   result.hold = hoverFigures(result.trace, result.engagedRow, result.nudgeRow);
+  result.held = hoverFigures(result.trace, result.engagedRow, result.releaseRow);
+  result.engagedAtS = engagedAt;
+  if (result.moments.size() != kMainFlightSteps) throw Error("rig fly: the script's steps are miscounted");
   result.totalS = loop.time();
   return result;
 }

@@ -53,20 +53,43 @@ struct MainFlightOptions {
   std::function<void(const FlightLoop&, const std::string& file, const std::string& label)> snapshot;
   std::function<void(const FlightLoop&)> animationFrame;
   double animationStepS = 0.5;
-  std::function<void(const FlightLoop&, double totalS, const char* state)> progress;
+  std::function<void(const FlightLoop&, int step, int steps, const char* state)> progress;
 };
+
+// A state a step of the script aims at; the report checks it against the
+// trace at that moment. Unset fields are not aimed at.
+struct Aim {
+  bool any = false;                 // false: the step is a click or a mark, no claim
+  bool unitFlies = false;           // the hold sends the controls
+  bool pilotFlies = false;          // the pilot has them
+  bool holdsHoverHeight = false;    // height within kAimHeightFt of the unit's hover height
+  bool followsSetPoints = false;    // forward and right ground speed within kAimDriftMs of the set-points
+  std::optional<double> heightFt;   // height within kAimHeightFt of this
+  std::optional<double> forwardMs;  // forward ground speed within kAimSpeedMs
+  std::optional<double> turnDegs;   // rate of turn within kAimTurnDegS
+};
+inline constexpr double kAimHeightFt = 4;    // the hover task's adequate band
+inline constexpr double kAimSpeedMs = 0.25;
+inline constexpr double kAimDriftMs = 0.5;  // about the 1 kt of a stable hover
+inline constexpr double kAimTurnDegS = 0.3;
 
 struct Moment {
   double time = 0;
-  std::string what;
+  std::string what;      // the step: a click done, or the state aimed at
   std::string snapshot;  // file name, empty if none
+  Aim aim;
 };
+
+// The script's steps, one Moment each: the progress line counts them.
+inline constexpr int kMainFlightSteps = 19;
 
 struct MainFlightResult {
   std::vector<TraceRow> trace;
   std::vector<Moment> moments;
   std::size_t engagedRow = 0, nudgeRow = 0, releaseRow = 0;
   HoverFigures hold;  // from engagement to the first nudge
+  HoverFigures held;  // from engagement to the release: lost, and when
+  double engagedAtS = 0;
   double stepTargetFt = 150;
   double stepRiseS = -1;       // from the button's release to within 2 ft of the target; -1 never
   double stepOvershootFt = 0;  // highest above the target after the release

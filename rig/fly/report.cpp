@@ -74,17 +74,103 @@ std::string quote(const std::string& s) {
   return out + "\"";
 }
 
+const TraceRow* rowAt(const std::vector<TraceRow>& trace, double time) {
+  const TraceRow* at = nullptr;
+  for (const TraceRow& r : trace) {
+    if (r.time > time + 1e-6) break;
+    at = &r;
+  }
+  return at ? at : (trace.empty() ? nullptr : &trace.front());
+}
+
+std::string lostWhen(const HoverFigures& f) {
+  return format("lost %.1f s after engagement", f.lostAtS) + " (" + f.lostReason + ")";
+}
+
 std::string stableText(const HoverFigures& f) {
   if (!f.engaged) return "not engaged";
   return f.stabiliseS ? format("%.1f s", *f.stabiliseS) : std::string("never");
 }
 
-std::string lostText(const HoverFigures& f) {
-  if (f.lost) return format("lost after %.1f s", f.lostAtS) + " (" + f.lostReason + ")";
-  return f.windowComplete ? "held" : "held, run shorter than 30 s";
+}  // namespace
+
+std::string verdictText(const HoverFigures& f) {
+  if (!f.engaged) return "not engaged";
+  if (f.lost) return lostWhen(f);
+  if (!f.windowComplete) return std::string(ratingName(f.overall)) + " (run shorter than 30 s)";
+  return ratingName(f.overall);
 }
 
-}  // namespace
+std::string outsideBands(const HoverFigures& f) {
+  if (!f.engaged) return "the hold never flew";
+  if (f.lost) return lostWhen(f) + ": no figures for a lost flight";
+  std::vector<std::string> out;
+  const auto add = [&](Rating r, const std::string& figure, double desired, double adequate, const char* unit) {
+    if (r == Rating::desired) return;
+    out.push_back(figure + " (desired " + format("%g", desired) + unit + ", adequate " + format("%g", adequate) +
+                  unit + ")");
+  };
+  add(f.stabiliseRating, f.stabiliseS ? format("stable %.1f s after engagement", *f.stabiliseS) : "never stable",
+      kDesired.stabiliseS,
+      kAdequate.stabiliseS, " s");
+  add(f.altitudeRating, "height " + format("%+.1f", f.altitudeMinFt) + "/" + format("%+.1f ft", f.altitudeMaxFt),
+      kDesired.altitudeFt, kAdequate.altitudeFt, " ft");
+  add(f.headingRating, "heading +-" + format("%.1f deg", f.headingDeg), kDesired.headingDeg, kAdequate.headingDeg,
+      " deg");
+  add(f.positionRating, "drift " + format("%.1f ft", f.driftFt), kDesired.positionFt, kAdequate.positionFt, " ft");
+  if (!f.windowComplete) out.push_back("run shorter than 30 s");
+  std::string joined;
+  for (const std::string& o : out) joined += (joined.empty() ? "" : "; ") + o;
+  return joined.empty() ? "none" : joined;
+}
+
+std::string verdictLine(const HoverFigures& task, const HoverFigures& hold) {
+  const auto one = [](const HoverFigures& f) {
+    const std::string out = outsideBands(f);
+    if (f.lost || !f.engaged) return verdictText(f);
+    return verdictText(f) + (out == "none" ? std::string() : ", outside: " + out);
+  };
+  return "ADS-33E hover task: " + one(task) + " | hold in wind after engagement: " + one(hold);
+}
+
+std::string stateAt(const std::vector<TraceRow>& trace, double time) {
+  const TraceRow* r = rowAt(trace, time);
+  if (!r) return "no trace";
+  std::string s = r->heightFt < kLostHeightFt ? std::string("on the ground") : format("height %.1f ft", r->heightFt);
+  s += r->unit.on ? format(", hover height %.0f ft", r->unit.hoverHeightFt) : std::string(", the unit off");
+  s += format("; forward %+.2f", r->forward) + format(", right %+.2f m/s", r->right) +
+       format(", turn %+.1f deg/s", r->turnRate);
+  s += r->holdFlying ? "; the unit flies" : (r->unit.engaged ? "; engaged, the pilot flies" : "; the pilot flies");
+  return s;
+}
+
+std::string missedAim(const std::vector<TraceRow>& trace, double time, const Aim& aim) {
+  const TraceRow* r = rowAt(trace, time);
+  if (!aim.any || !r) return {};
+  std::vector<std::string> miss;
+  if (aim.unitFlies && !r->holdFlying) miss.push_back("the unit does not fly");
+  if (aim.pilotFlies && r->holdFlying) miss.push_back("the unit still flies");
+  const bool ground = r->heightFt < kLostHeightFt;
+  if (aim.holdsHoverHeight && !ground && std::abs(r->heightFt - r->unit.hoverHeightFt) > kAimHeightFt)
+    miss.push_back(format("height %.1f ft", r->heightFt) + format(" against a hover height of %.0f ft",
+                                                                  r->unit.hoverHeightFt));
+  if (aim.heightFt && !ground && std::abs(r->heightFt - *aim.heightFt) > kAimHeightFt)
+    miss.push_back(format("height %.1f ft", r->heightFt));
+  if (aim.followsSetPoints && !ground) {
+    if (!aim.forwardMs && std::abs(r->forward - r->unit.setForward) > kAimDriftMs)
+      miss.push_back(format("forward %+.2f m/s", r->forward) + format(" against %+.2f", r->unit.setForward));
+    if (std::abs(r->right - r->unit.setRight) > kAimDriftMs)
+      miss.push_back(format("right %+.2f m/s", r->right) + format(" against %+.2f", r->unit.setRight));
+  }
+  if (aim.forwardMs && std::abs(r->forward - *aim.forwardMs) > kAimSpeedMs)
+    miss.push_back(format("forward %+.2f m/s", r->forward));
+  if (aim.turnDegs && std::abs(r->turnRate - *aim.turnDegs) > kAimTurnDegS)
+    miss.push_back(format("turn %+.1f deg/s", r->turnRate));
+  if (ground && (aim.holdsHoverHeight || aim.heightFt)) miss.insert(miss.begin(), "on the ground");
+  std::string joined;
+  for (const std::string& m : miss) joined += (joined.empty() ? "" : ", ") + m;
+  return joined;
+}
 
 void writeTextFile(const std::filesystem::path& file, const std::string& text) {
   std::filesystem::path part = file;
@@ -304,28 +390,55 @@ std::string reportMarkdown(const ReportInputs& in) {
     << "| flight | " << format("%.1f", r.totalS) << " s, " << r.trace.size() << " frames, made in "
     << format("%.1f", in.wallSeconds) << " s |\n\n";
 
-  s << "## Timeline\n\n| time (s) | what | snapshot |\n|---|---|---|\n";
-  for (const Moment& m : r.moments)
-    s << "| " << format("%.1f", m.time) << " | " << m.what << " | "
-      << (m.snapshot.empty() || !in.drawn ? std::string() : "[" + m.snapshot + "](" + m.snapshot + ")") << " |\n";
+  const HoverFigures& task = in.task.figures;
+  s << "## Verdicts\n\n"
+    << "Two tasks, each with its own verdict. The ADS-33E hover task is the hover test below: a hover at 100 ft "
+       "entered from 6 kt forward, the unit engaged at once (" << in.task.label << ", this flight's wind and gusts). "
+       "The hold in wind is this flight's 60 s from the HVR click, the pilot having brought the helicopter to a "
+       "steady hover first.\n\n"
+    << "| task | verdict | figures outside their desired band |\n|---|---|---|\n"
+    << "| ADS-33E hover task (from 6 kt) | **" << verdictText(task) << "** | " << outsideBands(task) << " |\n"
+    << "| hold in wind after engagement | **" << verdictText(h) << "** | " << outsideBands(h) << " |\n";
+  if (r.held.lost && !h.lost)
+    s << "\nAfter the 60 s the hold lost the helicopter: " << format("%.1f s", r.held.lostAtS)
+      << " after engagement (" << r.held.lostReason << ").\n";
+  s << "\n";
 
-  s << "\n## Hover quality (ADS-33E-PRF hover task)\n\n"
-    << "From the HVR click to the first set-point nudge, 60 s of hold in the wind. Stable: height within 2 ft of the "
+  s << "## Timeline\n\nEach step of the script, and what the trace shows at that moment. A step that aims at a "
+       "state the flight did not reach says so.\n\n"
+    << "| time (s) | step | the trace then | snapshot |\n|---|---|---|---|\n";
+  for (const Moment& m : r.moments) {
+    const std::string missed = missedAim(r.trace, m.time, m.aim);
+    s << "| " << format("%.1f", m.time) << " | "
+      << (missed.empty() ? m.what : "not reached: " + m.what + "; instead " + missed) << " | "
+      << stateAt(r.trace, m.time) << " | "
+      << (m.snapshot.empty() || !in.drawn ? std::string() : "[" + m.snapshot + "](" + m.snapshot + ")") << " |\n";
+  }
+
+  s << "\n## The hold in wind after engagement\n\n"
+    << "From the HVR click to the first set-point nudge, 60 s of hold in the wind, rated by the bands of the "
+       "ADS-33E hover task. Stable: height within 2 ft of the "
        "hover height, climb under 1 ft/s, ground speed under 1 kt and turn under 1 deg/s, all for 2 s. The 30 s that "
-       "follow give the bands. The unit holds ground speed, not a spot, so the position figure is a drift.\n\n"
-    << "| figure | this flight | desired | adequate | rating |\n|---|---|---|---|---|\n"
-    << "| engagement to stable hover | " << stableText(h) << " | 5 s | 8 s | " << ratingName(h.stabiliseRating)
-    << " |\n"
-    << "| height against hover height | " << format("%+.1f", h.altitudeMinFt) << " / "
-    << format("%+.1f", h.altitudeMaxFt) << " ft | +-2 ft | +-4 ft | " << ratingName(h.altitudeRating) << " |\n"
-    << "| heading | +-" << format("%.1f", h.headingDeg) << " deg | +-5 deg | +-10 deg | " << ratingName(h.headingRating)
-    << " |\n"
-    << "| horizontal drift (largest) | " << format("%.1f", h.driftFt) << " ft | 3 ft | 6 ft | "
-    << ratingName(h.positionRating) << " |\n"
-    << "| drift at the end of the 30 s | " << format("%.1f", h.driftEndFt) << " ft | | | |\n"
-    << "| ground speed, rms | " << format("%.2f", h.speedRmsKt) << " kt | | | |\n"
-    << "| pitch or roll swing | +-" << format("%.1f", h.attitudeSwingDeg) << " deg | | | |\n"
-    << "| overall | " << lostText(h) << " | | | **" << ratingName(h.overall) << "** |\n\n";
+       "follow give the bands. The unit holds ground speed, not a spot, so the position figure is a drift.\n\n";
+  if (!h.engaged || h.lost) {
+    s << "**" << verdictText(h) << "**, " << format("%.1f s", r.engagedAtS + h.lostAtS)
+      << " into the flight. No figures are given for a lost flight: see the timeline and the plots.\n\n";
+  } else {
+    s << "| figure | this flight | desired | adequate | rating |\n|---|---|---|---|---|\n"
+      << "| engagement to stable hover | " << stableText(h) << " | 5 s | 8 s | " << ratingName(h.stabiliseRating)
+      << " |\n"
+      << "| height against hover height | " << format("%+.1f", h.altitudeMinFt) << " / "
+      << format("%+.1f", h.altitudeMaxFt) << " ft | +-2 ft | +-4 ft | " << ratingName(h.altitudeRating) << " |\n"
+      << "| heading | +-" << format("%.1f", h.headingDeg) << " deg | +-5 deg | +-10 deg | "
+      << ratingName(h.headingRating) << " |\n"
+      << "| horizontal drift (largest) | " << format("%.1f", h.driftFt) << " ft | 3 ft | 6 ft | "
+      << ratingName(h.positionRating) << " |\n"
+      << "| drift at the end of the 30 s | " << format("%.1f", h.driftEndFt) << " ft | | | |\n"
+      << "| ground speed, rms | " << format("%.2f", h.speedRmsKt) << " kt | | | |\n"
+      << "| pitch or roll swing | +-" << format("%.1f", h.attitudeSwingDeg) << " deg | | | |\n"
+      << "| overall | " << (h.windowComplete ? "" : "run shorter than 30 s") << " | | | **" << ratingName(h.overall)
+      << "** |\n\n";
+  }
 
   static const char* axes[] = {"elevator (65762)", "aileron (65763)", "rudder (65764)", "throttle (65820)"};
   s << "### Bump at engagement\n\nThe unit's first outputs against the control positions of the frame before "
@@ -335,12 +448,17 @@ std::string reportMarkdown(const ReportInputs& in) {
     s << "| " << axes[i] << " | " << h.bump.before[i] << " | " << h.bump.first[i] << " | " << h.bump.step[i] << " |\n";
   s << "\nLargest step: " << format("%.2f", h.bump.worstPercent) << " % of its axis's full travel.\n\n";
 
-  s << "### Height step and release\n\n"
-    << "- The + button held until the unit read " << format("%.0f", r.stepTargetFt)
-    << " ft; from its release the height was within 2 ft of it after "
-    << (r.stepRiseS >= 0 ? format("%.1f s", r.stepRiseS) : std::string("never")) << ", overshoot "
-    << format("%.1f", r.stepOvershootFt) << " ft.\n"
-    << "- Closing the guard let go: the controls were " << r.controlsAtRelease.elevator << ", "
+  s << "### Height step and release\n\n";
+  if (r.held.lost)
+    s << "- The + button held until the unit read " << format("%.0f", r.stepTargetFt)
+      << " ft; no figures: the hold had lost the helicopter " << format("%.1f s", r.held.lostAtS)
+      << " after engagement (" << r.held.lostReason << ").\n";
+  else
+    s << "- The + button held until the unit read " << format("%.0f", r.stepTargetFt)
+      << " ft; from its release the height was within 2 ft of it after "
+      << (r.stepRiseS >= 0 ? format("%.1f s", r.stepRiseS) : std::string("never (not reached)")) << ", overshoot "
+      << format("%.1f", r.stepOvershootFt) << " ft.\n";
+  s << "- Closing the guard let go: the controls were " << r.controlsAtRelease.elevator << ", "
     << r.controlsAtRelease.aileron << ", " << r.controlsAtRelease.rudder << ", " << r.controlsAtRelease.throttle
     << " (elevator, aileron, rudder, throttle) and " << r.controlsAfterRelease.elevator << ", "
     << r.controlsAfterRelease.aileron << ", " << r.controlsAfterRelease.rudder << ", "
@@ -351,17 +469,20 @@ std::string reportMarkdown(const ReportInputs& in) {
     << "| frame rate | stable | height | heading | drift | attitude swing | bump | rating "
        "|\n|---|---|---|---|---|---|---|---|\n";
   const auto row = [&](const std::string& label, const HoverFigures& f) {
+    if (f.lost || !f.engaged) {
+      s << "| " << label << " | | | | | | | **" << verdictText(f) << "** |\n";
+      return;
+    }
     s << "| " << label << " | " << stableText(f) << " | " << format("%+.1f", f.altitudeMinFt) << " / "
       << format("%+.1f", f.altitudeMaxFt) << " ft | +-" << format("%.1f", f.headingDeg) << " deg | "
       << format("%.1f", f.driftFt) << " ft | +-" << format("%.1f", f.attitudeSwingDeg) << " deg | "
-      << format("%.1f", f.bump.worstPercent) << " % | " << ratingName(f.overall)
-      << (f.lost ? " (" + lostText(f) + ")" : std::string()) << " |\n";
+      << format("%.1f", f.bump.worstPercent) << " % | " << verdictText(f) << " |\n";
   };
   row(std::to_string(st.framesPerSecond) + " frames/s (this flight)", h);
   row(std::to_string(in.otherFps) + " frames/s", in.otherRate);
 
   if (!in.hoverTests.empty()) {
-    s << "\n## The hover test: bare airframe and rate damper, 18 and 30 frames/s\n\n"
+    s << "\n## The hover test (ADS-33E hover task): bare airframe and rate damper, 18 and 30 frames/s\n\n"
       << "A trimmed hover at 100 ft moving 6 kt forward (the task begins at 6 to 10 kt), the unit engaged by clicks "
          "at once, the same wind and gusts, this parameter text. The last column is the pitch swing in calm air after "
          "a 0.5 kt start: its growth from one cycle to the next (above 1 it diverges, until the unit's output limits "
@@ -374,10 +495,13 @@ std::string reportMarkdown(const ReportInputs& in) {
                                              format(", period %.1f s", c.calm.periodS) +
                                              format(", +-%.1f deg late", c.calm.lateSwingDeg)
                                        : format("none (+-%.1f deg late)", c.calm.lateSwingDeg);
-      s << "| " << c.label << " | " << stableText(f) << " | " << format("%+.1f", f.altitudeMinFt) << " / "
-        << format("%+.1f", f.altitudeMaxFt) << " ft | +-" << format("%.1f", f.headingDeg) << " deg | "
-        << format("%.1f", f.driftFt) << " ft | +-" << format("%.1f", f.attitudeSwingDeg) << " deg | "
-        << ratingName(f.overall) << (f.lost ? " (" + lostText(f) + ")" : std::string()) << " | " << swing << " |\n";
+      if (f.lost || !f.engaged)
+        s << "| " << c.label << " | | | | | | **" << verdictText(f) << "** | " << swing << " |\n";
+      else
+        s << "| " << c.label << " | " << stableText(f) << " | " << format("%+.1f", f.altitudeMinFt) << " / "
+          << format("%+.1f", f.altitudeMaxFt) << " ft | +-" << format("%.1f", f.headingDeg) << " deg | "
+          << format("%.1f", f.driftFt) << " ft | +-" << format("%.1f", f.attitudeSwingDeg) << " deg | "
+          << verdictText(f) << " | " << swing << " |\n";
     }
   }
 

@@ -528,21 +528,171 @@ Rgb onRay(const Bmp& b, double cx, double cy, double angle, double r) {
               static_cast<int>(std::floor(cy + r * std::sin(angle))));
 }
 
+const std::pair<int, int> kQuadrantPoints[] = {{42, 112}, {18, 78}, {28, 38}, {66, 20}, {105, 38}, {114, 79}};
+const char* const kQuadrantDials[] = {"quadrant/bmp4096_1049.bmp", "quadrant/bmp4096_1033.bmp"};
+
 TEST(Quadrant, DialMarksOnTheTablePointsInBothLanguages) {
-  const std::pair<int, int> points[] = {{42, 112}, {18, 78}, {28, 38}, {66, 20}, {105, 38}, {114, 79}};
-  for (const char* file : {"quadrant/bmp4096_1049.bmp", "quadrant/bmp4096_1033.bmp"}) {
+  for (const char* file : kQuadrantDials) {
     SCOPED_TRACE(file);
     Bmp dial = load(file);
     EXPECT_EQ(dial.at(65, 71), (Rgb{16, 16, 16})) << "near-black face at the pivot";
     EXPECT_TRUE(dial.clear(0, 127));
     EXPECT_TRUE(dial.clear(127, 127));
     EXPECT_TRUE(dial.clear(0, 60)) << "black outside the bezel";
-    for (auto [x, y] : points) {
+    for (auto [x, y] : kQuadrantPoints) {
       double a = std::atan2(y - 71, x - 65);
-      for (double r : {41.0, 44.0, 47.0}) EXPECT_TRUE(white(onRay(dial, 65.5, 71.5, a, r))) << x << "," << y << " r " << r;
+      for (double r : {50.0, 52.0}) EXPECT_TRUE(white(onRay(dial, 65.5, 71.5, a, r))) << x << "," << y << " r " << r;
       for (double off : {-0.09, 0.09})  // about 5 degrees aside: face
-        EXPECT_LT(luma(onRay(dial, 65.5, 71.5, a + off, 47)), 60) << x << "," << y << " off " << off;
+        EXPECT_LT(luma(onRay(dial, 65.5, 71.5, a + off, 51)), 60) << x << "," << y << " off " << off;
     }
+  }
+}
+
+// The dial pixels some needle covers at some lever position. The needles
+// turn about the pivot pixel's centre (65.5, 71.5), their own pivot pixel
+// (9, 4) on it, between the angles of the first and the last table point
+// (the lever reads 0 to 100 %, and the host holds a needle at a table's
+// end beyond it). A dial pixel is covered where a needle picture, sampled
+// bilinearly as the rig draws it, has an opaque pixel next to the point that
+// falls on it; one pixel more all round allows for a host that rounds
+// otherwise.
+struct Swept {
+  std::vector<bool> covered = std::vector<bool>(128 * 128);
+  bool at(int x, int y) const { return x >= 0 && y >= 0 && x < 128 && y < 128 && covered[y * 128 + x]; }
+};
+
+Swept sweptByNeedles() {
+  std::vector<Bmp> needles;
+  for (const char* file : {"quadrant/bmp8192_1033.bmp", "quadrant/bmp12288_1033.bmp", "quadrant/bmp8192_1049.bmp",
+                           "quadrant/bmp12288_1049.bmp"})
+    needles.push_back(load(file));
+  const double first = std::atan2(112 - 71, 42 - 65);
+  double last = std::atan2(79 - 71, 114 - 65);
+  while (last < first) last += 2 * M_PI;  // clockwise through the top
+  Swept exact;
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) {
+      const double dx = x + 0.5 - 65.5, dy = y + 0.5 - 71.5;
+      if (std::hypot(dx, dy) > 45) continue;  // the pictures are 45 pixels long
+      bool hit = false;
+      for (double a = first; a <= last + 1e-9 && !hit; a += M_PI / 1440) {
+        const double u = 9.5 + dx * std::cos(a) + dy * std::sin(a);
+        const double v = 4.5 - dx * std::sin(a) + dy * std::cos(a);
+        const int i0 = static_cast<int>(std::floor(u - 0.5)), j0 = static_cast<int>(std::floor(v - 0.5));
+        for (const Bmp& n : needles)
+          for (int i = i0; i <= i0 + 1; ++i)
+            for (int j = j0; j <= j0 + 1; ++j)
+              if (i >= 0 && j >= 0 && i < n.width && j < n.height && !n.clear(i, j)) hit = true;
+      }
+      exact.covered[y * 128 + x] = hit;
+    }
+  Swept grown;
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x)
+      for (int j = -1; j <= 1; ++j)
+        for (int i = -1; i <= 1; ++i)
+          if (exact.at(x + i, y + j)) grown.covered[y * 128 + x] = true;
+  return grown;
+}
+
+const Swept& swept() {
+  static const Swept s = sweptByNeedles();
+  return s;
+}
+
+// Printed: clearly lighter than the near-black face; inked: the body of a
+// white stroke.
+bool printed(Rgb c) { return luma(c) > 40; }
+bool inked(Rgb c) { return luma(c) > 100; }
+
+TEST(Quadrant, NoMarkFigureOrCaptionUnderAnyNeedlePosition) {
+  const Swept& s = swept();
+  int covered = 0;
+  for (bool c : s.covered) covered += c;
+  EXPECT_GT(covered, 2500) << "the sweep is most of a disc of 36 pixels";
+  EXPECT_TRUE(s.at(65, 40) && s.at(30, 72) && s.at(53, 90)) << "under the 60, the 20 and between the 0 and the hub";
+  EXPECT_FALSE(s.at(80, 95)) << "below and right of the hub the needles never come";
+  for (const char* file : kQuadrantDials) {
+    Bmp dial = load(file);
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x)
+        ASSERT_FALSE(s.at(x, y) && printed(dial.at(x, y))) << file << ": printed under a needle at " << x << "," << y;
+  }
+}
+
+// Each figure stands between the needles' reach and its tick: at its mark,
+// or for the 100 just below it, where the needles never come.
+TEST(Quadrant, EveryFigureIsPrintedBesideItsMark) {
+  for (const char* file : kQuadrantDials) {
+    Bmp dial = load(file);
+    for (std::size_t m = 0; m < std::size(kQuadrantPoints); ++m) {
+      const auto [px, py] = kQuadrantPoints[m];
+      const double mark = std::atan2(py - 71, px - 65);
+      const bool full = m + 1 == std::size(kQuadrantPoints);
+      int ink = 0;
+      for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+          const double dx = x + 0.5 - 65.5, dy = y + 0.5 - 71.5, r = std::hypot(dx, dy);
+          double off = std::remainder(std::atan2(dy, dx) - mark, 2 * M_PI);
+          bool near = full ? off > 0.05 && off < 0.6 : std::fabs(off) < 0.25;
+          if (near && r > 30 && r < 48 && inked(dial.at(x, y))) ++ink;
+        }
+      EXPECT_GE(ink, 8) << file << ": the figure of mark " << m;
+    }
+  }
+}
+
+// The caption: under the hub, its letters at least 9 pixels tall, and its
+// whole box (one pixel round its ink) clear of the sweep.
+TEST(Quadrant, CaptionNinePixelsTallClearOfTheNeedles) {
+  const Swept& s = swept();
+  struct Case {
+    const char* file;
+    int letters;  // LEVER, РУД
+  };
+  for (const Case c : {Case{"quadrant/bmp4096_1033.bmp", 5}, Case{"quadrant/bmp4096_1049.bmp", 3}}) {
+    SCOPED_TRACE(c.file);
+    Bmp dial = load(c.file);
+    // The caption's part of the face: below the hub, right of the 0.
+    const int x0 = 50, x1 = 110, y0 = 94, y1 = 120;
+    std::vector<int> label((x1 - x0) * (y1 - y0), -1);
+    auto idx = [&](int x, int y) { return (y - y0) * (x1 - x0) + (x - x0); };
+    int tall = 0, left = 128, right = -1, top = 128, bottom = -1;
+    int next = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        if (!inked(dial.at(x, y)) || label[idx(x, y)] >= 0) continue;
+        // One letter (or a piece of the percent sign): 8-connected ink.
+        int lo = y, hi = y, l = x, r = x;
+        std::vector<std::pair<int, int>> todo{{x, y}};
+        label[idx(x, y)] = next;
+        while (!todo.empty()) {
+          auto [cx, cy] = todo.back();
+          todo.pop_back();
+          lo = std::min(lo, cy), hi = std::max(hi, cy), l = std::min(l, cx), r = std::max(r, cx);
+          for (int j = -1; j <= 1; ++j)
+            for (int i = -1; i <= 1; ++i) {
+              int nx = cx + i, ny = cy + j;
+              if (nx < x0 || ny < y0 || nx >= x1 || ny >= y1 || label[idx(nx, ny)] >= 0 || !inked(dial.at(nx, ny))) {
+                continue;
+              }
+              label[idx(nx, ny)] = next;
+              todo.push_back({nx, ny});
+            }
+        }
+        ++next;
+        if (hi - lo + 1 >= 9) ++tall;
+        left = std::min(left, l), right = std::max(right, r), top = std::min(top, lo), bottom = std::max(bottom, hi);
+      }
+    EXPECT_GE(tall, c.letters) << "letters 9 pixels tall or more";
+    ASSERT_LE(left, right);
+    EXPECT_GT(left, x0) << "the caption lies inside its part of the face";
+    EXPECT_LT(right, x1 - 1);
+    EXPECT_GT(top, y0);
+    EXPECT_LT(bottom, y1 - 1);
+    for (int y = top - 1; y <= bottom + 1; ++y)
+      for (int x = left - 1; x <= right + 1; ++x)
+        ASSERT_FALSE(s.at(x, y)) << "a needle reaches the caption's box at " << x << "," << y;
   }
 }
 

@@ -31,7 +31,7 @@
 
 #include <cstring>
 
-#include "platform/host_side.h"
+#include "rig/platform_side/scripted_joystick.h"
 #include "tests/win32/dinput/scripted_dinput.h"
 #endif
 
@@ -88,7 +88,7 @@ scripted_dinput::Record* scriptedDinput() {
   return record && record->size == sizeof(scripted_dinput::Record) ? record : nullptr;
 }
 
-void playJoystick(scripted_dinput::Record& record, const platform::host::ScriptedJoystick& from) {
+void playJoystick(scripted_dinput::Record& record, const rig::platform_side::ScriptedJoystick& from) {
   static_assert(sizeof record.state == sizeof(platform::JoyState));
   record.attached = from.attached();
   std::memcpy(&record.state, &from.state(), sizeof record.state);

@@ -111,7 +111,12 @@ INSTANTIATE_TEST_SUITE_P(Attitudes, HeldAttitude,
                                            AttitudeCase{-10, 0, 90},   // the same heading east
                                            AttitudeCase{15, 0, 0},     // nose up: backward
                                            AttitudeCase{0, 20, 0},     // right wing down: east, and sinking
-                                           AttitudeCase{-8, -25, 135}));
+                                           AttitudeCase{-8, -25, 135}),
+                         [](const auto& info) {
+                           const AttitudeCase& c = info.param;
+                           return "pitch_" + nameOf(c.pitchDeg) + "_roll_" + nameOf(c.rollDeg) + "_heading_" +
+                                  nameOf(c.headingDeg);
+                         });
 
 struct DamperCase {
   const char* name;

@@ -50,7 +50,10 @@ TEST_P(LiftOff, OnlyAboveTrim) {
 
 INSTANTIATE_TEST_SUITE_P(Collective, LiftOff,
                          ::testing::Values(LiftCase{-2000, false}, LiftCase{-1, false}, LiftCase{0, false},
-                                           LiftCase{20, true}, LiftCase{1500, true}));
+                                           LiftCase{20, true}, LiftCase{1500, true}),
+                         [](const auto& info) {
+                           return nameOf(info.param.aboveTrim) + (info.param.lifts ? "_lifts" : "_stays");
+                         });
 
 TEST(Ground, LandingStopsOnTheSurface) {
   Model m;

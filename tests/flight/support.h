@@ -2,9 +2,12 @@
 // derivatives a case names, trimmed level.
 #pragma once
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <numbers>
+#include <string>
 
 #include "rig/flight/model.h"
 
@@ -33,6 +36,15 @@ inline Settings only(std::initializer_list<Entry> entries) {
 inline void run(Model& m, double seconds, double dt) {
   const auto frames = static_cast<long>(std::lround(seconds / dt));
   for (long i = 0; i < frames; ++i) m.step(dt);
+}
+
+// A value as part of a test name: -10 -> "minus10", 63.5 -> "63_5".
+inline std::string nameOf(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", std::fabs(v));
+  std::string name = std::signbit(v) ? "minus" : "";
+  for (const char* c = text; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  return name;
 }
 
 }  // namespace flighttest

@@ -76,7 +76,15 @@ INSTANTIATE_TEST_SUITE_P(
                       EventCase{event::rudder, std::numeric_limits<std::int32_t>::min(), var::rudder, -16384},
                       EventCase{event::throttle, -5, var::collective, 0},
                       EventCase{event::throttle, 15000, var::collective, 15000},
-                      EventCase{event::throttle, 40000, var::collective, 16384}));
+                      EventCase{event::throttle, 40000, var::collective, 16384}),
+    [](const auto& info) {
+      const EventCase& c = info.param;
+      const char* axis = c.id == event::elevator ? "elevator"
+                         : c.id == event::aileron ? "aileron"
+                         : c.id == event::rudder  ? "rudder"
+                                                  : "throttle";
+      return axis + ("_" + nameOf(c.value));
+    });
 
 TEST(AxisEvents, OthersAreNotControls) {
   Model m;

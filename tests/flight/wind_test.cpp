@@ -44,7 +44,10 @@ TEST_P(Drift, GroundVelocityApproachesTheWind) {
 INSTANTIATE_TEST_SUITE_P(Directions, Drift,
                          ::testing::Values(DriftCase{0, 270},    // from the left: drifts east
                                            DriftCase{270, 270},  // nose into it: backs east
-                                           DriftCase{45, 100}, DriftCase{200, 0}));
+                                           DriftCase{45, 100}, DriftCase{200, 0}),
+                         [](const auto& info) {
+                           return "heading_" + nameOf(info.param.headingDeg) + "_from_" + nameOf(info.param.fromDeg);
+                         });
 
 TEST(Wind, VariablesReadAsSet) {
   Model m;

@@ -1,5 +1,7 @@
 // The hold flying the model: the hover test and the main job's flight, with
-// tolerances a little wider than what they measured (docs/fly.md).
+// tolerances a little wider than what they measured (docs/fly.md). Bounds
+// made so are regression guards: they catch a change in how the loop flies,
+// not a breach of a requirement, and a change meant to fly better moves them.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -17,7 +19,8 @@ struct HoldCase {
   bool sas;
   int fps;
   bool tuned;
-  // Upper bounds: engagement to stable hover, height band, heading band, drift.
+  // Upper bounds, measured plus a margin (a regression guard): engagement to
+  // stable hover, height band, heading band, drift.
   double stableS, altitudeFt, headingDeg, driftFt;
 };
 void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
@@ -53,7 +56,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, HoverHold,
 
 // The claim the rig was asked to check: with the base gains the bare
 // airframe's pitch swing grows at 18 frames/s, and a modest rate damper
-// makes it die away. Calm air, a 0.5 kt start.
+// makes it die away. Calm air, a 0.5 kt start. The growth's side of 1 is the
+// claim; the bounds around it and the period's are measured plus a margin, a
+// regression guard.
 struct SwingCase {
   const char* name;
   bool sas;

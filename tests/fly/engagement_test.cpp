@@ -77,6 +77,7 @@ TEST_P(Bumpless, FirstOutputsStartFromThePilotsControls) {
   EXPECT_NEAR(sent(loop, kThrottle) - before.throttle, kick, c.collectiveMargin) << belowFt << " ft below";
 }
 
+// The gusty case's margins are its measured bump plus a margin: a regression guard.
 INSTANTIATE_TEST_SUITE_P(Cases, Bumpless,
                          ::testing::Values(BumpCase{"calm18", 18, 0, 100, 4, 5, 5, 5},
                                            BumpCase{"calm30", 30, 0, 100, 4, 5, 5, 5},

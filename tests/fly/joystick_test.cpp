@@ -71,7 +71,8 @@ TEST(RecordedStick, MovesTheSetPointsAndTheHelicopterFollows) {
     EXPECT_DOUBLE_EQ(u.setRight, e.setRight);
     EXPECT_DOUBLE_EQ(u.setTurn, e.setTurn);
     if (!e.flown) continue;
-    // Each set-point held for 7 s: the helicopter flies it.
+    // Each set-point held for 7 s: the helicopter flies it, within the measured
+    // error plus a margin (a regression guard).
     const TraceRow r = loop.row();
     EXPECT_NEAR(r.forward, e.setForward, 0.35);
     EXPECT_NEAR(r.right, e.setRight, 0.35);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -140,6 +141,14 @@ std::vector<Case> cases() {
        "p.cfg/out.png: cannot be written"},
       {"UnwritableTrace", hover, snapshotThenTrace, ModuleFile::none, "run s.scn --trace p.cfg/t.csv",
        "p.cfg/t.csv: cannot be written"},
+      {"UnknownSubcommand", hover, "", ModuleFile::none, "bogus p.cfg",
+       "unknown subcommand 'bogus'; the subcommands are render, run, areas, fly, tune"},
+      {"HintNamesTheSubcommandsHelp", hover, "", ModuleFile::none, "fly --fps 0",
+       "(rig fly --help tells the usage)"},
+      {"ListOptionLeavesThePanel", hover, "", ModuleFile::none, "render --fail 21 18 p.cfg --out out.png",
+       "not expected: p.cfg (rig render --help tells the usage)"},
+      {"PictureNotPng", hover, "", ModuleFile::none, "render p.cfg --out out.jpg", "the rig writes PNG only"},
+      {"TraceNotCsv", hover, snapshotThenTrace, ModuleFile::none, "run s.scn --trace t.txt", "the trace is CSV"},
       {"UnwritableSnapshotFolder", hover, snapshotThenTrace, ModuleFile::none,
        "run s.scn --trace t.csv --out-dir p.cfg", "p.cfg/snap.png"},
   };
@@ -202,6 +211,39 @@ TEST(CommandLineControl, GoodInputWritesItsFiles) {
   EXPECT_EQ(b.rig("render p.cfg --out out.png").status, 0);
   EXPECT_EQ(b.rig("run s.scn --trace t.csv").status, 0);
   EXPECT_EQ(b.files(), (std::vector<std::string>{"out.png", "p.cfg", "s.scn", "snap.png", "t.csv"}));
+}
+
+// A list option takes one value a time: the panel after it stays the panel.
+TEST(CommandLineControl, ListOptionBeforeThePanel) {
+  Bench b;
+  b.write("p.cfg", panelWith("gauge00=kestrel!hover, 0, 0"));
+  EXPECT_EQ(b.rig("render --fail 21 --fail 18 p.cfg --out out.png").status, 0);
+  EXPECT_EQ(b.files(), (std::vector<std::string>{"out.png", "p.cfg"}));
+}
+
+// The text the unit reads as 0 is said, once a name, and the picture made.
+TEST(CommandLineControl, HoverTextWarnings) {
+  Bench b;
+  b.write("p.cfg", panelWith("gauge00=kestrel!hover, 0, 0, , , KprUp=1.2 kprturn 2"));
+  const Bench::Outcome r = b.rig("render p.cfg --out out.png");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "rig: warning: the unit reads a name followed by a blank and a number; KprUp is set to 0 here, which "
+            "leaves the Up axis without control\n"
+            "rig: warning: kprturn is not read: the unit's name is KprTurn, and letter case counts\n");
+}
+
+TEST(CommandLineControl, VersionIsTheProjectsForEverySubcommand) {
+  for (const char* args : {"--version", "render --version", "fly --version", "tune --version"}) {
+    const std::string cmd = "'" RIG_EXECUTABLE "' " + std::string(args);
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[128] = {};
+    const bool read = std::fgets(line, sizeof line, p) != nullptr;
+    EXPECT_EQ(pclose(p), 0) << args;
+    EXPECT_TRUE(read) << args;
+    EXPECT_STREQ(line, "rig " RIG_VERSION "\n") << args;
+  }
 }
 
 }  // namespace

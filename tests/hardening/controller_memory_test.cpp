@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "kestrel/state.h"
-#include "platform/host_side.h"
+#include "rig/platform_side/scripted_joystick.h"
 #include "tests/support/recording_services.h"
 
 namespace hardening {
@@ -91,7 +91,7 @@ class ControllerRun {
   }
 
   gauge_test::RecordingServices host_;
-  platform::host::ScriptedJoystick stick_;
+  rig::platform_side::ScriptedJoystick stick_;
   double time_ = 1000;
   std::vector<std::string> faults_;
 };

@@ -43,7 +43,7 @@ TEST_F(Allocations, NoneWhileEngaged) {
 
 TEST_F(Allocations, NoneWhileNotEngaged) {
   EXPECT_EQ(countFrames(1000), 0u);
-  EXPECT_EQ(stick.callCount(platform::host::JoyOp::getState), 1000u);
+  EXPECT_EQ(stick.callCount(rig::platform_side::JoyOp::getState), 1000u);
 }
 
 // The counter itself counts: a frame-sized allocation is seen.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hover_unit.h"
+#include "rig/platform_side/host_registry.h"
 
 namespace hover_test {
 namespace {
@@ -197,11 +198,11 @@ TEST_F(HoverUnit, OtherServiceCodesDoNothing) {
 
 TEST_F(HoverUnit, InstallKeepsInstanceAndWindow) {
   void* const window = reinterpret_cast<void*>(0x5150);
-  ASSERT_TRUE(platform::host::announceHostWindow("FS98MAIN", window));
+  ASSERT_TRUE(rig::platform_side::announceHostWindow("FS98MAIN", window));
   install();
   EXPECT_EQ(kestrel::hostWindow, window);
   EXPECT_EQ(kestrel::moduleInstance, reinterpret_cast<void*>(kInstance));
-  ASSERT_TRUE(platform::host::announceHostWindow("FS98MAIN", nullptr));
+  ASSERT_TRUE(rig::platform_side::announceHostWindow("FS98MAIN", nullptr));
   install();
   EXPECT_EQ(kestrel::hostWindow, nullptr);
 }

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "kestrel/state.h"
-#include "platform/host_side.h"
+#include "rig/platform_side/scripted_joystick.h"
 #include "tests/support/recording_services.h"
 
 namespace gauge_test {
@@ -24,9 +24,9 @@ inline void PrintTo(const KeyEventRecord& e, std::ostream* os) {
 }
 }  // namespace gauge_test
 
-namespace platform::host {
+namespace rig::platform_side {
 inline void PrintTo(JoyOp op, std::ostream* os) { *os << joyOpName(op); }
-}  // namespace platform::host
+}  // namespace rig::platform_side
 
 namespace hover_test {
 
@@ -87,7 +87,7 @@ class HoverUnit : public ::testing::Test {
   static constexpr std::uintptr_t kInstance = 0x4000;
 
   gauge_test::RecordingServices host;
-  platform::host::ScriptedJoystick stick;
+  rig::platform_side::ScriptedJoystick stick;
   double time = 0;
 };
 

@@ -11,7 +11,7 @@ namespace {
 
 using namespace kestrel;
 using platform::JoyState;
-using platform::host::JoyOp;
+using rig::platform_side::JoyOp;
 
 JoyState stickAt(std::int32_t x, std::int32_t y, std::int32_t rz = 0, std::int32_t z = 0) {
   JoyState s{};
@@ -182,11 +182,11 @@ int substituteCreates = 0;
 
 platform::JoyResult countedCreate(void* instance, std::uint32_t version, void** input) {
   ++substituteCreates;
-  return platform::host::ScriptedJoystick::ops().create(instance, version, input);
+  return rig::platform_side::ScriptedJoystick::ops().create(instance, version, input);
 }
 
 TEST_F(HoverUnit, SubstitutedOperationsServeTheJoystick) {
-  platform::JoystickOps counted = platform::host::ScriptedJoystick::ops();
+  platform::JoystickOps counted = rig::platform_side::ScriptedJoystick::ops();
   counted.create = countedCreate;
   substituteCreates = 0;
   useJoystickOps(&counted);

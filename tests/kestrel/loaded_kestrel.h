@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/host_side.h"
+#include "rig/platform_side/scripted_joystick.h"
 #include "tests/support/module_loader.h"
 #include "tests/support/recording_services.h"
 
@@ -20,9 +20,9 @@ inline void PrintTo(const KeyEventRecord& e, std::ostream* os) {
 }
 }  // namespace gauge_test
 
-namespace platform::host {
+namespace rig::platform_side {
 inline void PrintTo(JoyOp op, std::ostream* os) { *os << joyOpName(op); }
-}  // namespace platform::host
+}  // namespace rig::platform_side
 
 namespace kestrel_module_test {
 
@@ -80,7 +80,7 @@ class LoadedKestrel : public ::testing::Test {
   }
 
   gauge_test::RecordingServices host;
-  platform::host::ScriptedJoystick stick;
+  rig::platform_side::ScriptedJoystick stick;
   gauge_test::LoadedModule module;
   gauge::GaugeHeader* hover = nullptr;
   double time = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "loaded_kestrel.h"
+#include "rig/platform_side/host_registry.h"
 #include "tests/support/joystick_script.h"
 
 namespace kestrel_module_test {
@@ -17,8 +18,8 @@ using joystick_script::kClosing;
 using joystick_script::kOpening;
 using joystick_script::kRead;
 using joystick_script::Ops;
-using platform::host::JoyCall;
-using platform::host::JoyOp;
+using rig::platform_side::JoyCall;
+using rig::platform_side::JoyOp;
 
 Ops opsOf(std::span<const JoyCall> calls) {
   Ops ops;
@@ -30,9 +31,9 @@ class Joystick : public LoadedKestrel {
  protected:
   Joystick() {
     window = reinterpret_cast<void*>(0x2F00);
-    platform::host::announceHostWindow("FS98MAIN", window);
+    rig::platform_side::announceHostWindow("FS98MAIN", window);
   }
-  ~Joystick() override { platform::host::announceHostWindow("FS98MAIN", nullptr); }
+  ~Joystick() override { rig::platform_side::announceHostWindow("FS98MAIN", nullptr); }
   Ops take() {
     Ops ops = opsOf(stick.calls());
     stick.clearCalls();
@@ -63,7 +64,7 @@ TEST_F(Joystick, OpensAcquiresReadsAndClosesInOrder) {
   EXPECT_EQ(calls[6].arg, 8u);
   EXPECT_EQ(calls[7].arg, 4u);
   EXPECT_EQ(calls[8].arg, 20u);
-  for (const JoyCall& c : calls) EXPECT_GE(c.result, 0) << platform::host::joyOpName(c.op);
+  for (const JoyCall& c : calls) EXPECT_GE(c.result, 0) << rig::platform_side::joyOpName(c.op);
   EXPECT_TRUE(stick.acquired());
 
   stick.clearCalls();
@@ -85,7 +86,7 @@ TEST_F(Joystick, OpensAcquiresReadsAndClosesInOrder) {
 }
 
 TEST_F(Joystick, NoWindowIsHandedOnAsNull) {
-  platform::host::announceHostWindow("FS98MAIN", nullptr);
+  rig::platform_side::announceHostWindow("FS98MAIN", nullptr);
   stick.attach();
   install();
   ASSERT_EQ(opsOf(stick.calls()), kOpening);

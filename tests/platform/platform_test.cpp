@@ -7,13 +7,14 @@
 #include <string>
 
 #include "platform/evdev.h"
-#include "platform/host_side.h"
 #include "platform/platform.h"
+#include "rig/platform_side/host_registry.h"
+#include "rig/platform_side/scripted_joystick.h"
 
 namespace {
 
-using platform::host::JoyOp;
-using platform::host::ScriptedJoystick;
+using rig::platform_side::JoyOp;
+using rig::platform_side::ScriptedJoystick;
 
 // ------------------------------------------------------------ host window
 
@@ -21,37 +22,37 @@ TEST(HostWindow, FoundByTheAnnouncedClass) {
   void* const main = reinterpret_cast<void*>(0x100);
   void* const other = reinterpret_cast<void*>(0x200);
   EXPECT_EQ(platform::findHostWindow("FS98MAIN"), nullptr);
-  ASSERT_TRUE(platform::host::announceHostWindow("FS98MAIN", main));
-  ASSERT_TRUE(platform::host::announceHostWindow("Other", other));
+  ASSERT_TRUE(rig::platform_side::announceHostWindow("FS98MAIN", main));
+  ASSERT_TRUE(rig::platform_side::announceHostWindow("Other", other));
   EXPECT_EQ(platform::findHostWindow("FS98MAIN"), main);
   EXPECT_EQ(platform::findHostWindow("Other"), other);
   EXPECT_EQ(platform::findHostWindow("fs98main"), nullptr);
   EXPECT_EQ(platform::findHostWindow("FS98"), nullptr);
   EXPECT_EQ(platform::findHostWindow(nullptr), nullptr);
   // Announced again: the new handle.
-  ASSERT_TRUE(platform::host::announceHostWindow("FS98MAIN", other));
+  ASSERT_TRUE(rig::platform_side::announceHostWindow("FS98MAIN", other));
   EXPECT_EQ(platform::findHostWindow("FS98MAIN"), other);
-  ASSERT_TRUE(platform::host::announceHostWindow("FS98MAIN", nullptr));
-  ASSERT_TRUE(platform::host::announceHostWindow("Other", nullptr));
+  ASSERT_TRUE(rig::platform_side::announceHostWindow("FS98MAIN", nullptr));
+  ASSERT_TRUE(rig::platform_side::announceHostWindow("Other", nullptr));
   EXPECT_EQ(platform::findHostWindow("FS98MAIN"), nullptr);
   EXPECT_EQ(platform::findHostWindow("Other"), nullptr);
 }
 
 TEST(HostWindow, RegistryHasEightSlotsAndShortNames) {
-  EXPECT_FALSE(platform::host::announceHostWindow(std::string(64, 'x').c_str(),
+  EXPECT_FALSE(rig::platform_side::announceHostWindow(std::string(64, 'x').c_str(),
                                                   reinterpret_cast<void*>(1)));
-  EXPECT_FALSE(platform::host::announceHostWindow("", reinterpret_cast<void*>(1)));
+  EXPECT_FALSE(rig::platform_side::announceHostWindow("", reinterpret_cast<void*>(1)));
   for (int i = 0; i < 8; ++i) {
-    EXPECT_TRUE(platform::host::announceHostWindow(("class" + std::to_string(i)).c_str(),
+    EXPECT_TRUE(rig::platform_side::announceHostWindow(("class" + std::to_string(i)).c_str(),
                                                    reinterpret_cast<void*>(i + 1)));
   }
-  EXPECT_FALSE(platform::host::announceHostWindow("ninth", reinterpret_cast<void*>(9)));
+  EXPECT_FALSE(rig::platform_side::announceHostWindow("ninth", reinterpret_cast<void*>(9)));
   EXPECT_EQ(platform::findHostWindow("class7"), reinterpret_cast<void*>(8));
   for (int i = 0; i < 8; ++i) {
-    platform::host::announceHostWindow(("class" + std::to_string(i)).c_str(), nullptr);
+    rig::platform_side::announceHostWindow(("class" + std::to_string(i)).c_str(), nullptr);
   }
-  EXPECT_TRUE(platform::host::announceHostWindow("ninth", reinterpret_cast<void*>(9)));
-  platform::host::announceHostWindow("ninth", nullptr);
+  EXPECT_TRUE(rig::platform_side::announceHostWindow("ninth", reinterpret_cast<void*>(9)));
+  rig::platform_side::announceHostWindow("ninth", nullptr);
 }
 
 // -------------------------------------------------------------- libraries
@@ -217,8 +218,8 @@ TEST(ScriptedJoystick, ReadsNeedAnAcquiredDevice) {
   void* second = nullptr;
   ASSERT_EQ(ops.queryDevice2(device, &second), platform::kJoyOk);
   platform::JoyState state{};
-  EXPECT_EQ(ops.poll(second), platform::host::kJoyNotAcquired);
-  EXPECT_EQ(ops.getState(device, sizeof state, &state), platform::host::kJoyNotAcquired);
+  EXPECT_EQ(ops.poll(second), rig::platform_side::kJoyNotAcquired);
+  EXPECT_EQ(ops.getState(device, sizeof state, &state), rig::platform_side::kJoyNotAcquired);
   EXPECT_LT(ops.acquire(device), 0);  // no data format yet
   ASSERT_EQ(ops.setDataFormat(device), platform::kJoyOk);
   ASSERT_EQ(ops.acquire(device), platform::kJoyOk);

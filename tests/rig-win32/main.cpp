@@ -10,6 +10,7 @@
 #include "rig/bitmap.h"
 #include "rig/panel.h"
 #include "rig/resources.h"
+#include "tests/support/own_desktop.h"
 
 namespace {
 
@@ -104,12 +105,9 @@ void resources() {
 // A Win32 module finds the host window by its class, as in the simulator:
 // this process's, there while a panel lives (tests run with a display), gone
 // with it. FindWindowA sees the windows of every Wine process on the
-// desktop: this check looks in a desktop of its own.
+// desktop: this check looks in a desktop of its own (test::enterOwnDesktop).
 void hostWindow() {
-  char name[64];
-  std::snprintf(name, sizeof name, "rig-win32-test-%lu", GetCurrentProcessId());
-  HDESK own = CreateDesktopA(name, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
-  CHECK(own != nullptr && SetThreadDesktop(own));
+  CHECK(test::enterOwnDesktop("rig-win32-test") != nullptr);
   {
     rig::Panel panel(panelOf("gauge00=rigtest!needles, 0, 0\n"), {});
     HWND window = FindWindowA("FS98MAIN", nullptr);

@@ -1,5 +1,5 @@
 // The hover unit's joystick as both builds meet it; one table for the Linux
-// module tests (kestrel.so and the scripted provider, platform/host_side.h)
+// module tests (kestrel.so and the scripted provider, rig/platform_side/)
 // and the Win32 test (kestrel.gau and the scripted dinput.dll under Wine):
 //
 //   - the operations the unit makes to open, read and close the stick, and
@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "host/gauge.h"
-#include "platform/host_side.h"
 #include "platform/joystick.h"
+#include "rig/platform_side/scripted_joystick.h"
 
 namespace joystick_script {
 
-using platform::host::JoyOp;
+using rig::platform_side::JoyOp;
 using Ops = std::vector<JoyOp>;
 
 inline Ops concat(std::initializer_list<Ops> parts) {

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "kestrel/state.h"
-#include "platform/host_side.h"
+#include "rig/platform_side/scripted_joystick.h"
+#include "tests/support/own_desktop.h"
 #include "tests/support/recording_services.h"
 
 namespace {
@@ -193,9 +194,9 @@ void runLinkedIn(HWND window) {
 // The mapping in this build, with the scripted provider handed over.
 void runScripted() {
   gauge_test::RecordingServices host;
-  platform::host::ScriptedJoystick stick;
+  rig::platform_side::ScriptedJoystick stick;
   kestrel::clearModuleState();
-  kestrel::useJoystickOps(&platform::host::ScriptedJoystick::ops());
+  kestrel::useJoystickOps(&rig::platform_side::ScriptedJoystick::ops());
   ImportTable.services.services = host.table();
   gauge::GaugeHeader* hover = Linkage.gauges[0];
   stick.attach();
@@ -228,6 +229,7 @@ int main(int argc, char** argv) {
     std::printf("usage: kestrel_wine_test <kestrel.gau>\n");
     return 2;
   }
+  CHECK(test::enterOwnDesktop("kestrel-wine-test") != nullptr);
   HWND window = makeHostWindow();
   CHECK(window != nullptr);
   CHECK(FindWindowA("FS98MAIN", nullptr) == window);

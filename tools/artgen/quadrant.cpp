@@ -1,11 +1,13 @@
 // The two-needle lever position dial. Its major marks sit on the points of
 // the needles' nonlinearity tables, seen from the pivot; minor marks split
-// each interval evenly in angle, as the host interpolates.
+// each interval evenly in angle, as the host interpolates. Nothing printed
+// lies where a needle can stand over it: marks and figures are beyond the
+// needles' reach, the caption in the sector below the hub that the 250
+// degrees of the scale leave free.
 #include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
-#include <string_view>
 
 #include "art.h"
 
@@ -26,6 +28,20 @@ constexpr std::array<Mark, 6> kMarks{{{42, 112, "0"},
                                       {66, 20, "60"},
                                       {105, 38, "80"},
                                       {114, 79, "100"}}};
+
+// The needles' pictures reach 36 pixels out from the pivot's centre (the tip
+// pixel and the one a turned picture smears into); print from here outwards.
+constexpr double kNeedleReach = 37.5;
+// A thin bezel leaves the ticks room outside the figures.
+constexpr double kFaceRadius = 52.8;
+constexpr double kTickEnd = kFaceRadius + 0.5;  // over the dark ring
+// The "100", clockwise past its mark, clear of a needle standing on it.
+constexpr double kPastFullScale = 17 * pi / 180;
+constexpr double kFullScaleFigureRadius = 41;
+// The caption, under the hub and right of the 0: capitals 10 pixels tall.
+constexpr double kCaptionHeight = 10;
+constexpr double kCaptionWidth = 42;
+constexpr double kCaptionCentreX = 78, kCaptionBaseline = 110.5;
 
 constexpr Rgb kFace{16, 16, 16};
 constexpr Rgb kWhite{240, 240, 240};
@@ -75,31 +91,37 @@ Image8 dial(const Fonts& fonts, const char* label) {
   cairo_fill(cr);
   cairo_pattern_destroy(bezel);
   setColour(cr, {8, 8, 8});
-  cairo_arc(cr, kPx, kPy, 52.5, 0, 2 * pi);
+  cairo_arc(cr, kPx, kPy, kFaceRadius + 0.7, 0, 2 * pi);
   cairo_fill(cr);
   setColour(cr, kFace);
-  cairo_arc(cr, kPx, kPy, 51.8, 0, 2 * pi);
+  cairo_arc(cr, kPx, kPy, kFaceRadius, 0, 2 * pi);
   cairo_fill(cr);
 
   setColour(cr, kWhite);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-  const TextStyle figures{fonts.bold(), 7};
+  // Short ticks at the rim, each figure just inside its tick.
+  const TextStyle figures{fonts.bold(), 6};
   for (std::size_t i = 0; i < kMarks.size(); ++i) {
     double a = markAngle(i);
-    radial(cr, a, 39, 50.5, 2.2);
+    radial(cr, a, 48.7, kTickEnd, 2.4);
     if (i + 1 < kMarks.size()) {
       double b = markAngle(i + 1);
-      for (int k = 1; k < 4; ++k) radial(cr, a + (b - a) * k / 4.0, k == 2 ? 43 : 45.5, 50.5, 1.2);
+      for (int k = 1; k < 4; ++k) radial(cr, a + (b - a) * k / 4.0, k == 2 ? 49.5 : 50.2, kTickEnd, 1.2);
     }
-    // Figures inside the ring, nudged in further for the wide "100".
-    double r = std::string_view(kMarks[i].figure).size() > 2 ? 29.5 : 31;
-    fillText(cr, figures, kMarks[i].figure, kPx + r * std::cos(a), kPy + r * std::sin(a) + 3.5, Align::centre);
+    double w = textWidth(cr, figures, kMarks[i].figure), h = figures.capHeight;
+    double at = a, r = kNeedleReach + 0.3 + std::fabs(w / 2 * std::cos(a)) + std::fabs(h / 2 * std::sin(a));
+    if (i + 1 == kMarks.size()) {
+      // The wide "100" would reach the rim; below its mark is the part of
+      // the face the needles never sweep.
+      at = a + kPastFullScale;
+      r = kFullScaleFigureRadius;
+    }
+    fillText(cr, figures, kMarks[i].figure, kPx + r * std::cos(at), kPy + r * std::sin(at) + h / 2, Align::centre);
   }
-  // The type label sits below the 60 and clear of the 40 and 80.
-  TextStyle type{fonts.bold(), 5};
+  TextStyle type{fonts.bold(), kCaptionHeight};
   double width = textWidth(cr, type, label);
-  if (width > 26) type.xScale = 26 / width;
-  fillText(cr, type, label, kPx, 61, Align::centre);
+  if (width > kCaptionWidth) type.xScale = kCaptionWidth / width;
+  fillText(cr, type, label, kCaptionCentreX, kCaptionBaseline, Align::centre);
   return quantise(c, {{30, 30, 30}, {kFace, kWhite}});
 }
 

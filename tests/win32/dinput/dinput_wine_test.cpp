@@ -22,6 +22,7 @@
 
 #include "tests/support/joystick_script.h"
 #include "tests/support/module_loader.h"
+#include "tests/support/own_desktop.h"
 #include "tests/support/recording_services.h"
 #include "tests/win32/dinput/scripted_dinput.h"
 
@@ -300,9 +301,9 @@ bool checkOps(const Ops& got, const Ops& expected, int line) {
   const bool ok = got == expected;
   if (!check(ok, "call sequence", line)) {
     std::printf("    got:");
-    for (JoyOp op : got) std::printf(" %s", platform::host::joyOpName(op));
+    for (JoyOp op : got) std::printf(" %s", rig::platform_side::joyOpName(op));
     std::printf("\n    expected:");
-    for (JoyOp op : expected) std::printf(" %s", platform::host::joyOpName(op));
+    for (JoyOp op : expected) std::printf(" %s", rig::platform_side::joyOpName(op));
     std::printf("\n");
   }
   return ok;
@@ -679,14 +680,9 @@ int main(int argc, char** argv) {
   }
   const std::string path = argv[1];
   const bool print = argc == 3;
-  // FindWindowA sees the windows of other Wine processes on the same display,
-  // also of one that has just ended: this program's windows, and the search
-  // for "FS98MAIN", stay in a desktop of its own.
-  char desktop[64];
-  std::snprintf(desktop, sizeof desktop, "dinput-wine-test-%lu", GetCurrentProcessId());
-  HDESK own = CreateDesktopA(desktop, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
   currentCase = "desktop";
-  if (!CHECK(own != nullptr && SetThreadDesktop(own))) return 1;
+  HDESK own = test::enterOwnDesktop("dinput-wine-test");
+  if (!CHECK(own != nullptr)) return 1;
   if (!loadScriptedDinput()) {
     std::printf("dinput_wine_test: %d checks, %d failed\n", checks, failures);
     return 1;

@@ -1,9 +1,10 @@
-#include "rig/host_link.h"
+#include "rig/platform_link.h"
 
 #include <cstring>
 
-#if defined(RIG_HAVE_PLATFORM_HOST)
-#include "platform/host_side.h"
+#if defined(RIG_HAVE_PLATFORM_SIDE)
+#include "rig/platform_side/host_registry.h"
+#include "rig/platform_side/scripted_joystick.h"
 #endif
 #if defined(_WIN32)
 #include <windows.h>
@@ -11,13 +12,13 @@
 
 namespace rig::detail {
 namespace {
-std::weak_ptr<HostLink> gLink;  // empty whenever no panel lives
+std::weak_ptr<PlatformLink> gLink;  // empty whenever no panel lives
 [[maybe_unused]] char gWindowToken;  // the handle announced for the host window (Linux)
 }  // namespace
 
-struct HostLink::State {
-#if defined(RIG_HAVE_PLATFORM_HOST)
-  platform::host::ScriptedJoystick joystick;
+struct PlatformLink::State {
+#if defined(RIG_HAVE_PLATFORM_SIDE)
+  platform_side::ScriptedJoystick joystick;
 #endif
 #if defined(_WIN32)
   HWND window = nullptr;
@@ -30,14 +31,14 @@ constexpr const char* kHostWindowClass = "FS98MAIN";
 }
 #endif
 
-std::shared_ptr<HostLink> HostLink::acquire() {
+std::shared_ptr<PlatformLink> PlatformLink::acquire() {
   if (auto live = gLink.lock()) return live;
-  std::shared_ptr<HostLink> link(new HostLink);
+  std::shared_ptr<PlatformLink> link(new PlatformLink);
   gLink = link;
   return link;
 }
 
-HostLink::HostLink() : state_(std::make_unique<State>()) {
+PlatformLink::PlatformLink() : state_(std::make_unique<State>()) {
 #if defined(_WIN32)
   // A Win32 module looks for the host window with FindWindowA: a real one,
   // never shown. Without a display there is none, and the module goes on
@@ -49,21 +50,21 @@ HostLink::HostLink() : state_(std::make_unique<State>()) {
   RegisterClassA(&c);  // already registered by an earlier panel: fine
   state_->window = CreateWindowExA(0, kHostWindowClass, "rig", WS_OVERLAPPEDWINDOW, 0, 0, 64, 64, nullptr, nullptr,
                                    c.hInstance, nullptr);
-#elif defined(RIG_HAVE_PLATFORM_HOST)
-  platform::host::announceHostWindow("FS98MAIN", &gWindowToken);
+#elif defined(RIG_HAVE_PLATFORM_SIDE)
+  platform_side::announceHostWindow("FS98MAIN", &gWindowToken);
 #endif
 }
 
-HostLink::~HostLink() {
+PlatformLink::~PlatformLink() {
 #if defined(_WIN32)
   if (state_->window) DestroyWindow(state_->window);
-#elif defined(RIG_HAVE_PLATFORM_HOST)
-  platform::host::announceHostWindow("FS98MAIN", nullptr);
+#elif defined(RIG_HAVE_PLATFORM_SIDE)
+  platform_side::announceHostWindow("FS98MAIN", nullptr);
 #endif
 }
 
-void HostLink::setJoystick(const Panel::Joystick& s) {
-#if defined(RIG_HAVE_PLATFORM_HOST)
+void PlatformLink::setJoystick(const Panel::Joystick& s) {
+#if defined(RIG_HAVE_PLATFORM_SIDE)
   platform::JoyState js{};
   js.x = s.x;
   js.y = s.y;
@@ -77,8 +78,8 @@ void HostLink::setJoystick(const Panel::Joystick& s) {
 #endif
 }
 
-platform::host::ScriptedJoystick* HostLink::joystick() {
-#if defined(RIG_HAVE_PLATFORM_HOST)
+platform_side::ScriptedJoystick* PlatformLink::joystick() {
+#if defined(RIG_HAVE_PLATFORM_SIDE)
   return &state_->joystick;
 #else
   return nullptr;

@@ -1,24 +1,13 @@
-// What a panel host process offers the gauge modules it loads, for the Linux
-// platform calls (platform.h, joystick.h):
+// The scripted joystick the rig offers its modules: while one exists,
+// joystickOps() in every Linux module answers its operations instead of the
+// evdev provider (through the registry, host_registry.h). It hands out the
+// state the rig sets, can be told to answer any single operation with a
+// failure, and records every call.
 //
-//   - the window registry: findHostWindow(className) in a module answers the
-//     handle the host announced for that class, as FindWindowA would;
-//   - a scripted joystick: while one exists, joystickOps() in every module
-//     answers its operations instead of the evdev provider. It hands out the
-//     state the host sets, can be told to answer any single operation with a
-//     failure, and records every call.
+// It builds on Win32 too, without the registry: a Win32 test hands its
+// operations to kestrel directly (kestrel::useJoystickOps).
 //
-// Modules export nothing for this. The host executable links
-// gauge_platform_host, which defines one C symbol (registry.h) and exports it
-// from the executable; the module side finds it with dlsym(RTLD_DEFAULT).
-// Modules must be loaded RTLD_LOCAL, and the host must not export symbols
-// named like a module's (no -rdynamic on an executable that also links a
-// module's sources).
-//
-// The scripted joystick builds on Win32 too, without the registry: a Win32
-// test hands its operations to kestrel directly (kestrel::useJoystickOps).
-//
-// Nothing here allocates after construction, so a host can count allocations
+// Nothing here allocates after construction, so a test can count allocations
 // per frame with a scripted joystick in place.
 #pragma once
 
@@ -29,14 +18,9 @@
 
 #include "platform/joystick.h"
 
-namespace platform::host {
+namespace rig::platform_side {
 
-// Announces the host main window under `className` (at most 63 characters).
-// A null handle withdraws the class. False when the class name is too long or
-// every slot (8) is taken. Linux only.
-bool announceHostWindow(const char* className, void* handle);
-
-// Each operation of JoystickOps, in table order.
+// Each operation of platform::JoystickOps, in table order.
 enum class JoyOp : std::uint8_t {
   create,
   enumJoysticks,
@@ -59,7 +43,7 @@ const char* joyOpName(JoyOp op);
 // One call as the module made it, with what it was answered.
 struct JoyCall {
   JoyOp op;
-  JoyResult result;     // 0 for the release calls
+  platform::JoyResult result;  // 0 for the release calls
   // create: version; createDevice: device index; setCooperativeLevel: flags;
   // setRange: axis offset; getState: size. Else 0.
   std::uint32_t arg;
@@ -69,8 +53,8 @@ struct JoyCall {
 };
 
 // DirectInput answers these beyond kJoyFail and kJoyInputLost.
-inline constexpr JoyResult kJoyNotAcquired = static_cast<JoyResult>(0x8007000Cu);
-inline constexpr JoyResult kJoyInvalidParam = static_cast<JoyResult>(0x80070057u);
+inline constexpr platform::JoyResult kJoyNotAcquired = static_cast<platform::JoyResult>(0x8007000Cu);
+inline constexpr platform::JoyResult kJoyInvalidParam = static_cast<platform::JoyResult>(0x80070057u);
 
 // A scripted source of joystick states. Constructing one registers it (one at
 // a time: a second one while the first lives aborts); destroying it
@@ -96,13 +80,14 @@ class ScriptedJoystick {
   void detach() { attach(0); }
   int attached() const { return attached_; }
 
-  void setState(const JoyState& state) { state_ = state; }
-  const JoyState& state() const { return state_; }
+  void setState(const platform::JoyState& state) { state_ = state; }
+  const platform::JoyState& state() const { return state_; }
 
   // The next `after` calls of `op` are served normally, then `times` calls
   // (every later call when negative) answer `result` and do nothing else.
   // A success code (0 or positive) answers success without doing the work.
-  void answer(JoyOp op, JoyResult result = kJoyFail, int times = -1, int after = 0);
+  void answer(JoyOp op, platform::JoyResult result = platform::kJoyFail, int times = -1,
+              int after = 0);
   void clearAnswers();
 
   // The calls made since construction or clearCalls(), the first kMaxCalls of
@@ -129,21 +114,21 @@ class ScriptedJoystick {
 
   // The operations served by whichever source is registered (Linux modules
   // reach them through the registry; Win32 tests hand them over directly).
-  static const JoystickOps& ops();
+  static const platform::JoystickOps& ops();
 
  private:
   friend struct ScriptedOps;
   struct Answer {
-    JoyResult result = 0;
+    platform::JoyResult result = 0;
     int after = 0;
     int times = 0;  // 0: none scripted
   };
-  bool scripted(JoyOp op, JoyResult* result);
+  bool scripted(JoyOp op, platform::JoyResult* result);
   void record(const JoyCall& call);
 
   std::uint32_t serial_;
   int attached_ = 0;
-  JoyState state_{};
+  platform::JoyState state_{};
   std::array<Answer, kJoyOpCount> answers_{};
   std::array<JoyCall, kMaxCalls> calls_{};
   std::size_t stored_ = 0;
@@ -165,4 +150,4 @@ class ScriptedJoystick {
   std::array<Device, kMaxDevices> devices_{};
 };
 
-}  // namespace platform::host
+}  // namespace rig::platform_side

@@ -1,51 +1,16 @@
-// Host side of the Linux platform calls: the registry the modules read and
-// the scripted joystick.
+// The scripted joystick the rig offers its modules in place of a real one.
 
-#include "platform/host_side.h"
+#include "rig/platform_side/scripted_joystick.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/registry.h"
+#include "rig/platform_side/host_registry.h"
 
-#if !defined(_WIN32)
-// Exported from the executable (see CMakeLists.txt); constant-initialised, so
-// a module may look at it before any constructor of the host has run.
-extern "C" __attribute__((visibility("default"))) platform::HostRegistry gaugeHostRegistry;
-platform::HostRegistry gaugeHostRegistry = {sizeof(platform::HostRegistry), {}, nullptr};
-#endif
+namespace rig::platform_side {
 
-namespace platform::host {
-
-bool announceHostWindow(const char* className, void* handle) {
-#if defined(_WIN32)
-  (void)className;
-  (void)handle;
-  return false;
-#else
-  if (className == nullptr) return false;
-  const std::size_t length = std::strlen(className);
-  if (length == 0 || length >= sizeof(HostWindowSlot::className)) return false;
-  HostWindowSlot* free = nullptr;
-  for (HostWindowSlot& slot : gaugeHostRegistry.windows) {
-    if (std::strcmp(slot.className, className) == 0) {
-      if (handle == nullptr) {
-        slot = HostWindowSlot{};
-      } else {
-        slot.handle = handle;
-      }
-      return true;
-    }
-    if (free == nullptr && slot.className[0] == '\0') free = &slot;
-  }
-  if (handle == nullptr) return true;
-  if (free == nullptr) return false;
-  std::memcpy(free->className, className, length + 1);
-  free->handle = handle;
-  return true;
-#endif
-}
+using namespace platform;
 
 const char* joyOpName(JoyOp op) {
   static constexpr const char* names[] = {
@@ -381,4 +346,4 @@ ScriptedJoystick::Range ScriptedJoystick::range(std::uint32_t axisOffset) const 
   return d->ranges[axisOffset / 4];
 }
 
-}  // namespace platform::host
+}  // namespace rig::platform_side

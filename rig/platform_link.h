@@ -7,7 +7,7 @@
 
 #include "rig/panel.h"
 
-namespace platform::host {
+namespace rig::platform_side {
 class ScriptedJoystick;
 }
 
@@ -15,18 +15,18 @@ namespace rig::detail {
 
 // Held by every live panel; the window announcement and the scripted joystick
 // are shared by the panels alive at one time and go with the last of them.
-class HostLink {
+class PlatformLink {
  public:
-  static std::shared_ptr<HostLink> acquire();
-  ~HostLink();
-  HostLink(const HostLink&) = delete;
-  HostLink& operator=(const HostLink&) = delete;
+  static std::shared_ptr<PlatformLink> acquire();
+  ~PlatformLink();
+  PlatformLink(const PlatformLink&) = delete;
+  PlatformLink& operator=(const PlatformLink&) = delete;
 
   void setJoystick(const Panel::Joystick& state);
-  platform::host::ScriptedJoystick* joystick();
+  platform_side::ScriptedJoystick* joystick();
 
  private:
-  HostLink();
+  PlatformLink();
   struct State;
   std::unique_ptr<State> state_;
 };

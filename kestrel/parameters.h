@@ -1,0 +1,24 @@
+// The gauge's parameter text as the unit reads it.
+#pragma once
+
+#include <iterator>
+#include <string_view>
+
+namespace kestrel {
+
+// The gains' names, in the order they are read; each is the base gain times
+// the number after its name (no name: 1).
+inline constexpr std::string_view kGainNames[] = {
+    "KprTurn", "TvTurn", "TnTurn", "KprRight", "TvRight", "TnRight",
+    "KprForward", "TvForward", "TnForward", "KprUp", "TvUp", "TnUp",
+};
+// The hover height the ON/OFF click sets, read unlike the gains: a comment
+// mark ahead of it does not hide it.
+inline constexpr std::string_view kDefAltName = "defAlt";
+
+// Position of `name` (none: -1, hidden behind a comment character: -1), and
+// the decimal number that begins at `text` (0 if none).
+long findParameter(const char* text, const char* name);
+double readNumber(const char* text);
+
+}  // namespace kestrel

@@ -1,0 +1,89 @@
+// The report's words against a trace made for the case: a step the flight
+// did not reach, and a flight the hold lost.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rig/fly/report.h"
+
+namespace rig::fly {
+namespace {
+
+// One row a second; the unit flies from 2 s, at 100 ft until 5 s, then on
+// the ground.
+MainFlightResult sittingDown() {
+  MainFlightResult r;
+  for (int i = 0; i <= 10; ++i) {
+    TraceRow row;
+    row.time = i;
+    row.holdFlying = i >= 2;
+    row.unit.on = row.unit.engaged = i >= 2;
+    row.unit.hoverHeightFt = 100;
+    row.heightFt = i < 5 ? 100 : 0;
+    r.trace.push_back(row);
+  }
+  Aim holding;
+  holding.any = holding.unitFlies = holding.holdsHoverHeight = holding.followsSetPoints = true;
+  r.moments = {{3, "engaged, holding the hover height", "", holding},
+               {6, "+ button pressed", "", {}},
+               {8, "holding the new hover height", "", holding}};
+  r.engagedRow = 2;
+  r.engagedAtS = 2;
+  r.hold.engaged = r.held.engaged = true;
+  r.hold.lost = r.held.lost = true;
+  r.hold.lostAtS = r.held.lostAtS = 3;
+  r.hold.lostReason = r.held.lostReason = "on the ground";
+  r.hold.driftFt = 0;
+  return r;
+}
+
+TEST(Report, TellsAStepNotReachedAndALostFlightWithoutFigures) {
+  const MainFlightResult flight = sittingDown();
+  ReportInputs in;
+  in.flight = &flight;
+  in.task.label = "rate damper, 18 frames/s";
+  in.task.figures.engaged = true;
+  in.task.figures.windowComplete = true;
+  in.task.figures.overall = in.task.figures.stabiliseRating = Rating::adequate;
+  in.task.figures.stabiliseS = 6.5;
+  in.task.figures.altitudeRating = in.task.figures.headingRating = in.task.figures.positionRating =
+      Rating::desired;
+  in.otherRate = flight.hold;
+  const std::string md = reportMarkdown(in);
+
+  EXPECT_NE(md.find("| 3.0 | engaged, holding the hover height | height 100.0 ft"), std::string::npos) << md;
+  EXPECT_NE(md.find("| 8.0 | not reached: holding the new hover height; instead on the ground | on the ground"),
+            std::string::npos)
+      << md;
+  EXPECT_NE(md.find("| hold in wind after engagement | **lost 3.0 s after engagement (on the ground)** |"),
+            std::string::npos)
+      << md;
+  EXPECT_NE(md.find("| ADS-33E hover task (from 6 kt) | **adequate** | stable 6.5 s after engagement (desired 5 s, "
+                    "adequate 8 s) |"),
+            std::string::npos)
+      << md;
+  EXPECT_NE(md.find("5.0 s into the flight. No figures"), std::string::npos) << md;
+  for (const char* figure : {"horizontal drift", "within 2 ft of it after", "| overall |", "| held"})
+    EXPECT_EQ(md.find(figure), std::string::npos) << figure << "\n" << md;
+}
+
+TEST(Report, VerdictLineNamesBothTasksAndTheFiguresOutsideTheirBands) {
+  HoverFigures task;
+  task.engaged = task.windowComplete = true;
+  task.stabiliseS = 14.2;
+  task.driftFt = 7.8;
+  task.stabiliseRating = task.positionRating = task.overall = Rating::beyond;
+  task.altitudeRating = task.headingRating = Rating::desired;
+  HoverFigures hold = task;
+  hold.lost = true;
+  hold.lostAtS = 27.1;
+  hold.lostReason = "on the ground";
+  EXPECT_EQ(verdictLine(task, hold),
+            "ADS-33E hover task: beyond adequate, outside: stable 14.2 s after engagement (desired 5 s, adequate 8 s); "
+            "drift 7.8 ft (desired 3 ft, adequate 6 ft) | hold in wind after engagement: lost 27.1 s after "
+            "engagement (on the ground)");
+}
+
+}  // namespace
+}  // namespace rig::fly

@@ -1,0 +1,37 @@
+// The rig's reading of the hover unit's parameter text: what it warns of.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rig/hover_text.h"
+
+namespace {
+
+struct Case {
+  const char* text;
+  std::vector<std::string> warnings;
+};
+
+TEST(HoverText, WarnsOfWhatTheUnitPassesOverOrReadsAsZero) {
+  const Case cases[] = {
+      {"", {}},
+      {"KprUp 1.2 TvTurn 0.5 defAlt 150", {}},
+      {"KprUp=1.2",
+       {"the unit reads a name followed by a blank and a number; KprUp is set to 0 here, which leaves the Up axis "
+        "without control"}},
+      {"TvForward 0", {"TvForward reads as 0, which takes the rate term off the Forward axis"}},
+      {"kprup 1.2", {"kprup is not read: the unit's name is KprUp, and letter case counts"}},
+      {"Gain 2", {"Gain is no name the unit knows (KprTurn, TvTurn, TnTurn, KprRight, ... TnUp, defAlt): it is "
+                  "passed over"}},
+      {"KprUp 1e5 // KprTurn 2",
+       {"KprTurn stands after a comment mark (/, # or '): the unit does not read it and keeps the base gain"}},
+      {"KprUp 1 KprUp 2", {"KprUp stands more than once: the unit reads the first only"}},
+      {"defAlt=150",
+       {"the unit reads a name followed by a blank and a number; defAlt is read as 0 here: ON/OFF sets a hover "
+        "height of 0 ft"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(rig::hoverTextWarnings(c.text), c.warnings) << '"' << c.text << '"';
+}
+
+}  // namespace
