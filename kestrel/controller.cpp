@@ -17,6 +17,7 @@
 //   - an output that is not finite is not sent, and a finite one is limited
 //     before it becomes an integer.
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -66,41 +67,86 @@ double lookedUp(std::int32_t id) {
   return var.value;
 }
 
-// Low-pass filtered error and the smoothed trend of it.
-void filter(double act, double set, double& err, double& der, double dt) {
+// The host's lookup and key event as the import slot holds them when a step
+// begins (absent: the lookup leaves the record, the event goes nowhere),
+// read once for the dozen calls of the step.
+class Host {
+ public:
+  Host() {
+    if (const gauge::PanelServices* s = gauge::services()) {
+      lookup_ = s->variableLookup;
+      key_ = s->keyEvent;
+    }
+  }
+  void lookup(gauge::ModuleVar& var) const {
+    if (lookup_ != nullptr) lookup_(&var);
+  }
+  double lookedUp(std::int32_t id) const {
+    gauge::ModuleVar var{id, 0, 0.0};
+    lookup(var);
+    return var.value;
+  }
+  void send(std::uint32_t id, std::int32_t value) const {
+    if (key_ != nullptr) key_(id, static_cast<std::uint32_t>(value));
+  }
+
+ private:
+  decltype(gauge::PanelServices::variableLookup) lookup_ = nullptr;
+  decltype(gauge::PanelServices::keyEvent) key_ = nullptr;
+};
+
+// Low-pass filtered error and the smoothed trend of it. The step is never 0
+// here: a plain quotient.
+[[gnu::always_inline]] inline void filter(double act, double set, double& err, double& der, double dt) {
   const double old = err;
   store(err, (act - set) * kErrorNew + old * kErrorOld);
-  store(der, quotient(err - old, dt) * kTrendNew + der * kTrendOld);
+  store(der, (err - old) / dt * kTrendNew + der * kTrendOld);
 }
+
+// std::fmax and std::fmin as they answer, without the call: the larger
+// (smaller) of two numbers, the second where they are equal, and one that is
+// not a number left out.
+// (With a not a number and b one, a > b is false: b.)
+inline double larger(double a, double b) { return std::isnan(b) ? a : a > b ? a : b; }
+inline double smaller(double a, double b) { return std::isnan(b) ? a : a < b ? a : b; }
 
 // The larger of the value and the first bound, then the smaller of that and
 // the second; a bound that is not a number is left out.
-void limit(double& value, double first, double second) {
-  store(value, std::fmin(std::fmax(value, first), second));
-}
+void limit(double& value, double first, double second) { store(value, smaller(larger(value, first), second)); }
 
-bool lawFormed(double kpr, double tn, double tv) {
-  return std::isfinite(kpr) && kpr != 0 && std::isfinite(tn) && tn != 0 && std::isfinite(tv);
-}
+// Finite, and finite and not zero, from the bits: the sign shifted out, a
+// finite value lies below the infinities' exponent, and zero below 1.
+inline bool finite(double x) { return std::bit_cast<std::uint64_t>(x) << 1 < std::uint64_t{0x7FF} << 53; }
+inline bool usable(double x) { return (std::bit_cast<std::uint64_t>(x) << 1) - 1 < (std::uint64_t{0x7FF} << 53) - 1; }
 
 // Not a number, and so not sent, where the gains form no law.
-double law(double in, double tn, double tv, double der, double err, double kpr) {
-  if (!lawFormed(kpr, tn, tv)) return std::numeric_limits<double>::quiet_NaN();
+[[gnu::always_inline]] inline double law(double in, double tn, double tv, double der, double err, double kpr) {
+  if (!(usable(kpr) & usable(tn) & finite(tv))) return std::numeric_limits<double>::quiet_NaN();
   return (in / tn + tv * der + err) * kpr;
 }
 
-void send(std::uint32_t event, double output, std::int32_t low, std::int32_t high) {
+// Limited, then truncated toward zero: the limits are whole numbers, so this
+// is the truncation limited.
+[[gnu::always_inline]] inline void send(const Host& host, std::uint32_t event, double output, std::int32_t low,
+                                       std::int32_t high) {
   if (!std::isfinite(output)) return;
-  double value = std::trunc(output);
-  if (value < low) value = low;
-  if (value > high) value = high;
-  sendKeyEvent(event, static_cast<std::int32_t>(value));
+  std::int32_t value;
+  if (output < low) {
+    value = low;
+  } else if (output > high) {
+    value = high;
+  } else {
+    value = static_cast<std::int32_t>(output);
+  }
+  host.send(event, value);
 }
 
 }  // namespace
 
-void setUpFromHeight() {
-  const double height = lookedUp(var::heightAboveGround);
+namespace {
+
+// SetUp from the height above ground in metres.
+void climbFromHeight(double height) {
   const double x = (hoverHeight - height * kMetresToFeet) * kClimbPerFoot;
   if (std::isnan(x)) return;  // SetUp keeps its value
   if (x < -kClimbLimit) {
@@ -112,26 +158,47 @@ void setUpFromHeight() {
   }
 }
 
+}  // namespace
+
+void setUpFromHeight() { climbFromHeight(lookedUp(var::heightAboveGround)); }
+
 void controlStep() {
+  const Host host;
   const double previous = timeVar.value;
-  lookup(timeVar);
+  host.lookup(timeVar);
   const double dt = timeVar.value - previous;
   if (dt == 0) return;
 
-  const double rotorSpeed = lookedUp(var::rotorSpeed);
-  if (systemOn != 0 && hoverEngaged != 0 && rotorSpeed > kRotorSpeedEngaged) {
-    setUpFromHeight();
+  // What the step reads from the host, in the order it is looked up, before
+  // any of the arithmetic: no value of that is then held across a call.
+  const double rotorSpeed = host.lookedUp(var::rotorSpeed);
+  const bool holding = systemOn != 0 && hoverEngaged != 0 && rotorSpeed > kRotorSpeedEngaged;
+  const double height = holding ? host.lookedUp(var::heightAboveGround) : 0;
+  host.lookup(headingVar);
+  host.lookup(northVar);
+  host.lookup(eastVar);
+  host.lookup(climbVar);
+  host.lookup(turnVar);
+  // The controls' positions for the preset, while the hold is not engaged.
+  double aileron = 0, elevator = 0, rudder = 0, throttle = 0;
+  if (!holding) {
+    aileron = host.lookedUp(var::aileronPosition);
+    elevator = host.lookedUp(var::elevatorPosition);
+    rudder = host.lookedUp(var::rudderPosition);
+    throttle = host.lookedUp(var::throttlePosition);
+  }
+
+  if (holding) {
+    climbFromHeight(height);
   } else {
     hoverEngaged = 0;
   }
 
-  lookup(headingVar);
-  lookup(northVar);
-  lookup(eastVar);
   const double north = northVar.value * kFeetToMetres;
   const double east = eastVar.value * kFeetToMetres;
   const double a = headingVar.value * kDegreesToRadians;
-  const double cosA = trig::cosine(a), sinA = trig::sine(a);
+  double sinA, cosA;
+  trig::sineCosine(a, sinA, cosA);
   const double forward = north * cosA + east * sinA;
   const double right = east * cosA - north * sinA;
   if (std::isfinite(forward) && std::isfinite(right)) {
@@ -147,27 +214,21 @@ void controlStep() {
   store(IntRight, IntRight + ErrRight * dt);
   if (std::fabs(DerRight) > kTrendLimit) IntRight = 0;
 
-  lookup(climbVar);
   store(ActUp, climbVar.value * kFeetToMetres);
   filter(ActUp, SetUp, ErrUp, DerUp, dt);
   store(IntUp, IntUp + ErrUp * dt);
   limit(IntUp, quotient(kThrottleHigh * TnUp, KprUp), quotient(kThrottleLow * TnUp, KprUp));
 
-  lookup(turnVar);
   store(ActTurn, turnVar.value * kRawTurnToDegrees);
   filter(ActTurn, SetTurn, ErrTurn, DerTurn, dt);
   if (std::fabs(DerTurn) < kTrendLimit) store(IntTurn, IntTurn + ErrTurn * dt);
   limit(IntTurn, quotient(-kCyclicLimit * TnTurn, KprTurn),
         quotient(kCyclicLimit * TnTurn, KprTurn));
 
-  if (hoverEngaged != 0) return;
+  if (holding) return;
 
   // Bumpless preset: each integral term, Kpr * Int / Tn, becomes the control
   // position the host has now.
-  const double aileron = lookedUp(var::aileronPosition);
-  const double elevator = lookedUp(var::elevatorPosition);
-  const double rudder = lookedUp(var::rudderPosition);
-  const double throttle = lookedUp(var::throttlePosition);
   store(IntTurn, quotient(TnTurn * rudder, KprTurn));
   store(IntRight, quotient(TnRight * aileron, KprRight));
   store(IntForward, quotient(TnForward * elevator, KprForward));
@@ -176,17 +237,20 @@ void controlStep() {
 
 void outputStep() {
   if (hoverEngaged == 0) return;
-  send(event::rudderAxis, law(IntTurn, TnTurn, TvTurn, DerTurn, ErrTurn, KprTurn), -kCyclicLimit,
-       kCyclicLimit);
-  send(event::aileronAxis, law(IntRight, TnRight, TvRight, DerRight, ErrRight, KprRight), -kCyclicLimit,
-       kCyclicLimit);
-  send(event::elevatorAxis, law(IntForward, TnForward, TvForward, DerForward, ErrForward, KprForward),
-       -kCyclicLimit, kCyclicLimit);
-  send(event::throttleAxis, law(IntUp, TnUp, TvUp, DerUp, ErrUp, KprUp), kThrottleLow, kThrottleHigh);
+  // All four laws first, then the events.
+  const double turn = law(IntTurn, TnTurn, TvTurn, DerTurn, ErrTurn, KprTurn);
+  const double right = law(IntRight, TnRight, TvRight, DerRight, ErrRight, KprRight);
+  const double forward = law(IntForward, TnForward, TvForward, DerForward, ErrForward, KprForward);
+  const double up = law(IntUp, TnUp, TvUp, DerUp, ErrUp, KprUp);
+  const Host host;
+  send(host, event::rudderAxis, turn, -kCyclicLimit, kCyclicLimit);
+  send(host, event::aileronAxis, right, -kCyclicLimit, kCyclicLimit);
+  send(host, event::elevatorAxis, forward, -kCyclicLimit, kCyclicLimit);
+  send(host, event::throttleAxis, up, kThrottleLow, kThrottleHigh);
 
-  const double pitch = lookedUp(var::pitch);
-  if (pitch > kPitchLimit) sendKeyEvent(event::elevatorAxis, -kCyclicLimit);
-  if (pitch < -kPitchLimit) sendKeyEvent(event::elevatorAxis, kCyclicLimit);
+  const double pitch = host.lookedUp(var::pitch);
+  if (pitch > kPitchLimit) host.send(event::elevatorAxis, -kCyclicLimit);
+  if (pitch < -kPitchLimit) host.send(event::elevatorAxis, kCyclicLimit);
 }
 
 }  // namespace kestrel

@@ -77,7 +77,8 @@ void joystickAcquire() {
   if (joyDevice != nullptr) joyOps->acquire(joyDevice);
 }
 
-bool joystickRead(platform::JoyState* state) {
+namespace {
+[[gnu::always_inline]] inline bool readState(platform::JoyState* state) {
   if (joyDevice == nullptr || joyDevice2 == nullptr) return false;
   if (failed(joyOps->poll(joyDevice2))) return false;
   const platform::JoyResult result = joyOps->getState(joyDevice, sizeof *state, state);
@@ -86,6 +87,9 @@ bool joystickRead(platform::JoyState* state) {
   joyOps->acquire(joyDevice);
   return false;
 }
+}  // namespace
+
+bool joystickRead(platform::JoyState* state) { return readState(state); }
 
 void joystickClose() {
   if (joyDevice != nullptr) {
@@ -106,7 +110,7 @@ void joystickClose() {
 // A frame that brings no state changes nothing but the hover-height limits.
 void joystickStep() {
   platform::JoyState state;
-  const bool read = joystickRead(&state);
+  const bool read = readState(&state);
   if (read) {
     if (moved(lastJoyRz, state.rz) > kMoveYRz) {
       SetTurn = static_cast<double>(2 * std::int64_t{state.rz}) * kTwoToMinus13;

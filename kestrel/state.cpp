@@ -60,26 +60,6 @@ void clearAxes() {
   for (double* v : axisValues) *v = 0;
 }
 
-void limitHoverHeight() {
-  if (hoverHeight < kHoverHeightLow) {
-    hoverHeight = kHoverHeightLow;
-  } else if (hoverHeight >= kHoverHeightHigh) {
-    hoverHeight = kHoverHeightHigh;
-  }
-}
-
-// Without a services table (the host has not filled the import slot) the
-// lookup leaves the record as it is and the event goes nowhere.
-void lookup(gauge::ModuleVar& var) {
-  gauge::PanelServices* s = gauge::services();
-  if (s != nullptr && s->variableLookup != nullptr) s->variableLookup(&var);
-}
-
-void sendKeyEvent(std::uint32_t id, std::int32_t value) {
-  gauge::PanelServices* s = gauge::services();
-  if (s != nullptr && s->keyEvent != nullptr) s->keyEvent(id, static_cast<std::uint32_t>(value));
-}
-
 void clearModuleState() {
   joystickClose();
   useJoystickOps(nullptr);

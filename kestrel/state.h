@@ -9,6 +9,12 @@
 #include "kestrel/parameters.h"
 #include "platform/joystick.h"
 
+// All of it lives in the module itself: declared hidden, each use is one
+// direct load or store instead of an address from the symbol table first.
+#if defined(__ELF__)
+#pragma GCC visibility push(hidden)
+#endif
+
 namespace kestrel {
 
 // The gauge "hover" and the callback through which the host drives the unit.
@@ -36,7 +42,13 @@ inline constexpr double kHoverHeightLow = 10;
 inline constexpr double kHoverHeightHigh = 999;
 inline constexpr double kDefaultHoverHeight = 100;
 // Brings hoverHeight into its range; one that is not a number stays.
-void limitHoverHeight();
+inline void limitHoverHeight() {
+  if (hoverHeight < kHoverHeightLow) {
+    hoverHeight = kHoverHeightLow;
+  } else if (hoverHeight >= kHoverHeightHigh) {
+    hoverHeight = kHoverHeightHigh;
+  }
+}
 
 extern std::int32_t systemOn;
 extern std::int32_t hoverEngaged;
@@ -62,9 +74,19 @@ extern void* joyDevice;
 extern void* joyDevice2;
 extern const platform::JoystickOps* joyOps;
 
-// A variable lookup and a key event through the host's services.
-void lookup(gauge::ModuleVar& var);
-void sendKeyEvent(std::uint32_t id, std::int32_t value);
+// A variable lookup and a key event through the host's services, read at
+// each call. Without a services table (the host has not filled the import
+// slot) the lookup leaves the record as it is and the event goes nowhere.
+// Inline: a dozen of them make a frame.
+inline void lookup(gauge::ModuleVar& var) {
+  gauge::PanelServices* s = gauge::services();
+  if (s != nullptr && s->variableLookup != nullptr) s->variableLookup(&var);
+}
+
+inline void sendKeyEvent(std::uint32_t id, std::int32_t value) {
+  gauge::PanelServices* s = gauge::services();
+  if (s != nullptr && s->keyEvent != nullptr) s->keyEvent(id, static_cast<std::uint32_t>(value));
+}
 
 
 void readGains(const gauge::GaugeHeader* gauge);
@@ -94,3 +116,7 @@ void useJoystickOps(const platform::JoystickOps* ops);
 void clearModuleState();
 
 }  // namespace kestrel
+
+#if defined(__ELF__)
+#pragma GCC visibility pop
+#endif

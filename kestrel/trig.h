@@ -116,4 +116,29 @@ inline double cosine(double x) {
   }
 }
 
+// sine(x) and cosine(x) together, the same to the bit, with one reduction.
+[[gnu::always_inline]] inline void sineCosine(double x, double& s, double& c) {
+  if (!(std::fabs(x) < kReducible)) {
+    if (!std::isfinite(x)) {
+      s = c = x - x;
+      return;
+    }
+    x = std::fmod(x, kTwoPi);
+  }
+  const double a = std::fabs(x);
+  if (a <= kQuarterPi) {
+    s = a < 0x1p-26 ? x : sinKernel(x, 0, false);
+    c = a < 0x1p-27 ? 1.0 : cosKernel(x, 0);
+    return;
+  }
+  const Reduced y = reduce(x);
+  const double sk = sinKernel(y.hi, y.lo, true), ck = cosKernel(y.hi, y.lo);
+  switch (y.quadrant) {
+    case 0: s = sk, c = ck; break;
+    case 1: s = ck, c = -sk; break;
+    case 2: s = -sk, c = -ck; break;
+    default: s = -ck, c = sk; break;
+  }
+}
+
 }  // namespace kestrel::trig

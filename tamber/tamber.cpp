@@ -8,6 +8,7 @@
 #include "host/module.h"
 #include "host/variables.h"
 #include "platform/platform.h"
+#include "tamber/readout.h"
 
 namespace {
 
@@ -97,9 +98,15 @@ double GAUGE_CALL ngReadoutCallback(ElementHeader* element) {
     readout->header.imageFlags |= kImageHidden;
   else
     readout->header.imageFlags &= ~kImageHidden;
-  if (readout->text)
-    std::snprintf(readout->text, static_cast<std::size_t>(readout->characters) + 1, "% .1f",
-                  static_cast<double>(percent));
+  if (readout->text) {
+    char text[tamber::kReadoutRoom];
+    const int length = tamber::percentText(text, percent);
+    if (length >= 0)
+      tamber::putReadout(readout->text, readout->characters, text, length);
+    else
+      std::snprintf(readout->text, static_cast<std::size_t>(readout->characters) + 1, "% .1f",
+                    static_cast<double>(percent));
+  }
   return 0.0;
 }
 

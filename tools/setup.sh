@@ -4,7 +4,8 @@
 #
 #   tools/setup.sh fly     the Linux build of the modules and the rig, gnuplot
 #   tools/setup.sh [all]   everything the tests need: sanitizers, fuzzers,
-#                          mingw-w64, Wine (i386) and a virtual display
+#                          mingw-w64, Wine (i386), a virtual display and
+#                          ImageMagick (the PNG read-back test)
 set -euo pipefail
 purpose=${1:-all}
 
@@ -17,7 +18,7 @@ fly=(
 )
 tests=(
   clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev valgrind
-  mingw-w64 g++-mingw-w64-i686 wine wine32:i386 xvfb xauth zip unzip
+  mingw-w64 g++-mingw-w64-i686 wine wine32:i386 xvfb xauth zip unzip imagemagick
 )
 extra=()
 case "$purpose" in

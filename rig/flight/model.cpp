@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <stdexcept>
@@ -37,6 +38,16 @@ constexpr double kNgClutchIn = 20;
 constexpr double kEngineLeverIdle = 5461;  // a third of the lever: the start detent
 
 using Vec3 = std::array<double, 3>;
+
+// Two doubles in one register: lane by lane the same arithmetic as two
+// scalars, in half the instructions.
+typedef double Pair __attribute__((vector_size(16)));
+inline Pair pairAt(const double* p) {
+  Pair v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void putPair(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
 using Dcm = std::array<Vec3, 3>;  // body to NED, rows NED
 
 // Exact for a quaternion of any length, so the RK4 stages need no normalising.
@@ -198,7 +209,9 @@ void Model::settleControls() {
   controlPart_ = {};
   controlPart_[rowX] = trimForceX_;
   controlPart_[rowZ] = trimForceZ_;
+#pragma GCC unroll 6
   for (std::size_t row = 0; row < rowCount; ++row)
+#pragma GCC unroll 4
     for (std::size_t i = 0; i < deflection_.size(); ++i) controlPart_[row] += a.derivatives[row][colDC + i] * deflection_[i];
 }
 
@@ -341,7 +354,10 @@ Model::Dynamics Model::dynamics(const Vector& x, const Dcm& c, double t) const {
   const double p = x[10], q = x[11], r = x[12];
   const Airframe& a = settings_.airframe;
 
-  auto acc = controlPart_;
+  // The six rows two at a time: each lane does what the scalar sums did,
+  // in the same order, so the results are the same to the bit.
+  Pair acc[3] = {pairAt(&controlPart_[0]), pairAt(&controlPart_[2]), pairAt(&controlPart_[4])};
+  static_assert(rowCount == 6);
   const RateDamper& sas = settings_.sas;
   if (sas.enabled) {
     // The damper shares the swashplate's and pedals' travel with the cockpit.
@@ -352,22 +368,22 @@ Model::Dynamics Model::dynamics(const Vector& x, const Dcm& c, double t) const {
     const double db = added(sas.pitchGain * q, a.longitudinalTravel, deflection_[1]);
     const double da = added(-sas.rollGain * p, a.lateralTravel, deflection_[2]);
     const double dp = added(sas.yawGain * r, a.pedalTravel, deflection_[3]);
-    const auto &cb = byColumn_[colDB], &ca = byColumn_[colDA], &cp = byColumn_[colDP];
-    for (std::size_t row = 0; row < rowCount; ++row) acc[row] += cb[row] * db + ca[row] * da + cp[row] * dp;
+    const double *cb = byColumn_[colDB].data(), *ca = byColumn_[colDA].data(), *cp = byColumn_[colDP].data();
+#pragma GCC unroll 6
+    for (std::size_t i = 0; i < 3; ++i)
+      acc[i] += (pairAt(cb + 2 * i) * db + pairAt(ca + 2 * i) * da) + pairAt(cp + 2 * i) * dp;
   }
   const double s[] = {air[0], air[2], q, air[1], p, r};
   static_assert(std::size(s) == colDC);
-  // Column by column: six independent sums held in registers.
-  double a0 = acc[0], a1 = acc[1], a2 = acc[2], a3 = acc[3], a4 = acc[4], a5 = acc[5];
-  static_assert(rowCount == 6);
+#pragma GCC unroll 6
   for (std::size_t col = 0; col < colDC; ++col) {
-    const auto& c = byColumn_[col];
+    const double* c = byColumn_[col].data();
     const double v = s[col];
-    a0 += c[0] * v, a1 += c[1] * v, a2 += c[2] * v, a3 += c[3] * v, a4 += c[4] * v, a5 += c[5] * v;
+    acc[0] += pairAt(c) * v, acc[1] += pairAt(c + 2) * v, acc[2] += pairAt(c + 4) * v;
   }
-  acc = {a0, a1, a2, a3, a4, a5};
   const double k = thrustScale_;
-  return {{k * acc[rowX], k * acc[rowY], k * acc[rowZ]}, {k * acc[rowL], k * acc[rowM], k * acc[rowN]}};
+  static_assert(rowX == 0 && rowZ == 1 && rowM == 2 && rowY == 3 && rowL == 4 && rowN == 5);
+  return {{k * acc[0][0], k * acc[1][1], k * acc[0][1]}, {k * acc[2][0], k * acc[1][0], k * acc[2][1]}};
 }
 
 Model::Vector Model::derivative(const Vector& x, double t) const {
@@ -445,16 +461,26 @@ void Model::substep(double t, double h) {
     if (toNed(c, d.force)[2] + kGravity >= -kLiftOff) return;
     onGround_ = false;
   }
+  // x + k f, two elements at a time (13: six pairs and the last alone).
   const auto add = [](const Vector& x, const Vector& k, double f) {
     Vector out;
-    for (std::size_t j = 0; j < out.size(); ++j) out[j] = x[j] + k[j] * f;
+#pragma GCC unroll 6
+    for (std::size_t j = 0; j + 1 < out.size(); j += 2) putPair(&out[j], pairAt(&x[j]) + pairAt(&k[j]) * f);
+    out[12] = x[12] + k[12] * f;
     return out;
   };
+  static_assert(std::tuple_size_v<Vector> == 13);
   const Vector k1 = derivative(x_, t);
   const Vector k2 = derivative(add(x_, k1, h / 2), t + h / 2);
   const Vector k3 = derivative(add(x_, k2, h / 2), t + h / 2);
   const Vector k4 = derivative(add(x_, k3, h), t + h);
-  for (std::size_t j = 0; j < x_.size(); ++j) x_[j] += h / 6 * (k1[j] + 2 * k2[j] + 2 * k3[j] + k4[j]);
+  const double sixth = h / 6;
+#pragma GCC unroll 6
+  for (std::size_t j = 0; j + 1 < x_.size(); j += 2) {
+    const Pair sum = pairAt(&k1[j]) + 2.0 * pairAt(&k2[j]) + 2.0 * pairAt(&k3[j]) + pairAt(&k4[j]);
+    putPair(&x_[j], pairAt(&x_[j]) + sixth * sum);
+  }
+  x_[12] += sixth * (k1[12] + 2 * k2[12] + 2 * k3[12] + k4[12]);
   const double norm = std::sqrt(x_[6] * x_[6] + x_[7] * x_[7] + x_[8] * x_[8] + x_[9] * x_[9]);
   for (std::size_t j = 6; j < 10; ++j) x_[j] /= norm;
   if (x_[2] > 0) touchDown();

@@ -14,6 +14,7 @@
 
 #if !defined(_WIN32)
 #include "rig/fly/gif.h"
+#include "rig/png.h"
 #endif
 #include "rig/fly/mission.h"
 #include "rig/fly/report.h"
@@ -165,7 +166,7 @@ int fly(const FlyArgs& a) {
 #if !defined(_WIN32)
   options.animationStepS = 1.0;  // shown for 0.1 s each: ten times real time
   options.snapshot = [&](const FlightLoop& loop, const std::string& file, const std::string&) {
-    writePng(loop.panel().render(), out / file);
+    writePng(loop.panel().render(), out / file, PngPacking::fast);
     snapshots.push_back(file);
   };
   options.animationFrame = [&](const FlightLoop& loop) { gif.add(loop.panel().render()); };
@@ -193,8 +194,9 @@ int fly(const FlyArgs& a) {
   in.snapshots = snapshots;
   if (kDraws) in.animation = "panel.gif";
   in.drawn = kDraws;
-  if (plots)
-    for (const auto& p : writePlots(out, flight.trace, flight.moments)) in.plots.push_back(p.filename().string());
+  // gnuplot draws while the other flights are flown.
+  std::optional<Plotting> plotting;
+  if (plots) plotting.emplace(out, flight.trace, flight.moments);
 
   // The same flight at the other frame rate, and the hover test in four
   // forms, all without drawing.
@@ -241,6 +243,8 @@ int fly(const FlyArgs& a) {
                     otherFpsLabel(settings.framesPerSecond);
     in.task.figures = flyHoverTest(t).figures;
   }
+  if (plotting)
+    for (const auto& p : plotting->finish()) in.plots.push_back(p.filename().string());
   in.wallSeconds = seconds(began);
   writeTextFile(out / "report.md", reportMarkdown(in));
   {

@@ -3,35 +3,179 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <system_error>
 
 namespace rig::fly {
 
-struct GifWriter::File {
-  GifFileType* gif = nullptr;
-  ~File() {
-    if (gif) EGifCloseFile(gif, nullptr);
+// GIF's LZW for 8-bit entries: codes of 9 to 12 bits, least significant bit
+// first, a clear code when all 4096 are taken. The strings are found in a
+// small open-addressed table by their code and next byte (64 KB: it stays in
+// the cache, where a table of every code and byte would not); a clear starts
+// a new generation instead of wiping it.
+class GifWriter::Lzw {
+ public:
+  Lzw() : slots_(kSlots, 0), runs_(kCodes, 0) {}
+
+  // The image data of `count` entries: the code size, the codes in blocks of
+  // at most 255 bytes, the empty block that ends them. The strings that go
+  // on with `run` (the frame's transparent entry, most of what is written)
+  // are kept apart in a table by code alone; -1 for none.
+  void encode(const std::uint8_t* data, std::size_t count, int run, std::vector<std::uint8_t>& out) {
+    packed_.clear();
+    bits_ = kMinBits + 1;
+    next_ = kFirst;
+    newGeneration();
+    emit(kClear);
+    std::uint32_t prefix = data[0];
+    std::uint64_t* const slots = slots_.data();
+    std::uint64_t generation = generation_;
+    std::uint32_t* const runs = runs_.data();
+    const std::uint32_t runByte = run < 0 ? 256 : static_cast<std::uint32_t>(run);  // 256: no byte
+    for (std::size_t i = 1; i < count; ++i) {
+      if (data[i] == runByte) {
+        std::uint32_t& entry = runs[prefix];
+        if (entry >> 12 == generation) {
+          prefix = entry & 0xFFF;
+          continue;
+        }
+        emit(prefix);
+        if (next_ == kCodes) {
+          emit(kClear);
+          newGeneration();
+          generation = generation_;
+          bits_ = kMinBits + 1;
+          next_ = kFirst;
+        } else {
+          entry = static_cast<std::uint32_t>(generation) << 12 | next_++;
+          if (next_ > (1u << bits_) && bits_ < kMaxBits) ++bits_;
+        }
+        prefix = runByte;
+        continue;
+      }
+      const std::uint32_t string = prefix << 8 | data[i];  // a code and its next byte: 20 bits
+      std::uint32_t at = (string * 2654435761u) >> (32 - kSlotBits);
+      std::uint64_t slot;
+      while ((slot = slots[at]) >> 32 == generation && (slot >> 12 & 0xFFFFF) != string) at = (at + 1) & (kSlots - 1);
+      if (slot >> 32 == generation) {
+        prefix = slot & 0xFFF;
+        continue;
+      }
+      emit(prefix);
+      if (next_ == kCodes) {
+        emit(kClear);
+        newGeneration();
+        generation = generation_;
+        bits_ = kMinBits + 1;
+        next_ = kFirst;
+      } else {
+        slots[at] = generation << 32 | std::uint64_t{string} << 12 | next_++;
+        if (next_ > (1u << bits_) && bits_ < kMaxBits) ++bits_;
+      }
+      prefix = data[i];
+    }
+    emit(prefix);
+    // The reader adds an entry for that last code and may widen its codes.
+    if (next_ == (1u << bits_) && bits_ < kMaxBits) ++bits_;
+    emit(kEnd);
+    if (pending_ > 0) packed_.push_back(static_cast<std::uint8_t>(accumulator_));
+    accumulator_ = 0;
+    pending_ = 0;
+
+    out.push_back(kMinBits);
+    for (std::size_t at = 0; at < packed_.size(); at += 255) {
+      const std::size_t n = std::min<std::size_t>(255, packed_.size() - at);
+      out.push_back(static_cast<std::uint8_t>(n));
+      out.insert(out.end(), packed_.begin() + static_cast<std::ptrdiff_t>(at),
+                 packed_.begin() + static_cast<std::ptrdiff_t>(at + n));
+    }
+    out.push_back(0);
   }
+
+ private:
+  static constexpr std::uint32_t kMinBits = 8, kMaxBits = 12;
+  static constexpr std::uint32_t kClear = 256, kEnd = 257, kFirst = 258, kCodes = 4096;
+  static constexpr std::uint32_t kSlotBits = 13, kSlots = 1u << kSlotBits;
+  static_assert(kSlots >= 2 * kCodes);  // at most half full: short probes
+
+  // A slot holds generation << 32 | string << 12 | code, an entry of the run
+  // table generation << 12 | code; one of an older generation is free.
+  void newGeneration() {
+    if (++generation_ == (1u << 20)) {
+      std::fill(slots_.begin(), slots_.end(), 0);
+      std::fill(runs_.begin(), runs_.end(), 0);
+      generation_ = 1;
+    }
+  }
+
+  void emit(std::uint32_t code) {
+    accumulator_ |= static_cast<std::uint64_t>(code) << pending_;
+    pending_ += bits_;
+    while (pending_ >= 8) {
+      packed_.push_back(static_cast<std::uint8_t>(accumulator_));
+      accumulator_ >>= 8;
+      pending_ -= 8;
+    }
+  }
+
+  std::vector<std::uint64_t> slots_;
+  std::vector<std::uint32_t> runs_;
+  std::uint32_t generation_ = 0;
+  std::uint32_t bits_ = kMinBits + 1, next_ = kFirst;
+  std::uint64_t accumulator_ = 0;
+  std::uint32_t pending_ = 0;
+  std::vector<std::uint8_t> packed_;
 };
 
 namespace {
 
-std::string gifError(int code) {
-  const char* s = GifErrorString(code);
-  return s ? s : "error " + std::to_string(code);
+inline int key(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3); }
+
+// How many of n RGBA pixels from the start (from the end) are the same in a
+// and b.
+std::size_t sameFromLeft(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  std::size_t x = 0;
+  // Long still runs sixteen pixels at a time first.
+  while (x + 16 <= n && std::memcmp(a + 4 * x, b + 4 * x, 64) == 0) x += 16;
+  for (; x + 2 <= n; x += 2) {
+    std::uint64_t u, v;
+    std::memcpy(&u, a + 4 * x, 8);
+    std::memcpy(&v, b + 4 * x, 8);
+    if (u != v) break;
+  }
+  while (x < n && std::memcmp(a + 4 * x, b + 4 * x, 4) == 0) ++x;
+  return x;
 }
 
-inline int key(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3); }
+std::size_t sameFromRight(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  std::size_t k = 0;
+  for (; k + 2 <= n; k += 2) {
+    std::uint64_t u, v;
+    std::memcpy(&u, a + 4 * (n - k - 2), 8);
+    std::memcpy(&v, b + 4 * (n - k - 2), 8);
+    if (u != v) break;
+  }
+  while (k < n && std::memcmp(a + 4 * (n - k - 1), b + 4 * (n - k - 1), 4) == 0) ++k;
+  return k;
+}
+
+void little16(std::vector<std::uint8_t>& out, int v) {
+  out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+  out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+}
 
 }  // namespace
 
 GifWriter::GifWriter(const std::filesystem::path& file, const std::vector<Image>& reference, int delayCentiseconds)
-    : file_(file), delay_(delayCentiseconds), nearest_(1 << 15, -1), out_(std::make_unique<File>()) {
+    : file_(file), delay_(delayCentiseconds), nearest_(1 << 15, -1), lzw_(std::make_unique<Lzw>()) {
   if (reference.empty()) throw Error(file.string() + ": an animation needs a reference picture for its colours");
   width_ = reference.front().width;
   height_ = reference.front().height;
+  if (width_ <= 0 || height_ <= 0 || width_ > 0xFFFF || height_ > 0xFFFF)
+    throw Error(file.string() + ": an animation frame must be 1 to 65535 pixels each way");
   std::vector<GifByteType> r, g, b;
   for (const Image& im : reference) {
     if (im.width != width_ || im.height != height_) throw Error(file.string() + ": reference pictures differ in size");
@@ -51,28 +195,38 @@ GifWriter::GifWriter(const std::filesystem::path& file, const std::vector<Image>
 
   temporary_ = file_;
   temporary_ += ".part";
-  int err = 0;
-  out_->gif = EGifOpenFileName(temporary_.c_str(), false, &err);
-  if (!out_->gif) throw Error(file.string() + ": cannot be written (" + gifError(err) + ")");
-  EGifSetGifVersion(out_->gif, true);
-  ColorMapObject* map = GifMakeMapObject(256, colours);
-  const int ok = EGifPutScreenDesc(out_->gif, width_, height_, 8, 0, map);
-  GifFreeMapObject(map);
+  out_.reset(std::fopen(temporary_.string().c_str(), "wb"));
+  if (!out_) throw Error(file.string() + ": cannot be written");
+  std::vector<std::uint8_t> head = {'G', 'I', 'F', '8', '9', 'a'};
+  little16(head, width_);
+  little16(head, height_);
+  // A table of 256 colours follows, 8 bits of colour resolution; background 0.
+  head.insert(head.end(), {0xF7, 0, 0});
+  head.insert(head.end(), palette_.begin(), palette_.end());
   // Loops for ever.
-  static const GifByteType netscape[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
-  static const GifByteType loop[] = {1, 0, 0};
-  if (ok != GIF_OK || EGifPutExtensionLeader(out_->gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
-      EGifPutExtensionBlock(out_->gif, sizeof netscape, netscape) != GIF_OK ||
-      EGifPutExtensionBlock(out_->gif, sizeof loop, loop) != GIF_OK || EGifPutExtensionTrailer(out_->gif) != GIF_OK)
-    throw Error(file.string() + ": cannot be written (" + gifError(out_->gif->Error) + ")");
+  static const std::uint8_t loop[] = {0x21, 0xFF, 11,  'N', 'E', 'T', 'S', 'C', 'A',
+                                      'P',  'E',  '2', '.', '0', 3,   1,   0,   0, 0};
+  head.insert(head.end(), std::begin(loop), std::end(loop));
+  put(head.data(), head.size());
 }
 
 GifWriter::~GifWriter() {
-  if (out_ && out_->gif) {
+  if (out_) {
     out_.reset();
     std::error_code ec;
     std::filesystem::remove(temporary_, ec);
   }
+}
+
+void GifWriter::put(const void* bytes, std::size_t count) {
+  if (std::fwrite(bytes, 1, count, out_.get()) != count) fail();
+}
+
+void GifWriter::fail() {
+  out_.reset();
+  std::error_code ec;
+  std::filesystem::remove(temporary_, ec);
+  throw Error(file_.string() + ": cannot be written");
 }
 
 std::uint8_t GifWriter::index(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -92,60 +246,114 @@ std::uint8_t GifWriter::index(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 }
 
 void GifWriter::add(const Image& frame) {
-  if (!out_ || !out_->gif) throw Error(file_.string() + ": the animation is already finished");
-  if (frame.width != width_ || frame.height != height_) throw Error(file_.string() + ": frame of another size");
-  current_.resize(static_cast<std::size_t>(width_) * height_);
-  for (std::size_t i = 0; i < current_.size(); ++i)
-    current_[i] = index(frame.rgba[4 * i], frame.rgba[4 * i + 1], frame.rgba[4 * i + 2]);
+  if (!out_) throw Error(file_.string() + ": the animation is already finished");
+  if (frame.width != width_ || frame.height != height_ ||
+      frame.rgba.size() != static_cast<std::size_t>(width_) * height_ * 4)
+    throw Error(file_.string() + ": frame of another size");
+  const std::uint8_t* px = frame.rgba.data();
+  const std::size_t w = static_cast<std::size_t>(width_), rowBytes = 4 * w;
 
-  // Only the rectangle that changed; the rest stays from the frame before.
+  // The rectangle whose pixels changed; the whole frame at first.
   int left = 0, top = 0, right = width_, bottom = height_;
-  if (!previous_.empty()) {
+  const bool first = shown_.empty();
+  if (first) {
+    shown_.assign(frame.rgba.size(), 0);
+    indices_.assign(w * height_, 0);
+  } else {
     left = width_, top = height_, right = 0, bottom = 0;
-    for (int y = 0; y < height_; ++y)
-      for (int x = 0; x < width_; ++x) {
-        const std::size_t i = static_cast<std::size_t>(y) * width_ + x;
-        if (current_[i] != previous_[i]) {
-          left = std::min(left, x), right = std::max(right, x + 1);
-          top = std::min(top, y), bottom = std::max(bottom, y + 1);
-        }
-      }
-    if (right <= left) left = 0, top = 0, right = 1, bottom = 1;  // nothing moved: one pixel
+    for (int y = 0; y < height_; ++y) {
+      const std::uint8_t* row = px + y * rowBytes;
+      const std::uint8_t* was = shown_.data() + y * rowBytes;
+      if (std::memcmp(row, was, rowBytes) == 0) continue;
+      const std::size_t x0 = sameFromLeft(row, was, w);
+      const std::size_t x1 = w - sameFromRight(row, was, w);
+      top = std::min(top, y), bottom = y + 1;
+      left = std::min(left, static_cast<int>(x0)), right = std::max(right, static_cast<int>(x1));
+    }
   }
-  GraphicsControlBlock gcb{};
-  gcb.DisposalMode = DISPOSE_DO_NOT;
-  gcb.DelayTime = delay_;
-  gcb.TransparentColor = NO_TRANSPARENT_COLOR;
-  GifByteType ext[4];
-  const auto n = EGifGCBToExtension(&gcb, ext);
-  GifFileType* gif = out_->gif;
-  bool ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(n), ext) == GIF_OK &&
-            EGifPutImageDesc(gif, left, top, right - left, bottom - top, false, nullptr) == GIF_OK;
-  for (int y = top; ok && y < bottom; ++y)
-    ok = EGifPutLine(gif, current_.data() + static_cast<std::size_t>(y) * width_ + left, right - left) == GIF_OK;
-  if (!ok) throw Error(file_.string() + ": cannot be written (" + gifError(gif->Error) + ")");
-  previous_.swap(current_);
+  if (right <= left) left = 0, top = 0, right = 1, bottom = 1;  // nothing moved: one pixel, as it is
+
+  // Each pixel's entry, the moved ones mapped afresh; the runs of still ones
+  // are filled in below.
+  const std::size_t rw = static_cast<std::size_t>(right - left), rh = static_cast<std::size_t>(bottom - top);
+  line_.resize(rw * rh);
+  stillRuns_.clear();
+  std::array<bool, 256> used{};
+  for (std::size_t y = 0; y < rh; ++y) {
+    const std::size_t at = (top + y) * w + left;
+    const std::uint8_t* row = px + 4 * at;
+    std::uint8_t* was = shown_.data() + 4 * at;
+    std::uint8_t* entries = indices_.data() + at;
+    std::uint8_t* line = line_.data() + y * rw;
+    for (std::size_t x = 0; x < rw;) {
+      const std::size_t same = first ? 0 : sameFromLeft(row + 4 * x, was + 4 * x, rw - x);
+      if (same > 0) {
+        stillRuns_.push_back({static_cast<std::uint32_t>(y * rw + x), static_cast<std::uint32_t>(same),
+                              static_cast<std::uint32_t>(at + x)});
+        x += same;
+        continue;
+      }
+      const std::uint8_t* p = row + 4 * x;
+      const std::uint8_t e = index(p[0], p[1], p[2]);
+      entries[x] = line[x] = e;
+      used[e] = true;
+      ++x;
+    }
+    std::memcpy(was, row, 4 * rw);
+  }
+  // Still pixels show the frame before through an entry this frame leaves
+  // unused, which also packs them into long runs; without one they are
+  // written as they are.
+  int transparent = -1;
+  if (!stillRuns_.empty())
+    for (int i = 0; i < 256 && transparent < 0; ++i)
+      if (!used[static_cast<std::size_t>(i)]) transparent = i;
+  for (const StillRun& run : stillRuns_) {
+    if (transparent >= 0)
+      std::memset(line_.data() + run.at, transparent, run.length);
+    else
+      std::memcpy(line_.data() + run.at, indices_.data() + run.pixel, run.length);
+  }
+
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(line_.size() / 4 + 64);
+  // Graphic control: left in place, the delay, the transparent entry if any.
+  bytes.insert(bytes.end(), {0x21, 0xF9, 4, static_cast<std::uint8_t>(1 << 2 | (transparent >= 0 ? 1 : 0))});
+  little16(bytes, delay_);
+  bytes.insert(bytes.end(), {static_cast<std::uint8_t>(transparent >= 0 ? transparent : 0), 0});
+  bytes.push_back(0x2C);
+  little16(bytes, left);
+  little16(bytes, top);
+  little16(bytes, right - left);
+  little16(bytes, bottom - top);
+  bytes.push_back(0);  // no colour table of its own, not interlaced
+  lzw_->encode(line_.data(), line_.size(), transparent, bytes);
+  put(bytes.data(), bytes.size());
   ++frames_;
 }
 
 void GifWriter::finish() {
-  if (!out_ || !out_->gif) throw Error(file_.string() + ": the animation is already finished");
-  int err = 0;
-  const int ok = EGifCloseFile(out_->gif, &err);
-  out_->gif = nullptr;
-  if (ok != GIF_OK) {
+  if (!out_) throw Error(file_.string() + ": the animation is already finished");
+  const std::uint8_t trailer = 0x3B;
+  put(&trailer, 1);
+  const bool ok = std::fflush(out_.get()) == 0 && !std::ferror(out_.get());
+  std::FILE* f = out_.release();
+  if (std::fclose(f) != 0 || !ok) {
     std::error_code ec;
     std::filesystem::remove(temporary_, ec);
-    throw Error(file_.string() + ": cannot be written (" + gifError(err) + ")");
+    throw Error(file_.string() + ": cannot be written");
   }
   std::error_code ec;
-  // giflib makes its file for the owner alone; the picture is no secret.
+  // The picture is no secret, whatever the mask of this process.
   std::filesystem::permissions(temporary_,
                                std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                                    std::filesystem::perms::group_read | std::filesystem::perms::others_read,
                                ec);
   std::filesystem::rename(temporary_, file_, ec);
-  if (ec) throw Error(file_.string() + ": cannot be written (" + ec.message() + ")");
+  if (ec) {
+    std::filesystem::remove(temporary_, ec);
+    throw Error(file_.string() + ": cannot be written (" + ec.message() + ")");
+  }
 }
 
 }  // namespace rig::fly

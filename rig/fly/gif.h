@@ -1,9 +1,11 @@
 // An animated GIF of panel renders: one palette of 256 colours made from
 // reference pictures up front, every frame mapped onto it, and only the
-// rectangle that changed written for each frame.
+// rectangle that changed written for each frame, its still pixels left
+// transparent over the frame before.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -26,15 +28,30 @@ class GifWriter {
   int frames() const { return frames_; }
 
  private:
-  struct File;
+  struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  class Lzw;
+
   std::uint8_t index(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+  void put(const void* bytes, std::size_t count);
+  void fail();
 
   std::filesystem::path file_, temporary_;
   int width_ = 0, height_ = 0, delay_ = 0, frames_ = 0;
   std::vector<std::uint8_t> palette_;  // r, g, b of each entry
   std::vector<std::int16_t> nearest_;  // by 15-bit colour, -1 not yet known
-  std::vector<std::uint8_t> previous_, current_;
-  std::unique_ptr<File> out_;
+  std::vector<std::uint8_t> shown_;    // the last frame's pixels, RGBA
+  std::vector<std::uint8_t> indices_;  // the palette entry each pixel shows
+  struct StillRun {
+    std::uint32_t at, length;  // in the rectangle being written, row after row
+    std::uint32_t pixel;       // where it starts in the frame
+  };
+  std::vector<StillRun> stillRuns_;
+  std::vector<std::uint8_t> line_;     // the rectangle's entries, row after row
+  std::unique_ptr<Lzw> lzw_;
+  std::unique_ptr<std::FILE, Closer> out_;
+  bool failed_ = false;
 };
 
 }  // namespace rig::fly

@@ -30,13 +30,14 @@ std::string format(const char* f, double v) {
   return buf;
 }
 
-// Runs a program found on PATH with its output sent to `log` (empty: kept);
-// gives its exit status, or -1 when it could not be started. The Win32 rig
-// makes no plots and starts nothing.
+// Starts a program found on PATH with its output sent to `log` (empty:
+// kept); gives its process id, or -1 when it could not be started. The Win32
+// rig makes no plots and starts nothing.
 #if defined(_WIN32)
-int runProgram(const std::vector<std::string>&, const std::filesystem::path&) { return -1; }
+long startProgram(const std::vector<std::string>&, const std::filesystem::path&) { return -1; }
+int waitProgram(long) { return -1; }
 #else
-int runProgram(const std::vector<std::string>& args, const std::filesystem::path& log) {
+long startProgram(const std::vector<std::string>& args, const std::filesystem::path& log) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -49,14 +50,23 @@ int runProgram(const std::vector<std::string>& args, const std::filesystem::path
   pid_t pid = 0;
   const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
+  return rc == 0 ? static_cast<long>(pid) : -1;
+}
+
+// Its exit status, or -1 when it could not be started or waited for.
+int waitProgram(long pid) {
+  if (pid < 0) return -1;
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  while (waitpid(static_cast<pid_t>(pid), &status, 0) < 0) {
     if (errno != EINTR) return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 #endif
+
+int runProgram(const std::vector<std::string>& args, const std::filesystem::path& log) {
+  return waitProgram(startProgram(args, log));
+}
 
 std::string quote(const std::string& s) {
   std::string out = "\"";
@@ -205,12 +215,60 @@ bool gnuplotAvailable() {
   return runProgram({"gnuplot", "-e", "set terminal pngcairo"}, "/dev/null") == 0;
 }
 
-std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, const std::vector<TraceRow>& trace,
-                                              const std::vector<Moment>& moments) {
+namespace {
+
+// The columns the plots read, and where a lean copy of the trace holds them.
+// A named column of trace.csv costs gnuplot an expression per point (two
+// signal-mask calls each): plots.gp, which a user runs again, reads the
+// trace by name; the rig's own run reads the copy by number, with the
+// masked points already NaN, and draws the same pictures in half the time.
+struct Series {
+  const char* named;  // the using spec on trace.csv
+  int column;         // its column in the lean copy (time is 1)
+};
+constexpr Series kHoverHeight{"'time_s':(column('on') > 0 ? column('hover_height_ft') : NaN)", 2};
+constexpr Series kHeight{"'time_s':'height_ft'", 3};
+constexpr Series kSetForward{"'time_s':(hold(column('set_forward_ms')))", 4};
+constexpr Series kForward{"'time_s':'forward_ms'", 5};
+constexpr Series kSetRight{"'time_s':(hold(column('set_right_ms')))", 6};
+constexpr Series kRight{"'time_s':'right_ms'", 7};
+constexpr Series kSetTurn{"'time_s':(hold(column('set_turn_degs')))", 8};
+constexpr Series kTurn{"'time_s':'turn_degs'", 9};
+constexpr Series kElevator{"'time_s':'elevator'", 10};
+constexpr Series kAileron{"'time_s':'aileron'", 11};
+constexpr Series kRudder{"'time_s':'rudder'", 12};
+constexpr Series kThrottle{"'time_s':'throttle'", 13};
+
+// The lean copy as a gnuplot data block: each value as trace.csv writes it,
+// so gnuplot reads the same numbers, the fields parted by blanks.
+std::string leanTrace(const std::vector<TraceRow>& trace) {
+  std::string block = "$trace << EOD\n";
+  char line[256];
+  const auto held = [](bool shown, const char* f, double v) { return shown ? format(f, v) : std::string("NaN"); };
+  for (const TraceRow& r : trace) {
+    std::snprintf(line, sizeof line, "%.4f %s %.3f %s %.4f %s %.4f %s %.4f %d %d %d %d\n", r.time,
+                  held(r.unit.on, "%.0f", r.unit.hoverHeightFt).c_str(), r.heightFt,
+                  held(r.holdFlying, "%.2f", r.unit.setForward).c_str(), r.forward,
+                  held(r.holdFlying, "%.2f", r.unit.setRight).c_str(), r.right,
+                  held(r.holdFlying, "%.2f", r.unit.setTurn).c_str(), r.turnRate, r.controls.elevator,
+                  r.controls.aileron, r.controls.rudder, r.controls.throttle);
+    block += line;
+  }
+  return block + "EOD\n";
+}
+
+std::string plotScript(const std::vector<TraceRow>& trace, const std::vector<Moment>& moments, bool lean) {
+  const auto use = [&](const Series& s) { return lean ? "1:" + std::to_string(s.column) : std::string(s.named); };
+  const std::string source = lean ? "$trace" : "'trace.csv'";
   std::ostringstream gp;
-  gp << "# Plots of trace.csv, made by rig fly; run again with: gnuplot plots.gp\n"
-        "set datafile separator ','\n"
-        "set terminal pngcairo size 1100,420 font 'Sans,10'\n"
+  if (lean)
+    gp << "# rig fly's own run of plots.gp, on a copy of the columns it reads\n" << leanTrace(trace);
+  else
+    gp << "# Plots of trace.csv, made by rig fly; run again with: gnuplot plots.gp\n";
+  // The copy's fields are parted by blanks, which gnuplot splits faster than
+  // a separator it looks up character by character.
+  if (!lean) gp << "set datafile separator ','\n";
+  gp << "set terminal pngcairo size 1100,420 font 'Sans,10'\n"
         "set grid lc rgb '#dddddd'\n"
         "set key top left opaque box lc rgb '#bbbbbb'\n"
         "set xlabel 'time (s)'\n"
@@ -242,50 +300,77 @@ std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, 
         "set ylabel 'ft'\n"
         "set yrange [0:*]\n"
         "plot @shade, \\\n"
-        "     'trace.csv' using 'time_s':(column('on') > 0 ? column('hover_height_ft') : NaN) with lines lw 2 lc rgb "
-        "'#d08000' "
+        "     " << source << " using " << use(kHoverHeight) << " with lines lw 2 lc rgb '#d08000' "
         "title 'hover height (unit)', \\\n"
-        "     '' using 'time_s':'height_ft' with lines lw 1.5 lc rgb '#0050a0' title 'height above ground'\n"
+        "     '' using " << use(kHeight) << " with lines lw 1.5 lc rgb '#0050a0' title 'height above ground'\n"
         "set yrange [*:*]\n"
         "\nset output 'speeds.png'\n"
         "set terminal pngcairo size 1100,820 font 'Sans,10'\n"
         "set multiplot layout 3,1 title 'Speeds against the unit''s set-points'\n"
         "set title 'Forward ground speed'\nset ylabel 'm/s'\n"
-        "plot @shade, 'trace.csv' using 'time_s':(hold(column('set_forward_ms'))) with steps lw 2 lc rgb '#d08000' "
-        "title 'set-point', '' using 'time_s':'forward_ms' with lines lc rgb '#0050a0' title 'forward'\n"
+        "plot @shade, " << source << " using " << use(kSetForward) << " with steps lw 2 lc rgb '#d08000' "
+        "title 'set-point', '' using " << use(kForward) << " with lines lc rgb '#0050a0' title 'forward'\n"
         "set title 'Right ground speed'\n"
-        "plot @shade, 'trace.csv' using 'time_s':(hold(column('set_right_ms'))) with steps lw 2 lc rgb '#d08000' "
-        "title 'set-point', '' using 'time_s':'right_ms' with lines lc rgb '#0050a0' title 'right'\n"
+        "plot @shade, " << source << " using " << use(kSetRight) << " with steps lw 2 lc rgb '#d08000' "
+        "title 'set-point', '' using " << use(kRight) << " with lines lc rgb '#0050a0' title 'right'\n"
         "set title 'Rate of turn'\nset ylabel 'deg/s'\n"
-        "plot @shade, 'trace.csv' using 'time_s':(hold(column('set_turn_degs'))) with steps lw 2 lc rgb '#d08000' "
-        "title 'set-point', '' using 'time_s':'turn_degs' with lines lc rgb '#0050a0' title 'turn rate'\n"
+        "plot @shade, " << source << " using " << use(kSetTurn) << " with steps lw 2 lc rgb '#d08000' "
+        "title 'set-point', '' using " << use(kTurn) << " with lines lc rgb '#0050a0' title 'turn rate'\n"
         "unset multiplot\n"
         "\nset output 'controls.png'\n"
         "set terminal pngcairo size 1100,900 font 'Sans,10'\n"
         "set multiplot layout 4,1 title 'Control positions (axis-event units): the pilot''s, then the unit''s'\n"
         "set ylabel 'units'\n"
         "set title 'Elevator (+ cyclic forward)'\n"
-        "plot @shade, 'trace.csv' using 'time_s':'elevator' with lines lc rgb '#0050a0' title 'elevator'\n"
+        "plot @shade, " << source << " using " << use(kElevator) << " with lines lc rgb '#0050a0' title 'elevator'\n"
         "set title 'Aileron (+ cyclic left)'\n"
-        "plot @shade, 'trace.csv' using 'time_s':'aileron' with lines lc rgb '#0050a0' title 'aileron'\n"
+        "plot @shade, " << source << " using " << use(kAileron) << " with lines lc rgb '#0050a0' title 'aileron'\n"
         "set title 'Rudder (+ left pedal)'\n"
-        "plot @shade, 'trace.csv' using 'time_s':'rudder' with lines lc rgb '#0050a0' title 'rudder'\n"
+        "plot @shade, " << source << " using " << use(kRudder) << " with lines lc rgb '#0050a0' title 'rudder'\n"
         "set title 'Throttle (collective, 0 bottom to 16384 top)'\n"
-        "plot @shade, 'trace.csv' using 'time_s':'throttle' with lines lc rgb '#0050a0' title 'throttle'\n"
+        "plot @shade, " << source << " using " << use(kThrottle) << " with lines lc rgb '#0050a0' title 'throttle'\n"
         "unset multiplot\n";
-  writeTextFile(dir / "plots.gp", gp.str());
-  const std::filesystem::path log = dir / "gnuplot.log";
+  return gp.str();
+}
+
+}  // namespace
+
+Plotting::Plotting(const std::filesystem::path& dir, const std::vector<TraceRow>& trace,
+                   const std::vector<Moment>& moments)
+    : dir_(dir), lean_(dir / "plots-run.gp"), log_(dir / "gnuplot.log") {
+  writeTextFile(dir / "plots.gp", plotScript(trace, moments, false));
+  writeTextFile(lean_, plotScript(trace, moments, true));
   // gnuplot reads and writes relative to its working folder: run it there.
-  const std::string script = std::filesystem::absolute(dir / "plots.gp").string();
+  const std::string script = std::filesystem::absolute(lean_).string();
   const std::string cd = std::filesystem::absolute(dir).string();
-  const int rc = runProgram({"gnuplot", "-e", "cd " + quote(cd), script}, log);
-  if (rc != 0)
-    throw Error("gnuplot failed on " + (dir / "plots.gp").string() +
-                (rc < 0 ? std::string(" (it could not be started)")
-                        : " (exit " + std::to_string(rc) + ", see " + log.string() + ")"));
+  pid_ = startProgram({"gnuplot", "-e", "cd " + quote(cd), script}, log_);
+}
+
+Plotting::~Plotting() {
+  if (!finished_) {
+    waitProgram(pid_);
+    std::error_code ec;
+    std::filesystem::remove(lean_, ec);
+  }
+}
+
+std::vector<std::filesystem::path> Plotting::finish() {
+  if (finished_) throw Error("the plots are already finished");
+  finished_ = true;
+  const int rc = waitProgram(pid_);
   std::error_code ec;
-  if (std::filesystem::file_size(log, ec) == 0) std::filesystem::remove(log, ec);
-  return {dir / "height.png", dir / "speeds.png", dir / "controls.png"};
+  std::filesystem::remove(lean_, ec);
+  if (rc != 0)
+    throw Error("gnuplot failed on " + (dir_ / "plots.gp").string() +
+                (pid_ < 0 ? std::string(" (it could not be started)")
+                          : " (exit " + std::to_string(rc) + ", see " + log_.string() + ")"));
+  if (std::filesystem::file_size(log_, ec) == 0) std::filesystem::remove(log_, ec);
+  return {dir_ / "height.png", dir_ / "speeds.png", dir_ / "controls.png"};
+}
+
+std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, const std::vector<TraceRow>& trace,
+                                              const std::vector<Moment>& moments) {
+  return Plotting(dir, trace, moments).finish();
 }
 
 std::string reportMarkdown(const ReportInputs& in) {

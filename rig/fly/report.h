@@ -22,6 +22,24 @@ bool gnuplotAvailable();
 std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, const std::vector<TraceRow>& trace,
                                               const std::vector<Moment>& moments);
 
+// The same with gnuplot drawing in the background while the caller goes on:
+// the run starts with the object, finish() waits for it and gives the PNG
+// files (throws Error when gnuplot failed). One left unfinished is waited
+// for when it goes.
+class Plotting {
+ public:
+  Plotting(const std::filesystem::path& dir, const std::vector<TraceRow>& trace, const std::vector<Moment>& moments);
+  ~Plotting();
+  Plotting(const Plotting&) = delete;
+  Plotting& operator=(const Plotting&) = delete;
+  std::vector<std::filesystem::path> finish();
+
+ private:
+  std::filesystem::path dir_, lean_, log_;
+  long pid_ = -1;
+  bool finished_ = false;
+};
+
 // One row of a comparison table.
 struct Comparison {
   std::string label;

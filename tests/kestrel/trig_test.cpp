@@ -98,3 +98,24 @@ TEST(Trig, BeyondTheReductionTheValueIsTakenModuloTwoPi) {
 }
 
 }  // namespace
+
+namespace {
+
+// The controller takes both from one call: the same bits as each alone, over
+// the same arguments and what lies beyond the reduction or is not finite.
+TEST(Trig, SineCosineIsSineAndCosine) {
+  std::vector<double> xs = arguments();
+  for (double x : {0.0, -0.0, 1e-300, -1e-300, 0x1p-27, 0x1p-26, kestrel::trig::kQuarterPi,
+                   std::nextafter(kestrel::trig::kQuarterPi, 1.0), kestrel::trig::kReducible, 1e22, -1e300,
+                   std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                   std::numeric_limits<double>::quiet_NaN()})
+    xs.push_back(x);
+  for (double x : xs) {
+    double s = 0, c = 0;
+    kestrel::trig::sineCosine(x, s, c);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(s), std::bit_cast<std::uint64_t>(sine(x))) << x;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(c), std::bit_cast<std::uint64_t>(cosine(x))) << x;
+  }
+}
+
+}  // namespace

@@ -1,7 +1,12 @@
 // Pixels where a position is fixed: a needle's angle, a slider's top-left
 // corner, a bar's fill height; transparency, hiding, night, scaling, text.
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <cstdio>
+#include <random>
+
+#include "rig/png.h"
 #include "support.h"
 
 using namespace rigtest;
@@ -236,4 +241,61 @@ TEST(Render, PngIsWrittenWholeOrNotAtAll) {
   std::size_t files = 0;
   for (auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
   EXPECT_EQ(files, 1u);
+}
+
+namespace {
+
+// The pixels libpng reads back from a file, as 8-bit RGBA.
+rig::Image readWithLibpng(const std::filesystem::path& file) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  rig::Image out;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return out;
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return out;
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  out.rgba = std::move(rgba);
+  return out;
+}
+
+// The pixels ImageMagick reads back, through its `stream` tool (8-bit RGBA
+// on its output); empty when it cannot.
+std::vector<std::uint8_t> readWithImageMagick(const std::filesystem::path& file) {
+  const std::string command = "stream -map rgba -storage-type char '" + file.string() + "' - 2>/dev/null";
+  std::vector<std::uint8_t> bytes;
+  std::FILE* p = popen(command.c_str(), "r");
+  if (!p) return bytes;
+  std::uint8_t chunk[65536];
+  std::size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, p)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+  if (pclose(p) != 0) bytes.clear();
+  return bytes;
+}
+
+}  // namespace
+
+// Both packings are lossless: a drawn panel, and noise with every alpha, read
+// back the same by libpng and by ImageMagick (tools/setup.sh installs it for
+// the tests).
+TEST(Render, PngsOfEitherPackingReadBackAsWritten) {
+  rig::Panel panel(panelOf("gauge00=rigtest!needles, 0, 0\ngauge01=rigtest!strings, 64, 0\n"), {});
+  panel.setVariable(100, 45);
+  panel.frame();
+  rig::Image noise;
+  noise.width = 97;
+  noise.height = 61;
+  std::mt19937 rng(5);
+  for (int i = 0; i < noise.width * noise.height * 4; ++i) noise.rgba.push_back(static_cast<std::uint8_t>(rng()));
+  TempDir dir;
+  int n = 0;
+  for (const rig::Image& image : {panel.render(), noise})
+    for (rig::PngPacking packing : {rig::PngPacking::small, rig::PngPacking::fast}) {
+      const std::filesystem::path file = dir.path() / ("p" + std::to_string(n++) + ".png");
+      rig::writePng(image, file, packing);
+      const rig::Image back = readWithLibpng(file);
+      EXPECT_EQ(firstDifference(back, image), "") << file << " through libpng";
+      EXPECT_EQ(readWithImageMagick(file), image.rgba) << file << " through ImageMagick";
+    }
 }
