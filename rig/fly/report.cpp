@@ -223,7 +223,7 @@ namespace {
 // trace by name; the rig's own run reads the copy by number, with the
 // masked points already NaN, and draws the same pictures in half the time.
 struct Series {
-  const char* named;  // the using spec on trace.csv
+  const char* named;  // the using clause on trace.csv
   int column;         // its column in the lean copy (time is 1)
 };
 constexpr Series kHoverHeight{"'time_s':(column('on') > 0 ? column('hover_height_ft') : NaN)", 2};
