@@ -10,7 +10,7 @@
 #include "rig/bitmap.h"
 #include "rig/panel.h"
 #include "rig/resources.h"
-#include "tests/support/own_desktop.h"
+#include "tests/support/win32_host.h"
 
 namespace {
 

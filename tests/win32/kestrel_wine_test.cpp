@@ -15,7 +15,7 @@
 
 #include "kestrel/state.h"
 #include "rig/platform_side/scripted_joystick.h"
-#include "tests/support/own_desktop.h"
+#include "tests/support/win32_host.h"
 #include "tests/support/recording_services.h"
 
 namespace {
@@ -56,16 +56,6 @@ void checkEvents(const Events& got, const Events& expected, int line) {
     for (const auto& e : expected) std::printf(" {%u, %d}", e.id, e.value);
     std::printf("\n");
   }
-}
-
-HWND makeHostWindow() {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = "FS98MAIN";
-  if (RegisterClassA(&wc) == 0) return nullptr;
-  return CreateWindowExA(0, "FS98MAIN", "hover test host", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
-                         nullptr, nullptr, wc.hInstance, nullptr);
 }
 
 void click(gauge::GaugeHeader* gauge, int area) {
@@ -230,7 +220,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   CHECK(test::enterOwnDesktop("kestrel-wine-test") != nullptr);
-  HWND window = makeHostWindow();
+  HWND window = test::makeHostWindow();
   CHECK(window != nullptr);
   CHECK(FindWindowA("FS98MAIN", nullptr) == window);
   runModule(argv[1]);

@@ -22,7 +22,7 @@
 
 #include "tests/support/joystick_script.h"
 #include "tests/support/module_loader.h"
-#include "tests/support/own_desktop.h"
+#include "tests/support/win32_host.h"
 #include "tests/support/recording_services.h"
 #include "tests/win32/dinput/scripted_dinput.h"
 
@@ -637,16 +637,6 @@ void script(const std::string& path, bool print) {
   CHECK(nothingOpen());
 }
 
-HWND makeHostWindow() {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = "FS98MAIN";
-  if (RegisterClassA(&wc) == 0) return nullptr;
-  return CreateWindowExA(0, "FS98MAIN", "hover test host", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
-                         nullptr, nullptr, wc.hInstance, nullptr);
-}
-
 // The dinput.dll in this process is ours, from beside this program, and the
 // module's import resolves to it.
 bool loadScriptedDinput() {
@@ -690,7 +680,7 @@ int main(int argc, char** argv) {
   try {
     noWindow(path);
     currentCase = "host window";
-    hostWindow = makeHostWindow();
+    hostWindow = test::makeHostWindow();
     if (CHECK(hostWindow != nullptr)) {
       opensReadsAndCloses(path, print);
       failingSteps(path);
