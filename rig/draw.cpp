@@ -10,6 +10,7 @@
 #include "rig/draw/backdrop.h"
 #include "rig/draw/canvas.h"
 #include "rig/draw/pixels.h"
+#include "rig/draw/scaled.h"
 
 namespace rig {
 namespace detail {
@@ -49,24 +50,20 @@ void drawInstance(PanelCore& core, Instance& inst, cairo_t* cr, LeadCheck* lead 
 // its own that is then scaled into the box.
 template <typename Draw>
 void drawInBox(cairo_t* cr, const Instance& inst, bool scaled, Draw&& draw) {
-  cairo_save(cr);
-  cairo_translate(cr, inst.box.x, inst.box.y);
   if (!scaled) {
+    cairo_save(cr);
+    cairo_translate(cr, inst.box.x, inst.box.y);
     draw(cr);
-  } else {
-    Surface g(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, inst.nativeWidth, inst.nativeHeight));
-    {
-      Context gc(cairo_create(g.get()));
-      draw(gc.get());
-    }
-    cairo_surface_flush(g.get());
-    cairo_scale(cr, static_cast<double>(inst.box.width) / inst.nativeWidth,
-                static_cast<double>(inst.box.height) / inst.nativeHeight);
-    cairo_set_source_surface(cr, g.get(), 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
+    cairo_restore(cr);
+    return;
   }
-  cairo_restore(cr);
+  Surface g(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, inst.nativeWidth, inst.nativeHeight));
+  {
+    Context gc(cairo_create(g.get()));
+    draw(gc.get());
+  }
+  cairo_surface_flush(g.get());
+  paintScaled(cr, inst.box, inst.nativeWidth, inst.nativeHeight, g.get());
 }
 
 // A transparent image the size of the window, drawn on by `draw` and then
@@ -180,16 +177,29 @@ Image Panel::render() const {
     std::optional<detail::Patch> patched;
     if (patch) patched.emplace(backdrop.pixels, img, window.get());
     detail::Context cr(cairo_create(window.get()));
+    detail::ScaledFrame scaled(backdrop.gauges);
     for (std::size_t i = 0; i < core.instances.size(); ++i) {
       detail::Instance& inst = *core.instances[i];
       detail::GaugeLead& lead = backdrop.gauges[i];
-      // Only a gauge at its own size is in the backdrop.
+      if (lead.scaled && lead.inBackdrop) {
+        scaled.draw(lead, [&](cairo_t* c, detail::LeadCheck& check) {
+          detail::drawInstance(core, inst, c, &check);
+          if (check.changed) backdrop.valid = false;
+        });
+        continue;
+      }
       detail::drawInBox(cr.get(), inst, lead.scaled, [&](cairo_t* c) {
-        detail::LeadCheck check{&lead, core.window.background, patched ? &*patched : nullptr};
+        detail::LeadCheck check{.gauge = &lead,
+                                .background = core.window.background,
+                                .patch = patched ? &*patched : nullptr,
+                                .x = inst.box.x,
+                                .y = inst.box.y};
         detail::drawInstance(core, inst, c, lead.inBackdrop ? &check : nullptr);
         if (check.changed) backdrop.valid = false;
       });
     }
+    // Scaled gauges are in the backdrop only where every gauge is.
+    if (patched) scaled.paint(cr.get(), *patched);
     cr.reset();
     if (patched) patched->finish();
     cairo_surface_finish(window.get());

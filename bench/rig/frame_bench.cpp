@@ -3,70 +3,18 @@
 // gauges are measured when their modules are built.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 
-#include "rig/panel.h"
+#include "panels.h"
 
 namespace {
 
-const char* kTestPanel =
-    "[Window00]\n"
-    "gauge00=rigtest!needles, 0, 0\n"
-    "gauge01=rigtest!sliders, 64, 0\n"
-    "gauge02=rigtest!icons, 128, 0\n"
-    "gauge03=rigtest!strings, 192, 0\n"
-    "gauge04=rigtest!bars, 0, 48\n"
-    "gauge05=rigtest!flags, 64, 48\n"
-    "gauge06=rigtest!mouse, 128, 48\n"
-    "gauge07=rigold!old, 192, 48\n";
+using rigbench::drive;
+using rigbench::kTestPanel;
+using rigbench::panel;
+using rigbench::realGaugesBuilt;
 
-const char* kRealPanel =
-    "[Window00]\n"
-    "gauge00=kestrel!hover, 0, 0\n"
-    "gauge01=plumbob!plumbob, 367, 0\n"
-    "gauge02=quadrant!quadrant2, 367, 51\n"
-    "gauge03=tamber!tamber, 550, 0\n";
-
-bool realGaugesBuilt() {
-  for (const char* m : {"kestrel", "plumbob", "quadrant", "tamber"})
-    if (!std::filesystem::exists(std::filesystem::path(GAUGE_MODULE_DIR) / (std::string(m) + ".so"))) return false;
-  return true;
-}
-
-std::unique_ptr<rig::Panel> panel(const char* text) {
-  rig::PanelConfig c = rig::parsePanelConfig(text, "bench.cfg");
-  c.moduleDir = GAUGE_MODULE_DIR;
-  rig::PanelOptions o;
-  o.recordKeyEvents = false;
-  auto p = std::make_unique<rig::Panel>(c, o);
-  return p;
-}
-
-// Values that move every frame, so every element has work to do.
-void drive(rig::Panel& p, std::int64_t n) {
-  double t = static_cast<double>(n) / 18.0;
-  p.setVariable(604, t);                         // simulation time
-  p.setVariable(755, 30);                        // hold may stay engaged
-  p.setVariable(614, 3 + 0.01 * (n % 100));      // height above ground
-  p.setVariable(554, 0.5 * (n % 7));             // ground velocity
-  p.setVariable(555, 0.25 * (n % 5));
-  p.setVariable(81, static_cast<double>(n % 360));
-  p.setVariable(128, static_cast<double>((n * 97) % 16384));
-  p.setVariable(163, static_cast<double>((n * 31) % 16384));
-  p.setVariable(69, static_cast<double>(n % 255 - 127));
-  p.setVariable(135, 15000 + static_cast<double>(n % 1400));
-  p.setVariable(759, 20);
-  p.setVariable(364, 1);
-  for (int id : {100, 101, 110, 111, 120, 130, 140, 151, 200, 201})
-    p.setVariable(id, static_cast<double>(n % 3));
-}
-
-std::unique_ptr<rig::Panel> realPanel() {
-  auto p = panel(kRealPanel);
-  p->click(285, 61);  // the unit's ON/OFF switch: the screen with everything on it shows
-  return p;
-}
+std::unique_ptr<rig::Panel> realPanel() { return rigbench::realPanel(1); }
 
 void BM_UpdateAndDraw_TestGauges(benchmark::State& state) {
   auto p = panel(kTestPanel);
@@ -93,6 +41,45 @@ void BM_UpdateAndDraw_RealGauges(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UpdateAndDraw_RealGauges)->Unit(benchmark::kMicrosecond);
+
+// The four at 1x, 2x and 4x their own size, and the flight panel: drawing
+// alone, per placed pixel (the gauges' boxes), which the scaled path is to
+// keep near its cost at 1x.
+void BM_Draw_RealGaugesScaled(benchmark::State& state) {
+  if (!realGaugesBuilt()) {
+    state.SkipWithError("the four gauge modules are not built");
+    return;
+  }
+  auto p = rigbench::realPanel(static_cast<int>(state.range(0)));
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    drive(*p, ++n);
+    p->frame();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(p->render());
+  }
+  state.SetItemsProcessed(state.iterations() * rigbench::placedPixels(*p));
+}
+BENCHMARK(BM_Draw_RealGaugesScaled)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+void BM_Draw_FlightPanel(benchmark::State& state) {
+  if (!realGaugesBuilt()) {
+    state.SkipWithError("the four gauge modules are not built");
+    return;
+  }
+  auto p = rigbench::flightPanel();
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    drive(*p, ++n);
+    p->frame();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(p->render());
+  }
+  state.SetItemsProcessed(state.iterations() * rigbench::placedPixels(*p));
+}
+BENCHMARK(BM_Draw_FlightPanel)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateOnly_TestGauges(benchmark::State& state) {
   auto p = panel(kTestPanel);

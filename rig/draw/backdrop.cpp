@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "rig/draw/pixels.h"
+#include "rig/draw/scaled.h"
 
 namespace rig::detail {
 namespace {
@@ -21,9 +22,7 @@ Rect reachOf(const Instance& inst) {
   if (!scaledIn(inst)) return {b.x, b.y, std::int64_t{b.x} + inst.nativeWidth, std::int64_t{b.y} + inst.nativeHeight};
   constexpr std::int64_t kAll = std::int64_t{1} << 40;
   if (inst.nativeWidth <= 0 || inst.nativeHeight <= 0 || b.width <= 0 || b.height <= 0) return {-kAll, -kAll, kAll, kAll};
-  const double f = std::max({1.0, static_cast<double>(b.width) / inst.nativeWidth,
-                             static_cast<double>(b.height) / inst.nativeHeight});
-  const std::int64_t m = 4 + 2 * static_cast<std::int64_t>(std::ceil(std::min(f, 1e6)));
+  const std::int64_t m = scaledSpread(b, inst.nativeWidth, inst.nativeHeight);
   return {b.x - m, b.y - m, std::int64_t{b.x} + b.width + m, std::int64_t{b.y} + b.height + m};
 }
 
@@ -41,8 +40,44 @@ bool backdropFits(const PanelCore& core, const Backdrop& b) {
   return true;
 }
 
-// Which gauges the backdrop holds: those at their own size whose reach is in
-// the window and meets no other's.
+// Where the backdrop can keep a gauge: at its own size, alone; scaled, its
+// box inside the window. Neither over a background picture, to which a
+// lead-in is not erased.
+std::vector<bool> candidates(const PanelCore& core, const Backdrop& b, const std::vector<Rect>& reach) {
+  const Rect window{0, 0, b.width, b.height};
+  const bool picture = core.backdropDay || core.backdropNight;
+  std::vector<bool> can(b.gauges.size(), false);
+  for (std::size_t i = 0; i < b.gauges.size(); ++i) {
+    const GaugeLead& g = b.gauges[i];
+    if (picture || reach[i].empty()) continue;
+    if (g.scaled) {
+      const Rect box{g.box.x, g.box.y, std::int64_t{g.box.x} + g.box.width, std::int64_t{g.box.y} + g.box.height};
+      can[i] = holdsScaled(g.box, g.nativeWidth, g.nativeHeight) && box.x0 >= 0 && box.y0 >= 0 && box.x1 <= window.x1 &&
+               box.y1 <= window.y1;
+      continue;
+    }
+    if (!reach[i].meets(window)) continue;
+    bool alone = true;
+    for (std::size_t j = 0; j < reach.size() && alone; ++j)
+      if (j != i && !reach[j].empty() && reach[j].meets(reach[i])) alone = false;
+    can[i] = alone;
+  }
+  // Scaled ones may share pixels only with each other: a render paints them
+  // all again where any of them changed.
+  for (bool more = true; more;) {
+    more = false;
+    for (std::size_t i = 0; i < can.size(); ++i) {
+      if (!can[i] || !b.gauges[i].scaled) continue;
+      for (std::size_t j = 0; j < reach.size() && can[i]; ++j)
+        if (j != i && !reach[j].empty() && reach[j].meets(reach[i]) && !(can[j] && b.gauges[j].scaled)) can[i] = false;
+      more = more || !can[i];
+    }
+  }
+  return can;
+}
+
+// Which gauges the backdrop holds: every gauge that shows, where they all
+// can be; else the ones at their own size that can.
 void layOut(const PanelCore& core, Backdrop& b) {
   std::vector<GaugeLead> before = std::move(b.gauges);
   b.gauges.clear();
@@ -67,19 +102,27 @@ void layOut(const PanelCore& core, Backdrop& b) {
     b.gauges.push_back(std::move(g));
     reach.push_back(reachOf(inst));
   }
+  const std::vector<bool> can = candidates(core, b, reach);
   const Rect window{0, 0, b.width, b.height};
-  for (std::size_t i = 0; i < b.gauges.size(); ++i) {
-    GaugeLead& g = b.gauges[i];
-    if (g.scaled || reach[i].empty() || !reach[i].meets(window)) continue;
-    bool alone = true;
-    for (std::size_t j = 0; j < reach.size() && alone; ++j)
-      if (j != i && !reach[j].empty() && reach[j].meets(reach[i])) alone = false;
-    // A lead-in is erased to the plain colour: none over a background picture.
-    g.inBackdrop = alone && !core.backdropDay && !core.backdropNight;
-  }
   b.patchable = true;
   for (std::size_t i = 0; i < b.gauges.size(); ++i)
-    if (!b.gauges[i].inBackdrop && !reach[i].empty() && reach[i].meets(window)) b.patchable = false;
+    if (!can[i] && !reach[i].empty() && reach[i].meets(window)) b.patchable = false;
+  for (std::size_t i = 0; i < b.gauges.size(); ++i) b.gauges[i].inBackdrop = can[i] && (b.patchable || !b.gauges[i].scaled);
+}
+
+// The scaled gauges' lead-ins painted over what the window shows at rest;
+// the pixels a render puts back keep the background alone there.
+void paintScaledLeads(PanelCore& core, Backdrop& b, CanvasCache& cache) {
+  Surface s(cairo_image_surface_create_for_data(b.rgba.data(), CAIRO_FORMAT_ARGB32, b.width, b.height, b.width * 4));
+  Context cr(cairo_create(s.get()));
+  for (std::size_t i = 0; i < b.gauges.size(); ++i) {
+    GaugeLead& g = b.gauges[i];
+    if (!g.inBackdrop || !g.scaled) continue;
+    drawScaledLead(*core.instances[i], g, cache, b.night);
+    paintScaled(cr.get(), g.box, g.nativeWidth, g.nativeHeight, g.ownSurface.get());
+  }
+  cr.reset();
+  cairo_surface_finish(s.get());
 }
 
 // The background and the lead-ins, as cairo draws them and as RGBA.
@@ -91,7 +134,7 @@ void paint(PanelCore& core, Backdrop& b, CanvasCache& cache) {
   paintBackground(cr.get(), core);
   for (std::size_t i = 0; i < b.gauges.size(); ++i) {
     GaugeLead& g = b.gauges[i];
-    if (!g.inBackdrop) continue;
+    if (!g.inBackdrop || g.scaled) continue;
     Instance& inst = *core.instances[i];
     cairo_save(cr.get());
     cairo_translate(cr.get(), inst.box.x, inst.box.y);
@@ -105,6 +148,7 @@ void paint(PanelCore& core, Backdrop& b, CanvasCache& cache) {
   cairo_surface_finish(s.get());
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(b.pixels.data());
   b.rgba.assign(bytes, bytes + b.pixels.size() * 4);
+  paintScaledLeads(core, b, cache);
   toStraightRgba(b.rgba.data(), static_cast<std::size_t>(b.width), 0, 0, b.width, b.height);
 }
 

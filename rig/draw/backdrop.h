@@ -1,5 +1,6 @@
 // The backdrop: the window before anything moves, its background and, for
-// each gauge at its own size that no other gauge's box reaches, its lead-in.
+// each gauge at its own size that no other gauge's box reaches, its lead-in;
+// for scaled gauges that no other gauge reaches, theirs (draw/scaled).
 // A render starts from a copy of it; a gauge whose lead-in still matches
 // draws only what follows. Nothing under such a gauge but the background, so
 // its pixels are the ones a full draw gives.
@@ -18,8 +19,10 @@ struct Backdrop {
   int width = 0, height = 0;
   std::uint32_t background = 0;
   bool night = false;
-  std::vector<std::uint32_t> pixels;   // as cairo draws: premultiplied, native order
-  std::vector<std::uint8_t> rgba;      // the same as a finished image
+  // As cairo draws (premultiplied, native order): what a render puts back
+  // before it draws on a pixel; where scaled gauges paint, the background.
+  std::vector<std::uint32_t> pixels;
+  std::vector<std::uint8_t> rgba;      // the window at rest as a finished image
   std::vector<GaugeLead> gauges;       // in the order of host.instances
   bool patchable = false;              // every gauge that shows is in it
 };

@@ -95,12 +95,13 @@ bool elementReach(const ElementState& s, int gw, int gh, cairo_rectangle_int_t& 
 }
 
 // Only where a needle's picture reaches can its pixels change: the boxes
-// of its outline's pieces as turned, a pixel to spare (window pixels).
-void needleReach(BitmapCache& bitmaps, const ElementState& s, const GaugeLead& g, cairo_region_t* reach) {
+// of its outline's pieces as turned, a pixel to spare (the gauge's own
+// pixels starting at gx, gy).
+void needleReach(BitmapCache& bitmaps, const ElementState& s, const GaugeLead& g, int gx, int gy, cairo_region_t* reach) {
   const std::vector<std::vector<Point>>& pieces = bitmaps.outline(*s.bitmap, s.element->imageFlags & gauge::kImageTransparent);
   const gauge::ElementHeader* e = s.element;
   const double a = s.angle * kPi / 180.0, c = std::cos(a), sn = std::sin(a);
-  const cairo_rectangle_int_t whole{g.box.x, g.box.y, g.nativeWidth, g.nativeHeight};
+  const cairo_rectangle_int_t whole{gx, gy, g.nativeWidth, g.nativeHeight};
   if (!std::isfinite(c) || !std::isfinite(sn)) {
     cairo_region_union_rectangle(reach, &whole);
     return;
@@ -113,7 +114,7 @@ void needleReach(BitmapCache& bitmaps, const ElementState& s, const GaugeLead& g
     const double l = std::max(0.0, std::floor(x.x0) - 1), t = std::max(0.0, std::floor(x.y0) - 1);
     const double r = std::min<double>(g.nativeWidth, std::ceil(x.x1) + 1), b = std::min<double>(g.nativeHeight, std::ceil(x.y1) + 1);
     if (!(l < r && t < b)) continue;
-    const cairo_rectangle_int_t box{g.box.x + static_cast<int>(l), g.box.y + static_cast<int>(t), static_cast<int>(r - l),
+    const cairo_rectangle_int_t box{gx + static_cast<int>(l), gy + static_cast<int>(t), static_cast<int>(r - l),
                                     static_cast<int>(b - t)};
     cairo_region_union_rectangle(reach, &box);
   }
@@ -292,7 +293,7 @@ std::size_t CairoCanvas::skipLead(const Instance& inst) {
   return 0;
 }
 
-// The window pixels the elements from `start` on may draw on.
+// The pixels the elements from `start` on may draw on.
 void CairoCanvas::needPatch(const Instance& inst, std::size_t start) {
   const GaugeLead& g = *lead_->gauge;
   Region reach(cairo_region_create());
@@ -300,13 +301,13 @@ void CairoCanvas::needPatch(const Instance& inst, std::size_t start) {
     const ElementState& s = inst.elements[i];
     if (!s.drawn) continue;
     if (s.kind == gauge::kNeedle && s.bitmap) {
-      needleReach(cache_.bitmaps, s, g, reach.get());
+      needleReach(cache_.bitmaps, s, g, lead_->x, lead_->y, reach.get());
       continue;
     }
     cairo_rectangle_int_t r;
     if (elementReach(s, g.nativeWidth, g.nativeHeight, r)) {
-      r.x += g.box.x;
-      r.y += g.box.y;
+      r.x += lead_->x;
+      r.y += lead_->y;
       cairo_region_union_rectangle(reach.get(), &r);
     }
   }
@@ -316,13 +317,17 @@ void CairoCanvas::needPatch(const Instance& inst, std::size_t start) {
 void CairoCanvas::eraseToBackground() {
   if (lead_->patch) {
     const GaugeLead& g = *lead_->gauge;
-    const cairo_rectangle_int_t r{g.box.x, g.box.y, g.nativeWidth, g.nativeHeight};
+    const cairo_rectangle_int_t r{lead_->x, lead_->y, g.nativeWidth, g.nativeHeight};
     Region all(cairo_region_create_rectangle(&r));
     lead_->patch->need(all.get());
   }
   cairo_save(cr_);
-  setColour(cr_, lead_->background, night_);
-  cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+  if (lead_->clear) {
+    cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+  } else {
+    setColour(cr_, lead_->background, night_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+  }
   cairo_paint(cr_);
   cairo_restore(cr_);
 }

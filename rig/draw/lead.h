@@ -12,7 +12,15 @@
 
 namespace rig::detail {
 
-class Patch;
+// Told, before a gauge draws, which pixels of what it draws on it may touch
+// (the region is the receiver's to change).
+class Touch {
+ public:
+  virtual void need(cairo_region_t* r) = 0;
+
+ protected:
+  ~Touch() = default;
+};
 
 // Each part is one blit of a cached surface, so the same parts give the same
 // pixels.
@@ -38,6 +46,11 @@ struct GaugeLead {
   int nativeWidth = 0, nativeHeight = 0;
   bool scaled = false;
   bool inBackdrop = false;                 // its lead-in is drawn there
+  // A scaled gauge in the backdrop: its lead-in in its own pixels, drawn on
+  // nothing (premultiplied, as cairo draws), and the image each render draws
+  // it in, starting from a copy of that.
+  std::vector<std::uint32_t> lead, own;
+  Surface ownSurface;
   std::vector<LeadPart> parts;             // what the backdrop holds of it
   std::size_t limit = kAllParts;           // most parts to take
   // A gauge whose lead-in changed keeps only the part before the change; after
@@ -50,7 +63,9 @@ struct GaugeLead {
 struct LeadCheck {
   GaugeLead* gauge = nullptr;
   std::uint32_t background = 0;  // the window's, under the gauge
-  Patch* patch = nullptr;        // set where the render keeps track of what it draws on
+  bool clear = false;            // erased to nothing, not the background: a scaled gauge's own image
+  Touch* patch = nullptr;        // set where the render keeps track of what it draws on
+  int x = 0, y = 0;              // where the gauge's own pixels start in what it draws on
   bool used = false;             // its tree has been drawn once
   bool changed = false;          // the backdrop no longer fits it
 };

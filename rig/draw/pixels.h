@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "rig/draw/basics.h"
+#include "rig/draw/lead.h"
 
 namespace rig::detail {
 
@@ -22,13 +23,13 @@ Surface surfaceOver(Image& img);
 // A render that starts from the backdrop's finished RGBA: the pixels about to
 // be drawn on are first put back to the backdrop's own (`pixels`, as cairo
 // drew them), and only those are converted at the end.
-class Patch {
+class Patch final : public Touch {
  public:
   Patch(const std::vector<std::uint32_t>& pixels, Image& img, cairo_surface_t* surface)
       : pixels_(pixels), image_(img), surface_(surface), drawn_(cairo_region_create()) {}
 
   // Window pixels (clipped to it) that drawing may touch next.
-  void need(cairo_region_t* r);
+  void need(cairo_region_t* r) override;
   void finish();
 
  private:

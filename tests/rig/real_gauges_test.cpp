@@ -89,19 +89,17 @@ TEST(RealGauges, SlipBallHangsBelowItsFarPivotAtRest) {
   EXPECT_NE(pixel(empty, 92, 35), pixel(img, 92, 35)) << "the ball has left the middle";
 }
 
-TEST(RealGauges, PanelIsThePlainDrawingFrameAfterFrame) {
-  // The four at their own sizes, side by side: the window keeps their
-  // backgrounds and still parts between frames and samples each turned
-  // needle only where its picture reaches; none of it may change a pixel.
-  for (const char* m : {"kestrel", "plumbob", "quadrant", "tamber"}) NEED(m);
-  rig::Panel panel(panelOf("gauge00=kestrel!hover, 0, 0\ngauge01=plumbob!plumbob, 367, 0\n"
-                           "gauge02=quadrant!quadrant2, 367, 51\ngauge03=tamber!tamber, 550, 0\n"),
-                   {});
+namespace {
+// Frame after frame with every gauge moving, the hover unit switched on at
+// frame 3 (its switch at `scale` times (285, 61)), a failure and night for a
+// while: the window as render() keeps it must be the plain drawing.
+void plainFrameAfterFrame(const rig::PanelConfig& config, int scale, int frames, const std::string& name) {
+  rig::Panel panel(config, {});
   panel.setVariable(755, 30);
   panel.setVariable(759, 20);
   panel.setVariable(364, 1);
-  for (int k = 0; k < 90; ++k) {
-    if (k == 3) panel.click(285, 61);  // the hover unit on
+  for (int k = 0; k < frames; ++k) {
+    if (k == 3) panel.click(285 * scale, 61 * scale);
     panel.setVariable(604, k / 18.0);
     panel.setVariable(614, 3 + 0.37 * k);
     panel.setVariable(81, k * 4.1);
@@ -110,12 +108,37 @@ TEST(RealGauges, PanelIsThePlainDrawingFrameAfterFrame) {
     panel.setVariable(163, (k * 331) % 16384);
     panel.setVariable(69, (k * 23) % 255 - 127);
     panel.setVariable(135, 14500 + 40.0 * k);
-    panel.setFailure(21, k >= 60 && k < 66);
-    panel.setNight(k >= 70 && k < 80);
+    panel.setFailure(21, k >= frames * 2 / 3 && k < frames * 2 / 3 + 6);
+    panel.setNight(k >= frames * 7 / 9 && k < frames * 8 / 9);
     panel.frame();
     rig::Image drawn = panel.render();
-    ASSERT_EQ(firstDifference(drawn, panel.renderPlain()), "") << "frame " << k;
+    ASSERT_EQ(firstDifference(drawn, panel.renderPlain()), "") << name << ", frame " << k;
   }
+}
+
+rig::PanelConfig fourAt(int scale);
+}  // namespace
+
+TEST(RealGauges, PanelIsThePlainDrawingFrameAfterFrame) {
+  // The four at their own sizes, side by side: the window keeps their
+  // backgrounds and still parts between frames and samples each turned
+  // needle only where its picture reaches; none of it may change a pixel.
+  for (const char* m : {"kestrel", "plumbob", "quadrant", "tamber"}) NEED(m);
+  plainFrameAfterFrame(fourAt(1), 1, 90, "at their own size");
+}
+
+TEST(RealGauges, ScaledPanelIsThePlainDrawingFrameAfterFrame) {
+  // Scaled, each keeps its still parts at its placed size and paints again
+  // only where what moves reaches, its neighbours too where their filters
+  // meet; as the flight panel places them, tamber is shrunk to 265 pixels
+  // high beside the unit at its own size.
+  for (const char* m : {"kestrel", "plumbob", "quadrant", "tamber"}) NEED(m);
+  plainFrameAfterFrame(panelOf("size_mm=830,265\nbackground_color=30,32,34\ngauge00=kestrel!hover, 0, 0\n"
+                               "gauge01=tamber!tamber, 372, 0, , 265\ngauge02=quadrant!quadrant2, 670, 12\n"
+                               "gauge03=plumbob!plumbob, 642, 190\n"),
+                       1, 90, "the flight panel");
+  plainFrameAfterFrame(fourAt(2), 2, 90, "at 2x");
+  plainFrameAfterFrame(fourAt(4), 4, 24, "at 4x");
 }
 
 namespace {

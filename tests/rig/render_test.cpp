@@ -186,6 +186,26 @@ TEST(Render, WindowIsThePlainDrawingFrameAfterFrame) {
        "background_color=40,90,150\n"
        "gauge00=rigtest!icons, 0, 0\ngauge01=rigtest!needles, 40, 20\ngauge02=rigtest!flags, 120, 0, 96, 72\n"
        "gauge03=rigtest!bars, 0, 70\ngauge04=rigold!old, 200, 80\ngauge05=rigtest!holes, 250, 10\n"},
+      // Every gauge scaled (up, down, by odd and by unequal factors), at the
+      // window's edges, touching and overlapping: each keeps its still
+      // parts at its placed size, and where one changes, those whose
+      // filters reach there paint again in turn.
+      {"all scaled, touching and overlapping",
+       "size_mm=420,260\nbackground_color=40,90,150\n"
+       "gauge00=rigtest!needles, 0, 0, 128, 96\ngauge01=rigtest!sliders, 128, 0, 256, 192\n"
+       "gauge02=rigtest!icons, 100, 80, 67, 50\ngauge03=rigtest!strings, 0, 192, 96, 68\n"
+       "gauge04=rigtest!bars, 96, 192, 32, 24\ngauge05=rigtest!flags, 128, 192, 96, 30\n"
+       "gauge06=rigold!old, 224, 192, 196, 68\ngauge07=rigtest!holes, 384, 0, 36, 36\n"},
+      // A gauge at its own size as near a scaled one as their pixels can
+      // come without meeting, and ones touching.
+      {"scaled beside own size",
+       "size_mm=340,110\nbackground_color=40,90,150\n"
+       "gauge00=rigtest!needles, 0, 0\ngauge01=rigtest!sliders, 68, 0, 128, 96\n"
+       "gauge02=rigtest!holes, 200, 2, 20, 20\ngauge03=rigtest!bars, 226, 0\ngauge04=rigtest!icons, 0, 52, 63, 47\n"},
+      {"scaled touching own size",
+       "size_mm=340,110\nbackground_color=40,90,150\n"
+       "gauge00=rigtest!icons, 0, 0\ngauge01=rigtest!holes, 64, 4, 20, 20\ngauge02=rigtest!holes, 10, 48, 20, 20\n"
+       "gauge03=rigtest!sliders, 84, 0, 128, 96\n"},
   };
   for (const Case& c : cases) {
     rig::Panel panel(panelOf(c.gauges), {});
