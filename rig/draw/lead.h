@@ -48,9 +48,10 @@ struct GaugeLead {
   bool inBackdrop = false;                 // its lead-in is drawn there
   // A scaled gauge in the backdrop: its lead-in in its own pixels, drawn on
   // nothing (premultiplied, as cairo draws), and the image each render draws
-  // it in, starting from a copy of that.
+  // it in, put back to that first.
   std::vector<std::uint32_t> lead, own;
   Surface ownSurface;
+  Region ownTouched;  // where the last render drew on `own`
   std::vector<LeadPart> parts;             // what the backdrop holds of it
   std::size_t limit = kAllParts;           // most parts to take
   // A gauge whose lead-in changed keeps only the part before the change; after

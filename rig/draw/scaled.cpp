@@ -72,12 +72,23 @@ void drawScaledLead(Instance& inst, GaugeLead& g, CanvasCache& cache, bool night
   }
   g.own = g.lead;
   g.ownSurface = surfaceOver(g.own, g.nativeWidth, g.nativeHeight);
+  g.ownTouched.reset();
 }
 
+// What the last render drew on put back to the lead-in.
 ScaledFrame::Own::Own(GaugeLead& g) : touched(cairo_region_create()), whole_{0, 0, g.nativeWidth, g.nativeHeight} {
+  if (!g.ownTouched) return;
   cairo_surface_flush(g.ownSurface.get());
-  std::memcpy(g.own.data(), g.lead.data(), g.lead.size() * sizeof(std::uint32_t));
-  cairo_surface_mark_dirty(g.ownSurface.get());
+  const int n = cairo_region_num_rectangles(g.ownTouched.get());
+  for (int i = 0; i < n; ++i) {
+    cairo_rectangle_int_t c;
+    cairo_region_get_rectangle(g.ownTouched.get(), i, &c);
+    for (int y = c.y; y < c.y + c.height; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(g.nativeWidth) + static_cast<std::size_t>(c.x);
+      std::memcpy(g.own.data() + at, g.lead.data() + at, static_cast<std::size_t>(c.width) * sizeof(std::uint32_t));
+    }
+    cairo_surface_mark_dirty_rectangle(g.ownSurface.get(), c.x, c.y, c.width, c.height);
+  }
 }
 
 void ScaledFrame::Own::need(cairo_region_t* r) {
@@ -87,7 +98,7 @@ void ScaledFrame::Own::need(cairo_region_t* r) {
 
 // Each touched rectangle of the gauge's own pixels as the window pixels that
 // sample it, grown by the spread.
-void ScaledFrame::note(GaugeLead& g, const Own& own) {
+void ScaledFrame::note(GaugeLead& g, Own& own) {
   cairo_surface_flush(g.ownSurface.get());
   const int spread = scaledSpread(g.box, g.nativeWidth, g.nativeHeight);
   const double sx = static_cast<double>(g.box.width) / g.nativeWidth, sy = static_cast<double>(g.box.height) / g.nativeHeight;
@@ -105,6 +116,7 @@ void ScaledFrame::note(GaugeLead& g, const Own& own) {
     cairo_region_intersect_rectangle(placed.get(), &r);
     cairo_region_union(touched_.get(), placed.get());
   }
+  g.ownTouched = std::move(own.touched);
 }
 
 void ScaledFrame::paint(cairo_t* window, Patch& patch) {

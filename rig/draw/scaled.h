@@ -65,7 +65,7 @@ class ScaledFrame {
    private:
     cairo_rectangle_int_t whole_;
   };
-  void note(GaugeLead& g, const Own& own);
+  void note(GaugeLead& g, Own& own);
 
   std::vector<GaugeLead>& gauges_;
   Region touched_;  // window pixels
