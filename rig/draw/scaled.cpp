@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace rig::detail {
 namespace {
 
-// Larger than this a scaled gauge is drawn afresh each render: its spread,
-// and what one changed pixel of its own costs in the window, grow with it.
+// Beyond these a scaled gauge is drawn afresh each render: its spread, and
+// what one changed pixel of its own costs in the window, grow with its
+// scale; the backdrop keeps two images of its own size.
 constexpr double kMostScale = 64;
+constexpr std::int64_t kMostOwnPixels = std::int64_t{1} << 24;
 
 double upscale(const gauge::Box& box, int nativeWidth, int nativeHeight) {
   return std::max({1.0, static_cast<double>(box.width) / nativeWidth, static_cast<double>(box.height) / nativeHeight});
@@ -45,8 +48,8 @@ int scaledSpread(const gauge::Box& box, int nativeWidth, int nativeHeight) {
 }
 
 bool holdsScaled(const gauge::Box& box, int nativeWidth, int nativeHeight) {
-  return drawableSize(nativeWidth, nativeHeight) && box.width > 0 && box.height > 0 &&
-         upscale(box, nativeWidth, nativeHeight) <= kMostScale;
+  return drawableSize(nativeWidth, nativeHeight) && std::int64_t{nativeWidth} * nativeHeight <= kMostOwnPixels &&
+         box.width > 0 && box.height > 0 && upscale(box, nativeWidth, nativeHeight) <= kMostScale;
 }
 
 void paintScaled(cairo_t* cr, const gauge::Box& box, int nativeWidth, int nativeHeight, cairo_surface_t* own) {
