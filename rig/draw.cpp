@@ -1,7 +1,8 @@
 // Drawing with cairo: each gauge's tree depth first, straight into the
 // window at its own size, else into an image of its own scaled into its box.
 // A frame costs what moves in it: the window starts from a backdrop that
-// holds what stays put (draw/backdrop), only the pixels drawn on are
+// holds what stays put (draw/backdrop), a scaled gauge is painted again only
+// where what moves in it reaches (draw/scaled), only the pixels drawn on are
 // converted to RGBA (draw/pixels), and a turned needle is sampled only where
 // its picture reaches (draw/canvas). None of it changes a pixel;
 // Panel::renderPlain draws the same without any of it.

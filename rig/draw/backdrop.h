@@ -1,9 +1,10 @@
 // The backdrop: the window before anything moves, its background and, for
 // each gauge at its own size that no other gauge's box reaches, its lead-in;
-// for scaled gauges that no other gauge reaches, theirs (draw/scaled).
-// A render starts from a copy of it; a gauge whose lead-in still matches
-// draws only what follows. Nothing under such a gauge but the background, so
-// its pixels are the ones a full draw gives.
+// for scaled gauges that share pixels only with each other, theirs
+// (draw/scaled). A render starts from a copy of it; a gauge whose lead-in
+// still matches draws only what follows. Nothing under such a gauge but the
+// background (and, under a scaled one, the scaled ones it meets, painted
+// again with it), so its pixels are the ones a full draw gives.
 #pragma once
 
 #include <cstdint>
