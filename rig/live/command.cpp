@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +37,14 @@ int live(const LiveArgs& a) {
     throw Error("live: --screenshot " + a.screenshot + ": the rig writes PNG only; name it .png");
   if (!a.trace.empty() && !endsWith(a.trace, ".csv"))
     throw Error("live: --trace " + a.trace + ": the trace is CSV; name it .csv");
+  // Found out now, not after a session that then could not be kept.
+  for (const std::string* f : {&a.record, &a.screenshot, &a.trace}) {
+    if (f->empty()) continue;
+    const std::filesystem::path folder = std::filesystem::path(*f).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+      throw Error("live: " + *f + ": the folder " + folder.string() + " does not exist");
+  }
 #if defined(RIG_LIVE_WINDOW)
   LiveSettings s;
   s.panel = a.panel;
@@ -56,17 +64,13 @@ int live(const LiveArgs& a) {
   w.screenshot = a.screenshot;
   runWindow(run, w);
   if (!a.record.empty()) run.writeRecording(a.record);
-  if (!a.trace.empty()) {
-    std::ofstream out(a.trace, std::ios::binary);
-    out << run.traceCsv();
-    out.close();
-    if (!out) throw Error(a.trace + ": cannot be written");
-  }
+  if (!a.trace.empty()) run.writeTrace(a.trace);
   std::printf("rig live: %llu frames, %.1f s flown\n", static_cast<unsigned long long>(run.frameNumber()),
               run.flight().model().time());
   return 0;
 #else
-  throw Error("live: this rig was built without SDL2 (Debian: libsdl2-dev; bash tools/setup.sh live)");
+  throw Error(kDraws ? "live: this rig was built without SDL2 (Debian: libsdl2-dev; bash tools/setup.sh live)"
+                     : "live: this rig has no window (the Win32 build); the Linux rig has");
 #endif
 }
 

@@ -241,12 +241,21 @@ std::string LiveRun::scenarioText(const std::filesystem::path& panelFile) const 
 void LiveRun::writeRecording(const std::filesystem::path& file) const {
   std::filesystem::path panelFile = settings_.panel.empty() ? std::filesystem::path() : std::filesystem::absolute(settings_.panel);
   if (settings_.panel.empty()) {
-    std::filesystem::path cfg = file;
-    cfg.replace_extension(".cfg");
+    const std::filesystem::path cfg = panelFileFor(file);
     writeWhole(cfg, panelText());
     panelFile = cfg.filename();
   }
   writeWhole(file, scenarioText(panelFile));
 }
+
+// A name of its own, so that recording into a panel's folder does not
+// overwrite the panel.
+std::filesystem::path LiveRun::panelFileFor(const std::filesystem::path& file) {
+  std::filesystem::path cfg = file;
+  cfg.replace_extension(".panel.cfg");
+  return cfg;
+}
+
+void LiveRun::writeTrace(const std::filesystem::path& file) const { writeWhole(file, trace_); }
 
 }  // namespace rig::live

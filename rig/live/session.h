@@ -45,7 +45,6 @@ class LiveRun {
   // Between frames: the mouse at panel pixels, the unit's joystick, the switches.
   void mouseDown(int x, int y);
   void mouseUp();
-  bool mouseHeld() const { return held_ >= 0; }
   void setUnitJoystick(const Panel::Joystick& state);
   void setFailure(bool on);
   bool failure() const { return failure_; }
@@ -72,9 +71,11 @@ class LiveRun {
   std::string scenarioText(const std::filesystem::path& panelFile) const;
   // The panel configuration as flown, when it is the built-in one; else empty.
   std::string panelText() const;
-  // Writes FILE.scn whole and, for the built-in panel, FILE.cfg beside it.
+  // Writes FILE.scn whole and, for the built-in panel, FILE.panel.cfg beside it.
   void writeRecording(const std::filesystem::path& file) const;
+  static std::filesystem::path panelFileFor(const std::filesystem::path& file);
   const std::string& traceCsv() const { return trace_; }
+  void writeTrace(const std::filesystem::path& file) const;
 
  private:
   std::string nextFrame() const { return std::to_string(panel_->frameNumber() + 1); }

@@ -1,9 +1,7 @@
 #include "rig/live/window.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "host/gauge.h"

@@ -130,7 +130,7 @@ TEST_P(Replay, GivesTheLiveRunsKeyEventsFrameByFrame) {
   Drive d{run, {}, 0};
   c.drive(d);
   run.writeRecording(dir / "live.scn");
-  ASSERT_TRUE(std::filesystem::exists(dir / "live.cfg"));
+  ASSERT_TRUE(std::filesystem::exists(dir / "live.panel.cfg"));
 
   rig::Scenario sc = rig::loadScenario(dir / "live.scn");
   sc.watch.assign(std::begin(kWatched), std::end(kWatched));
