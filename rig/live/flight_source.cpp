@@ -179,6 +179,10 @@ void FlightSource::start() {
   }
 }
 
+flight::Controls FlightSource::startControls() const {
+  return settings_.startHeightFt > 0 ? model_.trimControls() : flight::Controls{};
+}
+
 void FlightSource::apply(const FlightEvent& e) {
   switch (e.kind) {
     case FlightEvent::Kind::controls: pilot_ = e.controls; break;

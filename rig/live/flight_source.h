@@ -77,6 +77,8 @@ class FlightSource {
   bool holdFlying() const { return holdFlying_; }
   std::optional<flight::Controls> pilotControls() const { return pilot_; }
   double frameStep() const { return dt_; }
+  // The controls a reset starts from: trim in the air, all 0 on the skids.
+  flight::Controls startControls() const;
   bool gusts() const { return gusts_; }
 
  private:

@@ -155,7 +155,8 @@ void LiveRun::reset() {
   source_.schedule(e);
   note("flight " + flightEventText(e));
   sentControls_.reset();
-  pilot_ = HumanPilot();
+  // The person starts again from the start's controls, not from the last.
+  pilot_.takeOver(source_.startControls());
 }
 
 void LiveRun::frame() {

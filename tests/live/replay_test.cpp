@@ -192,6 +192,20 @@ TEST(LivePilot, TouchesNothingWhileTheUnitFliesAndTakesOverWithoutABump) {
   EXPECT_EQ(after, before);
 }
 
+TEST(LivePilot, StartsAgainFromTheStartAfterAReset) {
+  LiveSettings s;
+  s.flight.startHeightFt = 0;
+  LiveRun run(s);
+  run.setPilotInput({.collectiveRate = 1, .lever = {}});
+  frames(run, 120);
+  ASSERT_GT(run.flight().model().controls().throttle, 10000);
+  run.setPilotInput({});
+  run.reset();
+  frames(run, 3);
+  EXPECT_EQ(run.flight().model().controls(), rig::flight::Controls{}) << "on the skids: all controls at 0";
+  EXPECT_EQ(run.flight().model().state().height, 0);
+}
+
 TEST(FlightVariables, AreTheClosedLoopsOwn) {
   EXPECT_EQ(std::vector<int>(kFlightVariables.begin(), kFlightVariables.end()),
             std::vector<int>(rig::fly::kModelVariables.begin(), rig::fly::kModelVariables.end()));
