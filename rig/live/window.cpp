@@ -122,6 +122,8 @@ class LiveWindow {
   void handle(const SDL_Event& e);
   void key(SDL_Keycode k);
   void pointAt(int x, int y);
+  // Not the strip, nor the bands SDL leaves around a window of another shape.
+  bool onPanel(int x, int y) const { return x >= 0 && y >= 0 && x < presenter_->width() && y < presenter_->panelHeight(); }
   void oneFrame();
   void draw();
   PilotInput pilotInput();
@@ -180,8 +182,7 @@ void LiveWindow::handle(const SDL_Event& e) {
       if (!e.key.repeat) key(e.key.keysym.sym);
       break;
     case SDL_MOUSEBUTTONDOWN:
-      if (e.button.button == SDL_BUTTON_LEFT && e.button.y < presenter_->panelHeight())
-        run_.mouseDown(e.button.x, e.button.y);
+      if (e.button.button == SDL_BUTTON_LEFT && onPanel(e.button.x, e.button.y)) run_.mouseDown(e.button.x, e.button.y);
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.button == SDL_BUTTON_LEFT) run_.mouseUp();
@@ -211,7 +212,7 @@ void LiveWindow::key(SDL_Keycode k) {
 }
 
 void LiveWindow::pointAt(int x, int y) {
-  const AreaView v = y < presenter_->panelHeight() ? run_.panel().areaAt(x, y) : AreaView{};
+  const AreaView v = onPanel(x, y) ? run_.panel().areaAt(x, y) : AreaView{};
   helpId_ = v.area >= 0 ? v.helpId : -1;
   SDL_Cursor* c = arrow_.get();
   if (v.area >= 0 && v.cursor >= 0) {
