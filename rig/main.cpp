@@ -12,6 +12,7 @@
 #include "rig/check.h"
 
 #include "rig/fly/commands.h"
+#include "rig/live/command.h"
 #include "rig/hover_text.h"
 #include "rig/panel.h"
 #include "rig/scenario.h"
@@ -166,6 +167,7 @@ int main(int argc, char** argv) {
   checkCmd->add_option("--modules", checkModules, "module folder (overrides the configuration's)");
 
   rig::fly::addFlightCommands(app);
+  rig::live::addLiveCommand(app);
   for (CLI::App* sub : app.get_subcommands({})) sub->set_version_flag("--version", "rig " RIG_VERSION);
 
   // The subcommand named on the line, for the hints; an unknown one is named.

@@ -118,6 +118,7 @@ class ScenarioReader {
     }
     if (sc_.panel.empty()) throw Error(std::string(source_) + ": names no panel (a line: panel FILE)");
     placeInFrames();
+    live::parseFlightLines(sc_.flight, source_, sc_.framesPerSecond);  // its errors now, before anything runs
     return std::move(sc_);
   }
 
@@ -176,6 +177,8 @@ class ScenarioReader {
     } else if (key == "clock") {
       need(w, 2, "clock ID");
       sc_.clockVariable = integer(w[1], "variable id");
+    } else if (key == "flight") {
+      sc_.flight.push_back({lineNo_, std::vector<std::string>(w.begin() + 1, w.end())});
     } else if (key == "trace") {
       readTrace(w);
     } else if (key == "watch") {
@@ -415,6 +418,11 @@ RunResult runScenario(const Scenario& sc, const RunOptions& options) {
   po.languagePreference = sc.language;
   po.window = sc.window;
   po.joystickAttached = sc.joystickAttached;
+  std::optional<live::FlightSource> flight;
+  if (!sc.flight.empty()) {
+    flight.emplace(live::parseFlightLines(sc.flight, sc.panel.string(), sc.framesPerSecond));
+    po.keyEventSink = [&flight](const KeyEvent& e) { flight->keyEvent(e); };
+  }
   Panel panel(config, po);
   const std::vector<Column> columns = traceColumns(sc, panel);
 
@@ -425,6 +433,7 @@ RunResult runScenario(const Scenario& sc, const RunOptions& options) {
   for (std::uint64_t f = 1; f <= sc.frames; ++f) {
     if (sc.clockVariable != 0) panel.setVariable(sc.clockVariable, static_cast<double>(f) / sc.framesPerSecond);
     applyActions(sc, panel, f);
+    if (flight) flight->beforeFrame(panel, f);
     if (options.source) options.source(panel, f);
     panel.frame();
     appendRow(csv, sc, panel, columns, f, keysSeen);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rig/live/flight_source.h"
 #include "rig/panel.h"
 
 namespace rig {
@@ -46,6 +47,7 @@ struct Scenario {
   std::vector<ScenarioAction> actions;
   std::vector<TraceElement> trace;
   std::vector<int> watch;           // variables traced
+  std::vector<live::FlightLine> flight;  // `flight` lines: the flight model sets the variables
 };
 
 // Throws Error("<source>:<line>: <reason>").

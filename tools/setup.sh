@@ -3,9 +3,11 @@
 # only what is missing.
 #
 #   tools/setup.sh fly     the Linux build of the modules and the rig, gnuplot
+#   tools/setup.sh live    that and SDL2, for the rig's live window (rig live)
 #   tools/setup.sh [all]   everything the tests need: sanitizers, fuzzers,
 #                          mingw-w64, Wine (i386), a virtual display and
-#                          ImageMagick (the PNG read-back test)
+#                          ImageMagick (the PNG read-back test), SDL2 and
+#                          xdotool (the live window's test clicks)
 set -euo pipefail
 purpose=${1:-all}
 
@@ -19,12 +21,16 @@ fly=(
 tests=(
   clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev valgrind
   mingw-w64 g++-mingw-w64-i686 wine wine32:i386 xvfb xauth zip unzip imagemagick
+  libsdl2-dev xdotool
 )
+# rig live is built only where SDL2 is found, so the main job goes without it.
+live=(libsdl2-dev)
 extra=()
 case "$purpose" in
   fly) packages=("${fly[@]}"); extra=(--no-install-recommends) ;;
+  live) packages=("${fly[@]}" "${live[@]}"); extra=(--no-install-recommends) ;;
   all) packages=("${fly[@]}" "${tests[@]}") ;;
-  *) echo "setup: unknown purpose '$purpose' (fly or all)" >&2; exit 2 ;;
+  *) echo "setup: unknown purpose '$purpose' (fly, live or all)" >&2; exit 2 ;;
 esac
 
 missing=()

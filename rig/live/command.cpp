@@ -1,0 +1,110 @@
+#include "rig/live/command.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "rig/panel.h"
+#if defined(RIG_LIVE_WINDOW)
+#include "rig/live/session.h"
+#include "rig/live/window.h"
+#endif
+
+namespace rig::live {
+namespace {
+
+struct LiveArgs {
+  std::string panel, modules, sas = "on", start = "hover", record, screenshot, trace;
+  std::optional<std::string> params;
+  int fps = 18;
+  double wind = 0, scale = 1, quitAfter = 0;
+  std::uint64_t seed = 1;
+};
+
+bool endsWith(const std::string& s, const char* tail) {
+  const std::string t = tail;
+  return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
+}
+
+int live(const LiveArgs& a) {
+  if (!a.record.empty() && !endsWith(a.record, ".scn"))
+    throw Error("live: --record " + a.record + ": the recording is a scenario; name it .scn");
+  if (!a.screenshot.empty() && !endsWith(a.screenshot, ".png"))
+    throw Error("live: --screenshot " + a.screenshot + ": the rig writes PNG only; name it .png");
+  if (!a.trace.empty() && !endsWith(a.trace, ".csv"))
+    throw Error("live: --trace " + a.trace + ": the trace is CSV; name it .csv");
+  // Found out now, not after a session that then could not be kept.
+  for (const std::string* f : {&a.record, &a.screenshot, &a.trace}) {
+    if (f->empty()) continue;
+    const std::filesystem::path folder = std::filesystem::path(*f).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+      throw Error("live: " + *f + ": the folder " + folder.string() + " does not exist");
+  }
+#if defined(RIG_LIVE_WINDOW)
+  LiveSettings s;
+  s.panel = a.panel;
+  s.modules = a.modules;
+  s.params = a.params;
+  s.flight.framesPerSecond = a.fps;
+  s.flight.sas = a.sas == "on";
+  s.flight.windKnots = a.wind;
+  s.flight.seed = a.seed;
+  s.flight.startHeightFt = a.start == "hover" ? 100 : 0;
+  s.record = !a.record.empty();
+  s.trace = !a.trace.empty();
+  LiveRun run(s);
+  WindowSettings w;
+  w.scale = a.scale;
+  w.quitAfterS = a.quitAfter;
+  w.screenshot = a.screenshot;
+  runWindow(run, w);
+  if (!a.record.empty()) run.writeRecording(a.record);
+  if (!a.trace.empty()) run.writeTrace(a.trace);
+  std::printf("rig live: %llu frames, %.1f s flown\n", static_cast<unsigned long long>(run.frameNumber()),
+              run.flight().model().time());
+  return 0;
+#else
+  throw Error(kDraws ? "live: this rig was built without SDL2 (Debian: libsdl2-dev; bash tools/setup.sh live)"
+                     : "live: this rig has no window (the Win32 build); the Linux rig has");
+#endif
+}
+
+}  // namespace
+
+void addLiveCommand(CLI::App& app) {
+  auto a = std::make_shared<LiveArgs>();
+  auto* cmd = app.add_subcommand("live", "fly the helicopter and work the panel in a window, in real time");
+  cmd->add_option("--panel", a->panel, "panel configuration (default: the built-in one, all four gauges)");
+  cmd->add_option("--modules", a->modules, "module folder (default: the configuration's, else the build's)");
+  cmd->add_option("--fps", a->fps, "gauge frames per second (default 18)")->check(CLI::Range(1, 1000));
+  cmd->add_option("--sas", a->sas, "the model's rate damper, on or off (default on)")->check(CLI::IsMember({"on", "off"}));
+  cmd->add_option("--wind", a->wind, "steady wind from 270 in knots, with gusts (default 0)")->check(CLI::Range(0.0, 60.0));
+  cmd->add_option("--seed", a->seed, "gust seed (default 1)");
+  cmd->add_option("--params", a->params, "parameter text for the hover gauge (replaces the panel's)");
+  cmd->add_option("--scale", a->scale, "the window's first size, times the panel's (default 1)")->check(CLI::Range(0.25, 8.0));
+  cmd->add_option("--start", a->start, "hover (at 100 ft, default) or ground (on the skids)")
+      ->check(CLI::IsMember({"hover", "ground"}));
+  cmd->add_option("--record", a->record, "write what happened as a scenario FILE.scn at exit (rig run replays it)");
+  cmd->add_option("--quit-after", a->quitAfter, "close after this many seconds")->check(CLI::Range(0.0, 86400.0));
+  cmd->add_option("--screenshot", a->screenshot, "write the last presented frame into FILE.png at exit");
+  cmd->add_option("--trace", a->trace, "write each frame's key events as rig run --trace does (FILE.csv)");
+  cmd->callback([a] {
+    int rc = 1;
+    try {
+      rc = live(*a);
+    } catch (const std::exception& e) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "rig: %s\n", e.what());
+      rc = 1;
+    }
+    std::fflush(stdout);
+    std::exit(rc);
+  });
+}
+
+}  // namespace rig::live

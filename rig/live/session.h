@@ -1,0 +1,104 @@
+// One live run without the window: the panel, the flight source, the
+// person's controls, and the record of everything that happened, in the
+// scenario form that `rig run` replays. The window (window.h) feeds it the
+// mouse, keys and joysticks between frames and draws what it shows.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rig/live/flight_source.h"
+#include "rig/live/human_pilot.h"
+#include "rig/panel.h"
+
+namespace rig::live {
+
+inline constexpr int kLiveFailure = 21;  // the failure the F key switches
+
+struct LiveSettings {
+  std::filesystem::path panel;  // empty: the built-in four-gauge panel
+  std::filesystem::path modules;
+  std::optional<std::string> params;  // the hover unit's parameter text, over the panel's
+  FlightSettings flight;
+  bool record = false;  // keep the scenario text
+  bool trace = false;   // keep each frame's key events as `rig run --trace` writes them
+};
+
+// What the status strip shows.
+struct LiveStatus {
+  double timeS = 0, heightFt = 0, hoverHeightFt = 0;
+  double forwardKt = 0, rightKt = 0, headingDeg = 0, windKt = 0, windFromDeg = 0;
+  bool holdFlying = false, unitOn = false, engaged = false;
+};
+
+class LiveRun {
+ public:
+  explicit LiveRun(const LiveSettings& settings);
+  ~LiveRun();
+  LiveRun(const LiveRun&) = delete;
+  LiveRun& operator=(const LiveRun&) = delete;
+
+  // Between frames: the mouse at panel pixels, the unit's joystick, the switches.
+  void mouseDown(int x, int y);
+  void mouseUp();
+  void setUnitJoystick(const Panel::Joystick& state);
+  void setFailure(bool on);
+  bool failure() const { return failure_; }
+  void setNight(bool on);
+  bool night() const { return night_; }
+  void setGusts(bool on);
+  bool gusts() const { return gusts_; }
+  void reset();  // the flight back to its start; the panel keeps its state
+  void setPilotInput(const PilotInput& in) { input_ = in; }
+
+  // One frame: the person's controls, the flight source, the panel.
+  void frame();
+  std::uint64_t frameNumber() const { return panel_->frameNumber(); }
+  const std::vector<KeyEvent>& lastEvents() const { return events_; }
+
+  Panel& panel() { return *panel_; }
+  const Panel& panel() const { return *panel_; }
+  const FlightSource& flight() const { return source_; }
+  LiveStatus status() const;
+  int hoverGauge() const { return hover_; }
+
+  // The scenario that replays this run; `panelFile` is what its panel line
+  // names (the built-in panel has to be written beside it: panelText()).
+  std::string scenarioText(const std::filesystem::path& panelFile) const;
+  // The panel configuration as flown, when it is the built-in one; else empty.
+  std::string panelText() const;
+  // Writes FILE.scn whole and, for the built-in panel, FILE.panel.cfg beside it.
+  void writeRecording(const std::filesystem::path& file) const;
+  static std::filesystem::path panelFileFor(const std::filesystem::path& file);
+  const std::string& traceCsv() const { return trace_; }
+  void writeTrace(const std::filesystem::path& file) const;
+
+ private:
+  std::string nextFrame() const { return std::to_string(panel_->frameNumber() + 1); }
+  void note(std::string line);
+
+  LiveSettings settings_;
+  std::filesystem::path moduleDir_;
+  FlightSource source_;
+  std::unique_ptr<Panel> panel_;
+  int hover_ = -1;
+  HumanPilot pilot_;
+  PilotInput input_;
+  std::optional<flight::Controls> sentControls_;
+  std::vector<KeyEvent> events_, frameEvents_;
+  Panel::Joystick joystick_;
+  bool failure_ = false, night_ = false, gusts_ = true;
+  // The recording: timed lines in the order they happened; a press is a
+  // click until a frame passes with the button down.
+  std::vector<std::string> lines_;
+  long held_ = -1;  // the line of the press being held
+  std::uint64_t heldFrom_ = 0;
+  int heldX_ = 0, heldY_ = 0;
+  std::string trace_;
+};
+
+}  // namespace rig::live
