@@ -373,10 +373,10 @@ std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, 
   return Plotting(dir, trace, moments).finish();
 }
 
-std::string reportMarkdown(const ReportInputs& in) {
+namespace {
+
+void settingsSection(std::ostream& s, const ReportInputs& in) {
   const MainFlightResult& r = *in.flight;
-  const HoverFigures& h = r.hold;
-  std::ostringstream s;
   const LoopSettings& st = in.settings;
   s << "# Closed-loop flight of the hover hold\n\n"
     << "The hover unit (`kestrel`, gauge \"hover\") flies the rig's helicopter model (OH-6A hover derivatives, NASA "
@@ -392,7 +392,11 @@ std::string reportMarkdown(const ReportInputs& in) {
     << (in.parameters.empty() ? std::string("none: base gains") : "`" + in.parameters + "`") << " |\n"
     << "| flight | " << format("%.1f", r.totalS) << " s, " << r.trace.size() << " frames, made in "
     << format("%.1f", in.wallSeconds) << " s |\n\n";
+}
 
+void verdictsSection(std::ostream& s, const ReportInputs& in) {
+  const MainFlightResult& r = *in.flight;
+  const HoverFigures& h = r.hold;
   const HoverFigures& task = in.task.figures;
   s << "## Verdicts\n\n"
     << "Two tasks, each with its own verdict. The ADS-33E hover task is the hover test below: a hover at 100 ft "
@@ -406,7 +410,10 @@ std::string reportMarkdown(const ReportInputs& in) {
     s << "\nAfter the 60 s the hold lost the helicopter: " << format("%.1f s", r.held.lostAtS)
       << " after engagement (" << r.held.lostReason << ").\n";
   s << "\n";
+}
 
+void timelineSection(std::ostream& s, const ReportInputs& in) {
+  const MainFlightResult& r = *in.flight;
   s << "## Timeline\n\nEach step of the script, and what the trace shows at that moment. A step that aims at a "
        "state the flight did not reach says so.\n\n"
     << "| time (s) | step | the trace then | snapshot |\n|---|---|---|---|\n";
@@ -417,7 +424,10 @@ std::string reportMarkdown(const ReportInputs& in) {
       << stateAt(r.trace, m.time) << " | "
       << (m.snapshot.empty() || !in.drawn ? std::string() : "[" + m.snapshot + "](" + m.snapshot + ")") << " |\n";
   }
+}
 
+void holdSection(std::ostream& s, const MainFlightResult& r) {
+  const HoverFigures& h = r.hold;
   s << "\n## The hold in wind after engagement\n\n"
     << "From the HVR click to the first set-point nudge, 60 s of hold in the wind, rated by the bands of the "
        "ADS-33E hover task. Stable: height within 2 ft of the "
@@ -426,23 +436,25 @@ std::string reportMarkdown(const ReportInputs& in) {
   if (!h.engaged || h.lost) {
     s << "**" << verdictText(h) << "**, " << format("%.1f s", r.engagedAtS + h.lostAtS)
       << " into the flight. No figures are given for a lost flight: see the timeline and the plots.\n\n";
-  } else {
-    s << "| figure | this flight | desired | adequate | rating |\n|---|---|---|---|---|\n"
-      << "| engagement to stable hover | " << stableText(h) << " | 5 s | 8 s | " << ratingName(h.stabiliseRating)
-      << " |\n"
-      << "| height against hover height | " << format("%+.1f", h.altitudeMinFt) << " / "
-      << format("%+.1f", h.altitudeMaxFt) << " ft | +-2 ft | +-4 ft | " << ratingName(h.altitudeRating) << " |\n"
-      << "| heading | +-" << format("%.1f", h.headingDeg) << " deg | +-5 deg | +-10 deg | "
-      << ratingName(h.headingRating) << " |\n"
-      << "| horizontal drift (largest) | " << format("%.1f", h.driftFt) << " ft | 3 ft | 6 ft | "
-      << ratingName(h.positionRating) << " |\n"
-      << "| drift at the end of the 30 s | " << format("%.1f", h.driftEndFt) << " ft | | | |\n"
-      << "| ground speed, rms | " << format("%.2f", h.speedRmsKt) << " kt | | | |\n"
-      << "| pitch or roll swing | +-" << format("%.1f", h.attitudeSwingDeg) << " deg | | | |\n"
-      << "| overall | " << (h.windowComplete ? "" : "run shorter than 30 s") << " | | | **" << ratingName(h.overall)
-      << "** |\n\n";
+    return;
   }
+  s << "| figure | this flight | desired | adequate | rating |\n|---|---|---|---|---|\n"
+    << "| engagement to stable hover | " << stableText(h) << " | 5 s | 8 s | " << ratingName(h.stabiliseRating)
+    << " |\n"
+    << "| height against hover height | " << format("%+.1f", h.altitudeMinFt) << " / "
+    << format("%+.1f", h.altitudeMaxFt) << " ft | +-2 ft | +-4 ft | " << ratingName(h.altitudeRating) << " |\n"
+    << "| heading | +-" << format("%.1f", h.headingDeg) << " deg | +-5 deg | +-10 deg | "
+    << ratingName(h.headingRating) << " |\n"
+    << "| horizontal drift (largest) | " << format("%.1f", h.driftFt) << " ft | 3 ft | 6 ft | "
+    << ratingName(h.positionRating) << " |\n"
+    << "| drift at the end of the 30 s | " << format("%.1f", h.driftEndFt) << " ft | | | |\n"
+    << "| ground speed, rms | " << format("%.2f", h.speedRmsKt) << " kt | | | |\n"
+    << "| pitch or roll swing | +-" << format("%.1f", h.attitudeSwingDeg) << " deg | | | |\n"
+    << "| overall | " << (h.windowComplete ? "" : "run shorter than 30 s") << " | | | **" << ratingName(h.overall)
+    << "** |\n\n";
+}
 
+void bumpSection(std::ostream& s, const HoverFigures& h) {
   static const std::pair<const char*, std::uint32_t> axes[] = {{"elevator", gauge::event::elevatorAxis},
                                                                 {"aileron", gauge::event::aileronAxis},
                                                                 {"rudder", gauge::event::rudderAxis},
@@ -454,7 +466,9 @@ std::string reportMarkdown(const ReportInputs& in) {
     s << "| " << axes[i].first << " (" << axes[i].second << ") | " << h.bump.before[i] << " | "
       << h.bump.first[i] << " | " << h.bump.step[i] << " |\n";
   s << "\nLargest step: " << format("%.2f", h.bump.worstPercent) << " % of its axis's full travel.\n\n";
+}
 
+void stepSection(std::ostream& s, const MainFlightResult& r) {
   s << "### Height step and release\n\n";
   if (r.held.lost)
     s << "- The + button held until the unit read " << format("%.0f", r.stepTargetFt)
@@ -471,47 +485,50 @@ std::string reportMarkdown(const ReportInputs& in) {
     << r.controlsAfterRelease.aileron << ", " << r.controlsAfterRelease.rudder << ", "
     << r.controlsAfterRelease.throttle << " one frame later; the unit sent " << r.eventsAfterRelease
     << " events after the release.\n\n";
+}
 
+// One row of figures, or the verdict alone for a flight the hold lost.
+void figuresRow(std::ostream& s, const std::string& label, const HoverFigures& f, bool bump,
+                const std::string& tail) {
+  const std::string end = tail.empty() ? "" : " " + tail + " |";
+  if (f.lost || !f.engaged) {
+    s << "| " << label << " | | | | | |" << (bump ? " |" : "") << " **" << verdictText(f) << "** |" << end << "\n";
+    return;
+  }
+  s << "| " << label << " | " << stableText(f) << " | " << format("%+.1f", f.altitudeMinFt) << " / "
+    << format("%+.1f", f.altitudeMaxFt) << " ft | +-" << format("%.1f", f.headingDeg) << " deg | "
+    << format("%.1f", f.driftFt) << " ft | +-" << format("%.1f", f.attitudeSwingDeg) << " deg | "
+    << (bump ? format("%.1f", f.bump.worstPercent) + " % | " : std::string()) << verdictText(f) << " |" << end
+    << "\n";
+}
+
+void otherRateSection(std::ostream& s, const ReportInputs& in) {
   s << "### The same flight at " << in.otherFps << " frames/s\n\n"
     << "| frame rate | stable | height | heading | drift | attitude swing | bump | rating "
        "|\n|---|---|---|---|---|---|---|---|\n";
-  const auto row = [&](const std::string& label, const HoverFigures& f) {
-    if (f.lost || !f.engaged) {
-      s << "| " << label << " | | | | | | | **" << verdictText(f) << "** |\n";
-      return;
-    }
-    s << "| " << label << " | " << stableText(f) << " | " << format("%+.1f", f.altitudeMinFt) << " / "
-      << format("%+.1f", f.altitudeMaxFt) << " ft | +-" << format("%.1f", f.headingDeg) << " deg | "
-      << format("%.1f", f.driftFt) << " ft | +-" << format("%.1f", f.attitudeSwingDeg) << " deg | "
-      << format("%.1f", f.bump.worstPercent) << " % | " << verdictText(f) << " |\n";
-  };
-  row(std::to_string(st.framesPerSecond) + " frames/s (this flight)", h);
-  row(std::to_string(in.otherFps) + " frames/s", in.otherRate);
+  figuresRow(s, std::to_string(in.settings.framesPerSecond) + " frames/s (this flight)", in.flight->hold, true, {});
+  figuresRow(s, std::to_string(in.otherFps) + " frames/s", in.otherRate, true, {});
+}
 
-  if (!in.hoverTests.empty()) {
-    s << "\n## The hover test (ADS-33E hover task): bare airframe and rate damper, 18 and 30 frames/s\n\n"
-      << "A trimmed hover at 100 ft moving 6 kt forward (the task begins at 6 to 10 kt), the unit engaged by clicks "
-         "at once, the same wind and gusts, this parameter text. The last column is the pitch swing in calm air after "
-         "a 0.5 kt start: its growth from one cycle to the next (above 1 it diverges, until the unit's output limits "
-         "bound it).\n\n"
-      << "| case | stable | height | heading | drift | attitude swing | rating | calm-air pitch swing |\n"
-         "|---|---|---|---|---|---|---|---|\n";
-    for (const Comparison& c : in.hoverTests) {
-      const HoverFigures& f = c.figures;
-      std::string swing = c.calm.found ? format("x%.2f a cycle", c.calm.growthPerCycle) +
-                                             format(", period %.1f s", c.calm.periodS) +
-                                             format(", +-%.1f deg late", c.calm.lateSwingDeg)
-                                       : format("none (+-%.1f deg late)", c.calm.lateSwingDeg);
-      if (f.lost || !f.engaged)
-        s << "| " << c.label << " | | | | | | **" << verdictText(f) << "** | " << swing << " |\n";
-      else
-        s << "| " << c.label << " | " << stableText(f) << " | " << format("%+.1f", f.altitudeMinFt) << " / "
-          << format("%+.1f", f.altitudeMaxFt) << " ft | +-" << format("%.1f", f.headingDeg) << " deg | "
-          << format("%.1f", f.driftFt) << " ft | +-" << format("%.1f", f.attitudeSwingDeg) << " deg | "
-          << verdictText(f) << " | " << swing << " |\n";
-    }
+void hoverTestSection(std::ostream& s, const ReportInputs& in) {
+  if (in.hoverTests.empty()) return;
+  s << "\n## The hover test (ADS-33E hover task): bare airframe and rate damper, 18 and 30 frames/s\n\n"
+    << "A trimmed hover at 100 ft moving 6 kt forward (the task begins at 6 to 10 kt), the unit engaged by clicks "
+       "at once, the same wind and gusts, this parameter text. The last column is the pitch swing in calm air after "
+       "a 0.5 kt start: its growth from one cycle to the next (above 1 it diverges, until the unit's output limits "
+       "bound it).\n\n"
+    << "| case | stable | height | heading | drift | attitude swing | rating | calm-air pitch swing |\n"
+       "|---|---|---|---|---|---|---|---|\n";
+  for (const Comparison& c : in.hoverTests) {
+    const std::string swing = c.calm.found ? format("x%.2f a cycle", c.calm.growthPerCycle) +
+                                                 format(", period %.1f s", c.calm.periodS) +
+                                                 format(", +-%.1f deg late", c.calm.lateSwingDeg)
+                                           : format("none (+-%.1f deg late)", c.calm.lateSwingDeg);
+    figuresRow(s, c.label, c.figures, false, swing);
   }
+}
 
+void picturesSection(std::ostream& s, const ReportInputs& in) {
   s << "\n## Plots\n\nThe green background marks the frames the unit flew; dashed lines mark the snapshots, the "
        "engagement and the release.\n\n";
   for (const std::string& p : in.plots) s << "![" << p << "](" << p << ")\n\n";
@@ -521,6 +538,21 @@ std::string reportMarkdown(const ReportInputs& in) {
   if (!in.drawn) s << "Snapshots were not made: this rig does not draw.\n\n";
   for (const std::string& p : in.snapshots) s << "![" << p << "](" << p << ")\n\n";
   if (!in.animation.empty()) s << "## Animation\n\n![the panel through the flight](" << in.animation << ")\n";
+}
+
+}  // namespace
+
+std::string reportMarkdown(const ReportInputs& in) {
+  std::ostringstream s;
+  settingsSection(s, in);
+  verdictsSection(s, in);
+  timelineSection(s, in);
+  holdSection(s, *in.flight);
+  bumpSection(s, in.flight->hold);
+  stepSection(s, *in.flight);
+  otherRateSection(s, in);
+  hoverTestSection(s, in);
+  picturesSection(s, in);
   return s.str();
 }
 
