@@ -32,6 +32,14 @@ class GifWriter {
     void operator()(std::FILE* f) const { std::fclose(f); }
   };
   class Lzw;
+  struct Rect {
+    int left, top, right, bottom;
+  };
+
+  // The rectangle whose pixels differ from the last frame's.
+  Rect changed(const Image& frame) const;
+  // Fills line_ with the entries of `r`; gives the transparent entry, -1 none.
+  int mapEntries(const Image& frame, const Rect& r, bool first);
 
   std::uint8_t index(std::uint8_t r, std::uint8_t g, std::uint8_t b);
   void put(const void* bytes, std::size_t count);
