@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -232,6 +233,63 @@ void holdSection(std::ostream& s, const MainFlightResult& r) {
     << "** |\n\n";
 }
 
+std::string responseText(const Response& r, bool named, double value) {
+  const bool ft = std::string_view(r.unit) == "ft";
+  return (named ? std::string(r.name) + " " : std::string()) + format(ft ? "%.1f " : "%.2f ", value) + r.unit;
+}
+
+// One phase: the set-points it changed and how each settled, the attitude,
+// the controls' work; no figures once the hold had lost the helicopter.
+void phaseRow(std::ostream& s, const MainFlightResult& r, const PhaseFigures& f) {
+  s << "| " << f.name << " | " << format("%.1f", f.fromS) << " to " << format("%.1f", f.toS) << " | ";
+  const double lostAt = r.engagedAtS + r.held.lostAtS;
+  if (r.held.lost && lostAt <= f.toS + 1e-9) {
+    if (lostAt >= f.fromS)
+      s << "**" << verdictText(r.held) << format(", %.1f s into the flight", lostAt) << "**: no figures";
+    else
+      s << "lost before it: no figures";
+    s << " | | | | | |\n";
+    return;
+  }
+  std::string change, settle, overshoot;
+  const bool named = f.responses.size() > 1;
+  for (const Response& q : f.responses) {
+    const bool ft = std::string_view(q.unit) == "ft";
+    const char* v = ft ? "%.0f" : "%+.2f";
+    change += (change.empty() ? "" : "; ") + std::string(q.name) + " " + format(v, q.from) + " to " +
+              format(v, q.to) + " " + q.unit;
+    settle += (settle.empty() ? "" : "; ") + (named ? std::string(q.name) + " " : std::string()) +
+              (q.settleS ? format("%.1f s", *q.settleS) : std::string("never"));
+    overshoot += (overshoot.empty() ? "" : "; ") + responseText(q, named, q.overshoot) +
+                 format(" (%.0f %%)", 100 * q.overshoot / std::abs(q.to - q.from));
+  }
+  std::string limits;
+  for (std::size_t a = 0; a < 4; ++a)
+    if (f.atLimitS[a] > 0)
+      limits += (limits.empty() ? "" : ", ") + std::string(kAxisNames[a]) + format(" %.1f s", f.atLimitS[a]);
+  s << (change.empty() ? "none" : change) << " | " << settle << " | " << overshoot << " | "
+    << format("%.1f deg", f.largestAttitudeDeg) << " | " << format("%.1f", f.reversalsPerS[0]) << ", "
+    << format("%.1f", f.reversalsPerS[1]) << ", " << format("%.1f", f.reversalsPerS[2]) << ", "
+    << format("%.1f", f.reversalsPerS[3]) << " | " << (limits.empty() ? "none" : limits) << " |\n";
+}
+
+void phasesSection(std::ostream& s, const MainFlightResult& r) {
+  s << "## Each phase of the flight\n\n"
+    << "From each change of what the unit holds to the next. Settled: from the set-point's last change until the "
+       "quantity stays within "
+    << format("%.2f m/s", kSettleSpeedMs) << format(", %.1f deg/s", kSettleTurnDegS)
+    << format(" or %.0f ft", kSettleHeightFt)
+    << " of it to the phase's end. Overshoot: furthest beyond the new set-point, in the step's direction. A control "
+       "reversal is a turn back by more than "
+    << format("%.0f %%", 100 * kReversalShare)
+    << " of the control's travel; many a second is chatter. An output limit: +-6000 for the cyclic and pedals, "
+       "5000 and 15000 for the collective, where the unit's outputs stop.\n\n"
+    << "| phase | time (s) | set-point change | settled after | overshoot | largest pitch or roll | control reversals "
+       "a second (elevator, aileron, rudder, throttle) | at an output limit |\n|---|---|---|---|---|---|---|---|\n";
+  for (const PhaseSpan& span : r.phases) phaseRow(s, r, phaseFigures(r.trace, span));
+  s << "\n";
+}
+
 void bumpSection(std::ostream& s, const HoverFigures& h) {
   static const std::pair<const char*, std::uint32_t> axes[] = {{"elevator", gauge::event::elevatorAxis},
                                                                 {"aileron", gauge::event::aileronAxis},
@@ -326,6 +384,7 @@ std::string reportMarkdown(const ReportInputs& in) {
   verdictsSection(s, in);
   timelineSection(s, in);
   holdSection(s, *in.flight);
+  phasesSection(s, *in.flight);
   bumpSection(s, in.flight->hold);
   stepSection(s, *in.flight);
   otherRateSection(s, in);
