@@ -10,6 +10,7 @@
 #endif
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <system_error>
@@ -140,6 +141,10 @@ std::string plotScript(const std::vector<TraceRow>& trace, const std::vector<Mom
         "set grid lc rgb '#dddddd'\n"
         "set key top left opaque box lc rgb '#bbbbbb'\n"
         "set xlabel 'time (s)'\n"
+        // One time axis: the same range and the same margins on every
+        // plot, so that a moment lies at the same x in each.
+        "set xrange [0:" << format("%.1f", trace.empty() ? 1.0 : std::ceil(trace.back().time)) << "]\n"
+        "set lmargin 10\nset rmargin 3\n"
         "hold(y) = column('hold') > 0 ? y : NaN\n"
         "shade = 'keyentry with boxes fc rgb \"#e6f2e6\" fs solid 1.0 title \"hold engaged\"'\n";
   // The stretches the unit flew, shaded behind every plot.
