@@ -49,13 +49,27 @@ std::optional<Response> response(const std::vector<TraceRow>& trace, std::size_t
   return r;
 }
 
+// The most of `at` (indices into `times`) within any stretch of `window`
+// seconds, a second.
+double burst(const std::vector<std::size_t>& at, const std::vector<double>& times, double window) {
+  if (window <= 0) return 0;
+  std::size_t most = 0;
+  for (std::size_t first = 0, last = 0; first < at.size(); ++first) {
+    while (last < at.size() && times[at[last]] < times[at[first]] + window - 1e-9) ++last;
+    most = std::max(most, last - first);
+  }
+  return static_cast<double>(most) / window;
+}
+
 }  // namespace
 
-int reversals(const std::vector<double>& values, double hysteresis) {
-  if (values.empty()) return 0;
-  int count = 0, sense = 0;
+std::vector<std::size_t> reversals(const std::vector<double>& values, double hysteresis) {
+  std::vector<std::size_t> at;
+  if (values.empty()) return at;
+  int sense = 0;
   double low = values[0], high = values[0], extreme = values[0];
-  for (double v : values) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const double v = values[i];
     if (sense == 0) {
       low = std::min(low, v), high = std::max(high, v);
       if (v - low > hysteresis) sense = 1, extreme = v;
@@ -63,12 +77,12 @@ int reversals(const std::vector<double>& values, double hysteresis) {
     } else if ((v - extreme) * sense > 0) {
       extreme = v;
     } else if ((extreme - v) * sense > hysteresis) {
-      ++count;
+      at.push_back(i);
       sense = -sense;
       extreme = v;
     }
   }
-  return count;
+  return at;
 }
 
 PhaseFigures phaseFigures(const std::vector<TraceRow>& trace, const PhaseSpan& span) {
@@ -82,11 +96,13 @@ PhaseFigures phaseFigures(const std::vector<TraceRow>& trace, const PhaseSpan& s
     if (auto r = response(trace, span.from, to, q)) f.responses.push_back(*r);
 
   std::array<std::vector<double>, 4> held;
+  std::vector<double> heldTimes;
   for (std::size_t i = span.from; i < to; ++i) {
     const TraceRow& r = trace[i];
     f.largestAttitudeDeg = std::max({f.largestAttitudeDeg, std::abs(r.pitchDeg), std::abs(r.rollDeg)});
     if (!r.holdFlying) continue;
     const double frame = r.time - trace[i > 0 ? i - 1 : i].time;
+    heldTimes.push_back(r.time);
     for (std::size_t a = 0; a < 4; ++a) {
       const std::int32_t v = axisOf(r.controls, a);
       held[a].push_back(v);
@@ -96,7 +112,9 @@ PhaseFigures phaseFigures(const std::vector<TraceRow>& trace, const PhaseSpan& s
   const double seconds = f.toS - f.fromS;
   for (std::size_t a = 0; a < 4; ++a) {
     const double travel = (a == 3 ? 1.0 : 2.0) * flight::kAxisFull;
-    if (seconds > 0) f.reversalsPerS[a] = reversals(held[a], kReversalShare * travel) / seconds;
+    const std::vector<std::size_t> at = reversals(held[a], kReversalShare * travel);
+    if (seconds > 0) f.reversalsPerS[a] = static_cast<double>(at.size()) / seconds;
+    f.burstPerS[a] = burst(at, heldTimes, std::min(kBurstS, seconds));
   }
   return f;
 }

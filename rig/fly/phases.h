@@ -25,6 +25,8 @@ inline constexpr const char* kAxisNames[4] = {"elevator", "aileron", "rudder", "
 // than this share of its full travel (32768 cyclic and pedals, 16384
 // collective): the gusts' small corrections do not count, chatter does.
 inline constexpr double kReversalShare = 0.02;
+// Chatter in a burst: the most reversals in any stretch of this length.
+inline constexpr double kBurstS = 2;
 
 // Settled: within these of the new set-point from then to the phase's end.
 inline constexpr double kSettleSpeedMs = 0.25;
@@ -53,12 +55,14 @@ struct PhaseFigures {
   std::vector<Response> responses;
   double largestAttitudeDeg = 0;       // |pitch| or |roll|
   std::array<double, 4> reversalsPerS{};  // elevator, aileron, rudder, throttle
+  std::array<double, 4> burstPerS{};      // the most in any kBurstS, a second
   std::array<double, 4> atLimitS{};       // time at one of the unit's output limits, frames the unit flew
 };
 
 PhaseFigures phaseFigures(const std::vector<TraceRow>& trace, const PhaseSpan& span);
 
-// Turning points of `values` that turn back by more than `hysteresis`.
-int reversals(const std::vector<double>& values, double hysteresis);
+// Where `values` turn back by more than `hysteresis`: the index of the
+// value that completes each such turn.
+std::vector<std::size_t> reversals(const std::vector<double>& values, double hysteresis);
 
 }  // namespace rig::fly

@@ -248,7 +248,7 @@ void phaseRow(std::ostream& s, const MainFlightResult& r, const PhaseFigures& f)
       s << "**" << verdictText(r.held) << format(", %.1f s into the flight", lostAt) << "**: no figures";
     else
       s << "lost before it: no figures";
-    s << " | | | | | |\n";
+    s << " | | | | | | |\n";
     return;
   }
   std::string change, settle, overshoot;
@@ -263,14 +263,18 @@ void phaseRow(std::ostream& s, const MainFlightResult& r, const PhaseFigures& f)
     overshoot += (overshoot.empty() ? "" : "; ") + responseText(q, named, q.overshoot) +
                  format(" (%.0f %%)", 100 * q.overshoot / std::abs(q.to - q.from));
   }
+  std::size_t burst = 0;
   std::string limits;
-  for (std::size_t a = 0; a < 4; ++a)
+  for (std::size_t a = 0; a < 4; ++a) {
+    if (f.burstPerS[a] > f.burstPerS[burst]) burst = a;
     if (f.atLimitS[a] > 0)
       limits += (limits.empty() ? "" : ", ") + std::string(kAxisNames[a]) + format(" %.1f s", f.atLimitS[a]);
+  }
   s << (change.empty() ? "none" : change) << " | " << settle << " | " << overshoot << " | "
     << format("%.1f deg", f.largestAttitudeDeg) << " | " << format("%.1f", f.reversalsPerS[0]) << ", "
     << format("%.1f", f.reversalsPerS[1]) << ", " << format("%.1f", f.reversalsPerS[2]) << ", "
-    << format("%.1f", f.reversalsPerS[3]) << " | " << (limits.empty() ? "none" : limits) << " |\n";
+    << format("%.1f", f.reversalsPerS[3]) << " | " << kAxisNames[burst] << format(" %.1f", f.burstPerS[burst])
+    << " | " << (limits.empty() ? "none" : limits) << " |\n";
 }
 
 void phasesSection(std::ostream& s, const MainFlightResult& r) {
@@ -282,10 +286,12 @@ void phasesSection(std::ostream& s, const MainFlightResult& r) {
     << " of it to the phase's end. Overshoot: furthest beyond the new set-point, in the step's direction. A control "
        "reversal is a turn back by more than "
     << format("%.0f %%", 100 * kReversalShare)
-    << " of the control's travel; many a second is chatter. An output limit: +-6000 for the cyclic and pedals, "
+    << " of the control's travel; many a second is chatter, and the most in any "
+    << format("%.0f s", kBurstS) << " shows a burst of it. An output limit: +-6000 for the cyclic and pedals, "
        "5000 and 15000 for the collective, where the unit's outputs stop.\n\n"
     << "| phase | time (s) | set-point change | settled after | overshoot | largest pitch or roll | control reversals "
-       "a second (elevator, aileron, rudder, throttle) | at an output limit |\n|---|---|---|---|---|---|---|---|\n";
+       "a second (elevator, aileron, rudder, throttle) | most reversals in any "
+    << format("%.0f s", kBurstS) << ", a second | at an output limit |\n|---|---|---|---|---|---|---|---|---|\n";
   for (const PhaseSpan& span : r.phases) phaseRow(s, r, phaseFigures(r.trace, span));
   s << "\n";
 }

@@ -68,21 +68,26 @@ TEST(Phases, AResponseStillOutsideItsBandAtTheEndNeverSettles) {
 }
 
 // Elevator: a 1 Hz sine of 3000 units, two reversals a cycle. Aileron: +-200
-// every frame, under the 2 % of travel that counts. Rudder: +-6000 every
-// frame, at the unit's limit throughout: chatter at the frame rate. Throttle:
-// at the top limit for the phase's last 2 s.
+// every frame, under the 2 % of travel that counts, but for a burst of
+// +-2000 every frame from 4 to 7 s. Rudder: +-6000 every frame, at the unit's
+// limit throughout: chatter at the frame rate. Throttle: at the top limit
+// for the phase's last 2 s.
 TEST(Phases, ReversalsAndTimeAtAnOutputLimit) {
   const auto trace = stepTrace([](double t, TraceRow& r) {
     const int frame = static_cast<int>(std::lround(t / kDt));
     r.controls.elevator = static_cast<std::int32_t>(std::lround(3000 * std::sin(2 * std::numbers::pi * t)));
-    r.controls.aileron = frame % 2 ? 200 : -200;
+    const bool burst = t >= 4 - 1e-9 && t < 7 - 1e-9;
+    r.controls.aileron = (frame % 2 ? 1 : -1) * (burst ? 2000 : 200);
     r.controls.rudder = frame % 2 ? 6000 : -6000;
     r.controls.throttle = t >= 8 - 1e-9 ? 15000 : 9000;
   });
   const PhaseFigures f = phaseFigures(trace, {"phase", kFrom, kTo});
   const double seconds = f.toS - f.fromS;
   EXPECT_NEAR(f.reversalsPerS[0], 2.0, 1 / seconds);
-  EXPECT_EQ(f.reversalsPerS[1], 0);
+  EXPECT_NEAR(f.reversalsPerS[1], 3 / kDt / seconds, 2 / seconds);  // the burst's 3 s, spread over the phase
+  EXPECT_NEAR(f.burstPerS[1], 1 / kDt, 1 / kBurstS);
+  EXPECT_NEAR(f.burstPerS[0], 2.0, 1 / kBurstS);
+  EXPECT_NEAR(f.burstPerS[2], 1 / kDt, 1e-9);
   EXPECT_NEAR(f.reversalsPerS[2], 1 / kDt, 2 / seconds);  // every frame but the first two
   EXPECT_NEAR(f.atLimitS[2], seconds, 1e-9);
   EXPECT_NEAR(f.atLimitS[3], 2.0, kDt + 1e-9);
@@ -104,7 +109,7 @@ TEST(Phases, ReversalCounting) {
       {"down first", {0, -1000, 0, -1000, 0}, 3},
       {"empty", {}, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(reversals(c.values, 100), c.expected) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(reversals(c.values, 100).size(), static_cast<std::size_t>(c.expected)) << c.name;
 }
 
 }  // namespace
