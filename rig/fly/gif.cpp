@@ -169,9 +169,17 @@ void little16(std::vector<std::uint8_t>& out, int v) {
 
 }  // namespace
 
-GifWriter::GifWriter(const std::filesystem::path& file, const std::vector<Image>& reference, int delayCentiseconds)
+GifWriter::GifWriter(const std::filesystem::path& file, const std::vector<Image>& pictures, int delayCentiseconds,
+                     int captionHeight)
     : file_(file), delay_(delayCentiseconds), nearest_(1 << 15, -1), lzw_(std::make_unique<Lzw>()) {
-  if (reference.empty()) throw Error(file.string() + ": an animation needs a reference picture for its colours");
+  if (pictures.empty()) throw Error(file.string() + ": an animation needs a reference picture for its colours");
+  std::vector<Image> captioned;
+  if (captionHeight > 0) {
+    // The palette serves the caption's glyphs too.
+    caption_ = std::make_unique<CaptionStrip>(captionHeight);
+    for (const Image& im : pictures) captioned.push_back(caption_->under(im, flightTimeCaption(888)));
+  }
+  const std::vector<Image>& reference = caption_ ? captioned : pictures;
   width_ = reference.front().width;
   height_ = reference.front().height;
   if (width_ <= 0 || height_ <= 0 || width_ > 0xFFFF || height_ > 0xFFFF)
@@ -310,8 +318,12 @@ int GifWriter::mapEntries(const Image& frame, const Rect& r, bool first) {
   return transparent;
 }
 
-void GifWriter::add(const Image& frame) {
+void GifWriter::add(const Image& picture, std::string_view caption) {
   if (!out_) throw Error(file_.string() + ": the animation is already finished");
+  Image withCaption;
+  if (caption_ && picture.width == width_ && picture.height + caption_->height() == height_)
+    withCaption = caption_->under(picture, caption);
+  const Image& frame = caption_ ? withCaption : picture;
   if (frame.width != width_ || frame.height != height_ ||
       frame.rgba.size() != static_cast<std::size_t>(width_) * height_ * 4)
     throw Error(file_.string() + ": frame of another size");
