@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "rig/check.h"
+#include "rig/completion.h"
 
 #include "rig/fly/commands.h"
 #include "rig/hover_text.h"
@@ -166,6 +167,7 @@ int main(int argc, char** argv) {
   checkCmd->add_option("--modules", checkModules, "module folder (overrides the configuration's)");
 
   rig::fly::addFlightCommands(app);
+  rig::addCompletionCommand(app);
   for (CLI::App* sub : app.get_subcommands({})) sub->set_version_flag("--version", "rig " RIG_VERSION);
 
   // The subcommand named on the line, for the hints; an unknown one is named.
