@@ -109,7 +109,8 @@ TEST(Phases, ReversalCounting) {
       {"down first", {0, -1000, 0, -1000, 0}, 3},
       {"empty", {}, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(reversals(c.values, 100).size(), static_cast<std::size_t>(c.expected)) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(reversals(c.values, 100).size(), static_cast<std::size_t>(c.expected)) << c.name;
 }
 
 }  // namespace

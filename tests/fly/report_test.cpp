@@ -67,7 +67,8 @@ TEST(Report, TellsAStepNotReachedAndALostFlightWithoutFigures) {
   EXPECT_NE(md.find("5.0 s into the flight. No figures"), std::string::npos) << md;
   // The phases: figures while the hold held (the made-up throttle of 0 sits at the
   // unit's lower limit), none from the phase in which it was lost.
-  EXPECT_NE(md.find("| hold in wind | 1.0 to 3.0 | none |  |  | 0.0 deg | 0.0, 0.0, 0.0, 0.0 | elevator 0.0 | throttle 2.0 s |"),
+  EXPECT_NE(md.find("| hold in wind | 1.0 to 3.0 | none |  |  | 0.0 deg | 0.0, 0.0, 0.0, 0.0 | elevator 0.0 | "
+                    "throttle 2.0 s |"),
             std::string::npos)
       << md;
   EXPECT_NE(md.find("| height step | 3.0 to 7.0 | **lost 3.0 s after engagement (on the ground), 5.0 s into the "
