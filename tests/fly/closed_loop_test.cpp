@@ -139,6 +139,19 @@ TEST(MainFlight, FliesTheDefaultFlightAndLetsGoCleanly) {
   };
   const std::vector<std::vector<Change>> changes = {
       {}, {{"forward", 0, 0.5}}, {{"turn", 0, 1}}, {{"forward", 0.5, 0}, {"turn", 1, 0}}, {{"height", 100, 150}}};
+  // The rig's record of the unit's output limits is the unit's: its outputs
+  // stay within them and the rudder, chattering in the climb, reaches them
+  // (4.2 s of the height step measured; the bound is a regression guard).
+  for (const TraceRow& row : r.trace) {
+    if (!row.holdFlying) continue;
+    const std::int32_t out[] = {row.controls.elevator, row.controls.aileron, row.controls.rudder,
+                                row.controls.throttle};
+    for (std::size_t a = 0; a < 4; ++a) {
+      EXPECT_GE(out[a], kUnitOutputLimits[a].first) << kAxisNames[a] << " at " << row.time;
+      EXPECT_LE(out[a], kUnitOutputLimits[a].second) << kAxisNames[a] << " at " << row.time;
+    }
+  }
+  EXPECT_GT(phaseFigures(r.trace, r.phases.back()).atLimitS[2], 1.0);
   for (std::size_t i = 0; i < r.phases.size(); ++i) {
     const PhaseFigures f = phaseFigures(r.trace, r.phases[i]);
     ASSERT_EQ(f.responses.size(), changes[i].size()) << f.name;
