@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "rig/check.h"
+#include "rig/completion.h"
 
 #include "rig/fly/commands.h"
 #include "rig/live/command.h"
@@ -168,6 +169,7 @@ int main(int argc, char** argv) {
 
   rig::fly::addFlightCommands(app);
   rig::live::addLiveCommand(app);
+  rig::addCompletionCommand(app);
   for (CLI::App* sub : app.get_subcommands({})) sub->set_version_flag("--version", "rig " RIG_VERSION);
 
   // The subcommand named on the line, for the hints; an unknown one is named.

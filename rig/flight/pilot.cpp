@@ -23,6 +23,40 @@ double Pilot::heightTarget(const Model& model) const {
   return targetFt_ < 0 ? model.state().height : targetFt_ * kFeetToMetres;
 }
 
+void Pilot::collective(const Model& model, double climbErr, double dt) {
+  const PilotSettings& k = settings_;
+  const State& s = model.state();
+  const bool airborne = s.height > 0;
+  const double full = kAxisFull;
+  const bool wantUp = targetFt_ > 0;
+  if (!airborne && wantUp) {
+    phase_ = Phase::liftOff;
+    throttle_ = std::min(throttle_ + k.liftOffRate * dt, full);
+    climbInt_ = throttle_ - k.climbGain * climbErr;  // the air law takes over from here
+  } else if (airborne) {
+    phase_ = std::abs(heightTarget(model) - s.height) > 2 * kFeetToMetres ? Phase::climb : Phase::hover;
+    climbInt_ = std::clamp(climbInt_ + k.climbIntegral * climbErr * dt, 0.0, full);
+    throttle_ = std::clamp(climbInt_ + k.climbGain * climbErr, 0.0, full);
+  } else {
+    phase_ = Phase::sitting;
+  }
+}
+
+// Each integrator takes what the other terms leave of the present position.
+void Pilot::matchIntegrators(const Model& model, double pitchTerms, double rollTerms, double climbErr,
+                             double yawErr) {
+  const PilotSettings& k = settings_;
+  takingOver_ = false;
+  const Controls now = model.controls();
+  pitchInt_ = now.elevator - pitchTerms;
+  rollInt_ = now.aileron - rollTerms;
+  if (model.state().height > 0) {
+    throttle_ = now.throttle;
+    climbInt_ = throttle_ - k.climbGain * climbErr;
+    yawInt_ = now.rudder - (k.yawRateGain * yawErr + k.torqueFeedForward * (throttle_ - model.settings().trimThrottle));
+  }
+}
+
 // The loops, outside in: spot -> ground speed -> attitude -> cyclic; heading
 // -> rate of turn -> pedals; height -> climb rate -> collective. Integrators
 // run only in the air; on the skids the ground holds the body.
@@ -68,21 +102,9 @@ Controls Pilot::fly(const Model& model, double dt) {
   rollInt_ = std::clamp(rollInt_, -full, full);
 
   // Collective: on the skids, raise it steadily; in the air, fly the climb rate.
-  const double climbCmd =
-      std::clamp(k.heightGain * (heightTarget(model) - s.height), -k.descentRate, k.climbRate);
-  const double climbErr = climbCmd - (-s.vDown);
-  const bool wantUp = targetFt_ > 0;
-  if (!airborne && wantUp) {
-    phase_ = Phase::liftOff;
-    throttle_ = std::min(throttle_ + k.liftOffRate * dt, full);
-    climbInt_ = throttle_ - k.climbGain * climbErr;  // the air law takes over from here
-  } else if (airborne) {
-    phase_ = std::abs(heightTarget(model) - s.height) > 2 * kFeetToMetres ? Phase::climb : Phase::hover;
-    climbInt_ = std::clamp(climbInt_ + k.climbIntegral * climbErr * dt, 0.0, full);
-    throttle_ = std::clamp(climbInt_ + k.climbGain * climbErr, 0.0, full);
-  } else {
-    phase_ = Phase::sitting;
-  }
+  const double climbErr =
+      std::clamp(k.heightGain * (heightTarget(model) - s.height), -k.descentRate, k.climbRate) - (-s.vDown);
+  collective(model, climbErr, dt);
 
   // Turning right too fast: left pedal (+rudder); more collective, more
   // torque, more left pedal before the nose moves.
@@ -93,18 +115,7 @@ Controls Pilot::fly(const Model& model, double dt) {
   yawInt_ = airborne ? std::clamp(yawInt_ + k.yawIntegral * yawErr * dt, -full, full) : 0.0;
   const double pitchTerms = k.pitchGain * pitchErr + k.pitchRateGain * s.q;
   const double rollTerms = k.rollGain * rollErr + k.rollRateGain * s.p;
-  if (takingOver_) {
-    // Each integrator takes what the other terms leave of the present position.
-    takingOver_ = false;
-    const Controls now = model.controls();
-    pitchInt_ = now.elevator - pitchTerms;
-    rollInt_ = now.aileron - rollTerms;
-    if (airborne) {
-      throttle_ = now.throttle;
-      climbInt_ = throttle_ - k.climbGain * climbErr;
-      yawInt_ = now.rudder - (k.yawRateGain * yawErr + k.torqueFeedForward * (throttle_ - trimThrottle));
-    }
-  }
+  if (takingOver_) matchIntegrators(model, pitchTerms, rollTerms, climbErr, yawErr);
   const double elevator = pitchInt_ + pitchTerms;
   const double aileron = rollInt_ + rollTerms;
   const double rudder = yawInt_ + k.yawRateGain * yawErr + k.torqueFeedForward * (throttle_ - trimThrottle);

@@ -57,6 +57,9 @@ class Pilot {
 
  private:
   double heightTarget(const Model& model) const;
+  // The collective and the phase from the climb-rate error.
+  void collective(const Model& model, double climbErr, double dt);
+  void matchIntegrators(const Model& model, double pitchTerms, double rollTerms, double climbErr, double yawErr);
 
   PilotSettings settings_;
   bool flying_ = false;

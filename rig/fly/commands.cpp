@@ -154,7 +154,7 @@ int fly(const FlyArgs& a) {
     probe.run(0.2);
     reference.push_back(probe.panel().render());
   }
-  GifWriter gif(out / "panel.gif", reference, 10);
+  GifWriter gif(out / "panel.gif", reference, 10, kCaptionPx);
 #endif
 
   std::vector<std::string> snapshots;
@@ -169,7 +169,9 @@ int fly(const FlyArgs& a) {
     writePng(loop.panel().render(), out / file, PngPacking::fast);
     snapshots.push_back(file);
   };
-  options.animationFrame = [&](const FlightLoop& loop) { gif.add(loop.panel().render()); };
+  options.animationFrame = [&](const FlightLoop& loop) {
+    gif.add(loop.panel().render(), flightTimeCaption(loop.time()));
+  };
 #endif
   options.progress = [&](const FlightLoop& loop, int step, int steps, const char* state) {
     if (loop.time() - shownAt < 0.25) return;

@@ -169,9 +169,17 @@ void little16(std::vector<std::uint8_t>& out, int v) {
 
 }  // namespace
 
-GifWriter::GifWriter(const std::filesystem::path& file, const std::vector<Image>& reference, int delayCentiseconds)
+GifWriter::GifWriter(const std::filesystem::path& file, const std::vector<Image>& pictures, int delayCentiseconds,
+                     int captionHeight)
     : file_(file), delay_(delayCentiseconds), nearest_(1 << 15, -1), lzw_(std::make_unique<Lzw>()) {
-  if (reference.empty()) throw Error(file.string() + ": an animation needs a reference picture for its colours");
+  if (pictures.empty()) throw Error(file.string() + ": an animation needs a reference picture for its colours");
+  std::vector<Image> captioned;
+  if (captionHeight > 0) {
+    // The palette serves the caption's glyphs too.
+    caption_ = std::make_unique<CaptionStrip>(captionHeight);
+    for (const Image& im : pictures) captioned.push_back(caption_->under(im, flightTimeCaption(888)));
+  }
+  const std::vector<Image>& reference = caption_ ? captioned : pictures;
   width_ = reference.front().width;
   height_ = reference.front().height;
   if (width_ <= 0 || height_ <= 0 || width_ > 0xFFFF || height_ > 0xFFFF)
@@ -245,42 +253,35 @@ std::uint8_t GifWriter::index(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return static_cast<std::uint8_t>(slot);
 }
 
-void GifWriter::add(const Image& frame) {
-  if (!out_) throw Error(file_.string() + ": the animation is already finished");
-  if (frame.width != width_ || frame.height != height_ ||
-      frame.rgba.size() != static_cast<std::size_t>(width_) * height_ * 4)
-    throw Error(file_.string() + ": frame of another size");
+GifWriter::Rect GifWriter::changed(const Image& frame) const {
+  if (shown_.empty()) return {0, 0, width_, height_};
   const std::uint8_t* px = frame.rgba.data();
   const std::size_t w = static_cast<std::size_t>(width_), rowBytes = 4 * w;
-
-  // The rectangle whose pixels changed; the whole frame at first.
-  int left = 0, top = 0, right = width_, bottom = height_;
-  const bool first = shown_.empty();
-  if (first) {
-    shown_.assign(frame.rgba.size(), 0);
-    indices_.assign(w * height_, 0);
-  } else {
-    left = width_, top = height_, right = 0, bottom = 0;
-    for (int y = 0; y < height_; ++y) {
-      const std::uint8_t* row = px + y * rowBytes;
-      const std::uint8_t* was = shown_.data() + y * rowBytes;
-      if (std::memcmp(row, was, rowBytes) == 0) continue;
-      const std::size_t x0 = sameFromLeft(row, was, w);
-      const std::size_t x1 = w - sameFromRight(row, was, w);
-      top = std::min(top, y), bottom = y + 1;
-      left = std::min(left, static_cast<int>(x0)), right = std::max(right, static_cast<int>(x1));
-    }
+  Rect r{width_, height_, 0, 0};
+  for (int y = 0; y < height_; ++y) {
+    const std::uint8_t* row = px + y * rowBytes;
+    const std::uint8_t* was = shown_.data() + y * rowBytes;
+    if (std::memcmp(row, was, rowBytes) == 0) continue;
+    const std::size_t x0 = sameFromLeft(row, was, w);
+    const std::size_t x1 = w - sameFromRight(row, was, w);
+    r.top = std::min(r.top, y), r.bottom = y + 1;
+    r.left = std::min(r.left, static_cast<int>(x0)), r.right = std::max(r.right, static_cast<int>(x1));
   }
-  if (right <= left) left = 0, top = 0, right = 1, bottom = 1;  // nothing moved: one pixel, as it is
+  if (r.right <= r.left) r = {0, 0, 1, 1};  // nothing moved: one pixel, as it is
+  return r;
+}
 
+int GifWriter::mapEntries(const Image& frame, const Rect& r, bool first) {
   // Each pixel's entry, the moved ones mapped afresh; the runs of still ones
   // are filled in below.
-  const std::size_t rw = static_cast<std::size_t>(right - left), rh = static_cast<std::size_t>(bottom - top);
+  const std::uint8_t* px = frame.rgba.data();
+  const std::size_t w = static_cast<std::size_t>(width_);
+  const std::size_t rw = static_cast<std::size_t>(r.right - r.left), rh = static_cast<std::size_t>(r.bottom - r.top);
   line_.resize(rw * rh);
   stillRuns_.clear();
   std::array<bool, 256> used{};
   for (std::size_t y = 0; y < rh; ++y) {
-    const std::size_t at = (top + y) * w + left;
+    const std::size_t at = (r.top + y) * w + r.left;
     const std::uint8_t* row = px + 4 * at;
     std::uint8_t* was = shown_.data() + 4 * at;
     std::uint8_t* entries = indices_.data() + at;
@@ -314,6 +315,26 @@ void GifWriter::add(const Image& frame) {
     else
       std::memcpy(line_.data() + run.at, indices_.data() + run.pixel, run.length);
   }
+  return transparent;
+}
+
+void GifWriter::add(const Image& picture, std::string_view caption) {
+  if (!out_) throw Error(file_.string() + ": the animation is already finished");
+  Image withCaption;
+  if (caption_ && picture.width == width_ && picture.height + caption_->height() == height_)
+    withCaption = caption_->under(picture, caption);
+  const Image& frame = caption_ ? withCaption : picture;
+  if (frame.width != width_ || frame.height != height_ ||
+      frame.rgba.size() != static_cast<std::size_t>(width_) * height_ * 4)
+    throw Error(file_.string() + ": frame of another size");
+  // The rectangle whose pixels changed; the whole frame at first.
+  const Rect r = changed(frame);
+  const bool first = shown_.empty();
+  if (first) {
+    shown_.assign(frame.rgba.size(), 0);
+    indices_.assign(static_cast<std::size_t>(width_) * height_, 0);
+  }
+  const int transparent = mapEntries(frame, r, first);
 
   std::vector<std::uint8_t> bytes;
   bytes.reserve(line_.size() / 4 + 64);
@@ -322,10 +343,10 @@ void GifWriter::add(const Image& frame) {
   little16(bytes, delay_);
   bytes.insert(bytes.end(), {static_cast<std::uint8_t>(transparent >= 0 ? transparent : 0), 0});
   bytes.push_back(0x2C);
-  little16(bytes, left);
-  little16(bytes, top);
-  little16(bytes, right - left);
-  little16(bytes, bottom - top);
+  little16(bytes, r.left);
+  little16(bytes, r.top);
+  little16(bytes, r.right - r.left);
+  little16(bytes, r.bottom - r.top);
   bytes.push_back(0);  // no colour table of its own, not interlaced
   lzw_->encode(line_.data(), line_.size(), transparent, bytes);
   put(bytes.data(), bytes.size());

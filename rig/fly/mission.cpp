@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace rig::fly {
 namespace {
@@ -95,57 +96,109 @@ HoverTestResult flyHoverTest(const HoverTest& test) {
   return result;
 }
 
-MainFlightResult flyMainFlight(const MainFlightOptions& options) {
-  LoopSettings settings = options.loop;
-  settings.trace = true;
-  settings.startHeightFt = 0;
-  FlightLoop loop(options.panel.windows.empty() ? flightPanel({}, std::nullopt) : options.panel, settings);
-  MainFlightResult result;
-  const char* state = "pilot";
-  double nextFrame = 0;
-  std::uint64_t eventsAfterRelease = 0;
-  bool released = false;
-  const auto each = [&] {
-    if (released) eventsAfterRelease += loop.lastEvents().size();
-    if (options.animationFrame && loop.time() >= nextFrame - 1e-9) {
-      options.animationFrame(loop);
-      nextFrame += options.animationStepS;
-    }
-    if (options.progress) options.progress(loop, static_cast<int>(result.moments.size()), kMainFlightSteps, state);
-  };
-  const auto moment = [&](const std::string& what, const std::string& file = {}, Aim aim = {}) {
-    result.moments.push_back({loop.time(), what, file, aim});
-    if (!file.empty() && options.snapshot) options.snapshot(loop, file, what);
-  };
-  const auto after = [&](double s) { runUntil(loop, loop.time() + s, each); };
-  const auto clickAndWait = [&](HoverControl c, double s) {
-    loop.click(c);
-    after(s);
-  };
+namespace {
 
-  // On the skids, then lift-off and the climb with the scripted pilot.
-  loop.pilot().hoverAt(100);
+// The main flight's script as it runs: the loop, the result it fills, and
+// the moments, frames and progress that each step reports.
+class MainScript {
+ public:
+  explicit MainScript(const MainFlightOptions& options)
+      : options_(options),
+        loop_(options.panel.windows.empty() ? flightPanel({}, std::nullopt) : options.panel, settingsOf(options)) {}
+
+  MainFlightResult run() {
+    liftOff();
+    engage();
+    nudge();
+    stepHeight();
+    letGo();
+    result_.trace = loop_.trace();
+    result_.hold = hoverFigures(result_.trace, result_.engagedRow, result_.nudgeRow);
+    result_.held = hoverFigures(result_.trace, result_.engagedRow, result_.releaseRow);
+    result_.engagedAtS = engagedAt_;
+    if (result_.moments.size() != kMainFlightSteps) throw Error("rig fly: the script's steps are miscounted");
+    result_.totalS = loop_.time();
+    return std::move(result_);
+  }
+
+ private:
+  static LoopSettings settingsOf(const MainFlightOptions& options) {
+    LoopSettings settings = options.loop;
+    settings.trace = true;
+    settings.startHeightFt = 0;
+    return settings;
+  }
+
+  void each() {
+    if (released_) eventsAfterRelease_ += loop_.lastEvents().size();
+    if (options_.animationFrame && loop_.time() >= nextFrame_ - 1e-9) {
+      options_.animationFrame(loop_);
+      nextFrame_ += options_.animationStepS;
+    }
+    if (options_.progress)
+      options_.progress(loop_, static_cast<int>(result_.moments.size()), kMainFlightSteps, state_);
+  }
+  void moment(const std::string& what, const std::string& file = {}, Aim aim = {}) {
+    result_.moments.push_back({loop_.time(), what, file, aim});
+    if (!file.empty() && options_.snapshot) options_.snapshot(loop_, file, what);
+  }
+  void until(double t) { runUntil(loop_, t, [this] { each(); }); }
+  void after(double s) { until(loop_.time() + s); }
+  void clickAndWait(HoverControl c, double s) {
+    loop_.click(c);
+    after(s);
+  }
+  // The phase that ends now, from `from` (default: where the last one ended).
+  void phase(const char* name, std::size_t from = 0) {
+    if (from == 0 && !result_.phases.empty()) from = result_.phases.back().to;
+    result_.phases.push_back({name, from, loop_.trace().size()});
+  }
+  static Aim holding() {
+    Aim a;
+    a.any = a.unitFlies = a.holdsHoverHeight = a.followsSetPoints = true;
+    return a;
+  }
+
+  void liftOff();
+  void engage();
+  void nudge();
+  void stepHeight();
+  void letGo();
+
+  const MainFlightOptions& options_;
+  FlightLoop loop_;
+  MainFlightResult result_;
+  const char* state_ = "pilot";
+  double nextFrame_ = 0;
+  std::uint64_t eventsAfterRelease_ = 0;
+  bool released_ = false;
+  double engagedAt_ = 0;
+};
+
+// On the skids, then lift-off and the climb with the scripted pilot.
+void MainScript::liftOff() {
+  loop_.pilot().hoverAt(100);
   after(0.5);
   moment("on the skids, the unit off", "01-on-the-skids.png");
   double steadySince = -1;
   while (true) {
-    after(loop.frameStep());
-    if (loop.pilot().phase() == flight::Pilot::Phase::hover) {
-      if (steadySince < 0) steadySince = loop.time();
-      if (loop.time() - steadySince >= 5) break;
+    after(loop_.frameStep());
+    if (loop_.pilot().phase() == flight::Pilot::Phase::hover) {
+      if (steadySince < 0) steadySince = loop_.time();
+      if (loop_.time() - steadySince >= 5) break;
     } else {
       steadySince = -1;
     }
-    if (loop.time() > 120) throw Error("the scripted pilot did not reach the 100 ft hover within 120 s");
+    if (loop_.time() > 120) throw Error("the scripted pilot did not reach the 100 ft hover within 120 s");
   }
   Aim pilotHover;
   pilotHover.any = pilotHover.pilotFlies = true;
   pilotHover.heightFt = 100;
   moment("the pilot holds 100 ft", {}, pilotHover);
-  Aim holding;
-  holding.any = holding.unitFlies = holding.holdsHoverHeight = holding.followsSetPoints = true;
+}
 
-  // ON/OFF, the guard, HVR: three clicks.
+// ON/OFF, the guard, HVR: three clicks.
+void MainScript::engage() {
   moment("ON/OFF clicked");
   clickAndWait(HoverControl::onOff, 1.5);
   moment("the unit on", "02-unit-on.png");
@@ -153,85 +206,93 @@ MainFlightResult flyMainFlight(const MainFlightOptions& options) {
   moment("guard clicked open");
   clickAndWait(HoverControl::guard, 2);
   moment("HVR clicked");
-  loop.click(HoverControl::hvr);
-  const std::size_t hvrRow = loop.trace().size();
-  state = "engaged";
-  after(loop.frameStep());
-  result.engagedRow = firstHeldRow(loop.trace(), hvrRow);
-  if (result.engagedRow >= loop.trace().size()) throw Error("the hold did not engage at the HVR click");
-  const double engagedAt = loop.trace()[result.engagedRow].time;
+  loop_.click(HoverControl::hvr);
+  const std::size_t hvrRow = loop_.trace().size();
+  state_ = "engaged";
+  after(loop_.frameStep());
+  result_.engagedRow = firstHeldRow(loop_.trace(), hvrRow);
+  if (result_.engagedRow >= loop_.trace().size()) throw Error("the hold did not engage at the HVR click");
+  engagedAt_ = loop_.trace()[result_.engagedRow].time;
   Aim flies;
   flies.any = flies.unitFlies = true;
   moment("the hold flies", {}, flies);
-  runUntil(loop, engagedAt + 5, each);
-  moment("engaged, holding the hover height", "03-engaged.png", holding);
+  until(engagedAt_ + 5);
+  moment("engaged, holding the hover height", "03-engaged.png", holding());
+}
 
-  // 60 s of hold in the wind, then the set-point nudges.
-  runUntil(loop, engagedAt + 60, each);
-  result.nudgeRow = loop.trace().size();
+// 60 s of hold in the wind, then the set-point nudges.
+void MainScript::nudge() {
+  until(engagedAt_ + 60);
+  result_.nudgeRow = loop_.trace().size();
+  phase("hold in wind", result_.engagedRow);
   moment("Forward up clicked twice: +0.5 m/s");
   clickAndWait(HoverControl::forwardUp, 0.5);
   clickAndWait(HoverControl::forwardUp, 5.5);
-  Aim forward = holding;
+  Aim forward = holding();
   forward.forwardMs = 0.5;
   moment("moving forward at 0.5 m/s", "04-forward-nudged.png", forward);
-  runUntil(loop, engagedAt + 70, each);
+  until(engagedAt_ + 70);
+  phase("Forward nudge", result_.nudgeRow);
   moment("Turn up clicked four times: +1 deg/s");
   for (int i = 0; i < 4; ++i) clickAndWait(HoverControl::turnUp, 0.3);
-  runUntil(loop, engagedAt + 76, each);
+  until(engagedAt_ + 76);
   Aim turn = forward;
   turn.turnDegs = 1;
   moment("turning right at 1 deg/s", "05-turn-nudged.png", turn);
-  runUntil(loop, engagedAt + 80, each);
+  until(engagedAt_ + 80);
+  phase("Turn nudge");
   moment("crosshair and Turn centres clicked: set-points 0");
   clickAndWait(HoverControl::centreCrosshair, 0.3);
   clickAndWait(HoverControl::centreTurn, 4.7);
+}
 
-  // The + button held until the hover height reads the step's target.
-  const double holdFrom = loop.time();
+// The + button held until the hover height reads the step's target.
+void MainScript::stepHeight() {
+  const double holdFrom = loop_.time();
+  phase("set-points centred");
   moment("+ button pressed and held");
-  loop.press(HoverControl::heightUp);
-  while (loop.unit().hoverHeightFt < result.stepTargetFt) {
-    after(loop.frameStep());
-    if (loop.time() - holdFrom > 60) throw Error("the + button did not bring the hover height to 150 ft within 60 s");
+  loop_.press(HoverControl::heightUp);
+  while (loop_.unit().hoverHeightFt < result_.stepTargetFt) {
+    after(loop_.frameStep());
+    if (loop_.time() - holdFrom > 60) throw Error("the + button did not bring the hover height to 150 ft within 60 s");
   }
-  loop.release();
-  const std::size_t stepRow = loop.trace().size();
-  moment("+ button released at " + std::to_string(static_cast<int>(loop.unit().hoverHeightFt)) + " ft",
+  loop_.release();
+  const std::size_t stepRow = loop_.trace().size();
+  moment("+ button released at " + std::to_string(static_cast<int>(loop_.unit().hoverHeightFt)) + " ft",
          "06-height-set.png");
   after(25);
-  moment("holding the new hover height", "07-at-150-ft.png", holding);
-  for (std::size_t i = stepRow; i < loop.trace().size(); ++i) {
-    const double dh = loop.trace()[i].heightFt - result.stepTargetFt;
-    if (result.stepRiseS < 0 && std::abs(dh) <= kDesired.altitudeFt)
-      result.stepRiseS = loop.trace()[i].time - loop.trace()[stepRow].time;
-    if (result.stepRiseS >= 0) result.stepOvershootFt = std::max(result.stepOvershootFt, dh);
+  moment("holding the new hover height", "07-at-150-ft.png", holding());
+  const std::vector<TraceRow>& trace = loop_.trace();
+  for (std::size_t i = stepRow; i < trace.size(); ++i) {
+    const double dh = trace[i].heightFt - result_.stepTargetFt;
+    if (result_.stepRiseS < 0 && std::abs(dh) <= kDesired.altitudeFt)
+      result_.stepRiseS = trace[i].time - trace[stepRow].time;
+    if (result_.stepRiseS >= 0) result_.stepOvershootFt = std::max(result_.stepOvershootFt, dh);
   }
+}
 
-  // Closing the guard lets go; the pilot takes the controls where they are.
-  result.controlsAtRelease = loop.model().controls();
+// Closing the guard lets go; the pilot takes the controls where they are.
+void MainScript::letGo() {
+  result_.controlsAtRelease = loop_.model().controls();
   moment("guard clicked closed: the hold lets go");
-  loop.click(HoverControl::guard);
-  state = "released";
-  released = true;
-  result.releaseRow = loop.trace().size();
-  after(loop.frameStep());
-  result.controlsAfterRelease = loop.model().controls();
+  loop_.click(HoverControl::guard);
+  state_ = "released";
+  released_ = true;
+  result_.releaseRow = loop_.trace().size();
+  phase("height step");
+  after(loop_.frameStep());
+  result_.controlsAfterRelease = loop_.model().controls();
   after(1);
   Aim pilot;
   pilot.any = pilot.pilotFlies = true;
   moment("the pilot flies again", "08-released.png", pilot);
   after(9);
-  result.eventsAfterRelease = eventsAfterRelease;
+  result_.eventsAfterRelease = eventsAfterRelease_;
   moment("end");
-
-  result.trace = loop.trace();
-  result.hold = hoverFigures(result.trace, result.engagedRow, result.nudgeRow);
-  result.held = hoverFigures(result.trace, result.engagedRow, result.releaseRow);
-  result.engagedAtS = engagedAt;
-  if (result.moments.size() != kMainFlightSteps) throw Error("rig fly: the script's steps are miscounted");
-  result.totalS = loop.time();
-  return result;
 }
+
+}  // namespace
+
+MainFlightResult flyMainFlight(const MainFlightOptions& options) { return MainScript(options).run(); }
 
 }  // namespace rig::fly

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rig/fly/loop.h"
+#include "rig/fly/phases.h"
 #include "rig/fly/quality.h"
 
 namespace rig::fly {
@@ -87,6 +88,9 @@ struct MainFlightResult {
   std::vector<TraceRow> trace;
   std::vector<Moment> moments;
   std::size_t engagedRow = 0, nudgeRow = 0, releaseRow = 0;
+  // The hold in wind, each nudge, the centring and the height step, up to
+  // the release.
+  std::vector<PhaseSpan> phases;
   HoverFigures hold;  // from engagement to the first nudge
   HoverFigures held;  // from engagement to the release: lost, and when
   double engagedAtS = 0;

@@ -49,28 +49,26 @@ std::size_t firstHeldRow(const std::vector<TraceRow>& trace, std::size_t from) {
   return trace.size();
 }
 
-HoverFigures hoverFigures(const std::vector<TraceRow>& trace, std::size_t e, std::size_t end) {
-  HoverFigures f;
-  if (end == 0 || end > trace.size()) end = trace.size();
-  if (e >= end || !trace[e].holdFlying) return f;
-  f.engaged = true;
-  const double frame = e + 1 < trace.size() ? trace[e + 1].time - trace[e].time : 0;
-  const double t0 = e > 0 ? trace[e - 1].time : trace[e].time - frame;
+namespace {
 
-  if (e > 0) {
-    const flight::Controls& b = trace[e - 1].controls;
-    const flight::Controls& a = trace[e].controls;
-    f.bump.before = {b.elevator, b.aileron, b.rudder, b.throttle};
-    f.bump.first = {a.elevator, a.aileron, a.rudder, a.throttle};
-    constexpr double travel[] = {2.0 * flight::kAxisFull, 2.0 * flight::kAxisFull, 2.0 * flight::kAxisFull,
-                                 flight::kAxisFull};
-    for (std::size_t i = 0; i < 4; ++i) {
-      f.bump.step[i] = f.bump.first[i] - f.bump.before[i];
-      f.bump.worstPercent = std::max(f.bump.worstPercent, 100.0 * std::abs(f.bump.step[i]) / travel[i]);
-    }
+Bump bumpAt(const std::vector<TraceRow>& trace, std::size_t e) {
+  Bump bump;
+  if (e == 0) return bump;
+  const flight::Controls& b = trace[e - 1].controls;
+  const flight::Controls& a = trace[e].controls;
+  bump.before = {b.elevator, b.aileron, b.rudder, b.throttle};
+  bump.first = {a.elevator, a.aileron, a.rudder, a.throttle};
+  constexpr double travel[] = {2.0 * flight::kAxisFull, 2.0 * flight::kAxisFull, 2.0 * flight::kAxisFull,
+                               flight::kAxisFull};
+  for (std::size_t i = 0; i < 4; ++i) {
+    bump.step[i] = bump.first[i] - bump.before[i];
+    bump.worstPercent = std::max(bump.worstPercent, 100.0 * std::abs(bump.step[i]) / travel[i]);
   }
+  return bump;
+}
 
-  // Where the run left the hover, the figures end.
+// Where the run left the hover, the figures end: gives the new end.
+std::size_t lostAt(const std::vector<TraceRow>& trace, std::size_t e, std::size_t end, double t0, HoverFigures& f) {
   for (std::size_t i = e; i < end; ++i) {
     const TraceRow& r = trace[i];
     const char* why = nullptr;
@@ -84,33 +82,34 @@ HoverFigures hoverFigures(const std::vector<TraceRow>& trace, std::size_t e, std
       f.lost = true;
       f.lostAtS = r.time - t0;
       f.lostReason = why;
-      end = i;
-      break;
+      return i;
     }
   }
+  return end;
+}
 
+// The first row of the window: the stable hover's, else the first after the
+// adequate limit; `end` when there is none.
+std::size_t windowStart(const std::vector<TraceRow>& trace, std::size_t e, std::size_t end, double frame, double t0,
+                        HoverFigures& f) {
   const auto steadyFrames =
       std::max<std::size_t>(1, frame > 0 ? static_cast<std::size_t>(std::lround(kSteadyS / frame)) : 1);
-  std::size_t start = end;
   for (std::size_t i = e, run = 0; i < end; ++i) {
     run = steady(trace[i]) ? run + 1 : 0;
     if (run == steadyFrames) {
-      start = i + 1 - steadyFrames;
-      break;
+      const std::size_t start = i + 1 - steadyFrames;
+      f.stabiliseS = trace[start].time - t0;
+      return start;
     }
   }
-  if (start < end) {
-    f.stabiliseS = trace[start].time - t0;
-  } else {
-    // Never stable: judge the 30 s that follow the adequate limit.
-    start = e;
-    while (start < end && trace[start].time - t0 < kAdequate.stabiliseS) ++start;
-  }
-  if (start >= end) {
-    f.overall = Rating::beyond;
-    return f;
-  }
+  // Never stable: judge the 30 s that follow the adequate limit.
+  std::size_t start = e;
+  while (start < end && trace[start].time - t0 < kAdequate.stabiliseS) ++start;
+  return start;
+}
 
+void windowFigures(const std::vector<TraceRow>& trace, std::size_t start, std::size_t end, double frame,
+                   HoverFigures& f) {
   const TraceRow& s = trace[start];
   const double windowEnd = s.time + kHoldWindowS;
   double speedSquares = 0;
@@ -140,13 +139,35 @@ HoverFigures hoverFigures(const std::vector<TraceRow>& trace, std::size_t e, std
     f.attitudeSwingDeg =
         std::max({f.attitudeSwingDeg, std::abs(trace[i].pitchDeg - pitchMean), std::abs(trace[i].rollDeg - rollMean)});
   f.speedRmsKt = n ? std::sqrt(speedSquares / n) : 0;
+}
 
+void rateFigures(HoverFigures& f) {
   f.altitudeRating = rate(f.altitudeFt, kDesired.altitudeFt, kAdequate.altitudeFt);
   f.headingRating = rate(f.headingDeg, kDesired.headingDeg, kAdequate.headingDeg);
   f.positionRating = rate(f.driftFt, kDesired.positionFt, kAdequate.positionFt);
   f.stabiliseRating = f.stabiliseS ? rate(*f.stabiliseS, kDesired.stabiliseS, kAdequate.stabiliseS) : Rating::beyond;
   f.overall = std::max({f.altitudeRating, f.headingRating, f.positionRating, f.stabiliseRating});
   if (f.lost || !f.windowComplete) f.overall = Rating::beyond;
+}
+
+}  // namespace
+
+HoverFigures hoverFigures(const std::vector<TraceRow>& trace, std::size_t e, std::size_t end) {
+  HoverFigures f;
+  if (end == 0 || end > trace.size()) end = trace.size();
+  if (e >= end || !trace[e].holdFlying) return f;
+  f.engaged = true;
+  const double frame = e + 1 < trace.size() ? trace[e + 1].time - trace[e].time : 0;
+  const double t0 = e > 0 ? trace[e - 1].time : trace[e].time - frame;
+  f.bump = bumpAt(trace, e);
+  end = lostAt(trace, e, end, t0, f);
+  const std::size_t start = windowStart(trace, e, end, frame, t0, f);
+  if (start >= end) {
+    f.overall = Rating::beyond;
+    return f;
+  }
+  windowFigures(trace, start, end, frame, f);
+  rateFigures(f);
   return f;
 }
 

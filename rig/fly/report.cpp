@@ -1,25 +1,14 @@
 #include "rig/fly/report.h"
 
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "host/variables.h"
-
-#if !defined(_WIN32)
-extern char** environ;
-#endif
 
 namespace rig::fly {
 namespace {
@@ -28,53 +17,6 @@ std::string format(const char* f, double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, f, v);
   return buf;
-}
-
-// Starts a program found on PATH with its output sent to `log` (empty:
-// kept); gives its process id, or -1 when it could not be started. The Win32
-// rig makes no plots and starts nothing.
-#if defined(_WIN32)
-long startProgram(const std::vector<std::string>&, const std::filesystem::path&) { return -1; }
-int waitProgram(long) { return -1; }
-#else
-long startProgram(const std::vector<std::string>& args, const std::filesystem::path& log) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!log.empty()) {
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  }
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? static_cast<long>(pid) : -1;
-}
-
-// Its exit status, or -1 when it could not be started or waited for.
-int waitProgram(long pid) {
-  if (pid < 0) return -1;
-  int status = 0;
-  while (waitpid(static_cast<pid_t>(pid), &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-}
-#endif
-
-int runProgram(const std::vector<std::string>& args, const std::filesystem::path& log) {
-  return waitProgram(startProgram(args, log));
-}
-
-std::string quote(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
 }
 
 const TraceRow* rowAt(const std::vector<TraceRow>& trace, double time) {
@@ -210,173 +152,10 @@ void writeTraceCsv(const std::vector<TraceRow>& trace, const std::filesystem::pa
   writeTextFile(file, s.str());
 }
 
-bool gnuplotAvailable() {
-  // The terminal must be there too: gnuplot-x11 builds without cairo exist.
-  return runProgram({"gnuplot", "-e", "set terminal pngcairo"}, "/dev/null") == 0;
-}
-
 namespace {
 
-// The columns the plots read, and where a lean copy of the trace holds them.
-// A named column of trace.csv costs gnuplot an expression per point (two
-// signal-mask calls each): plots.gp, which a user runs again, reads the
-// trace by name; the rig's own run reads the copy by number, with the
-// masked points already NaN, and draws the same pictures in half the time.
-struct Series {
-  const char* named;  // the using clause on trace.csv
-  int column;         // its column in the lean copy (time is 1)
-};
-constexpr Series kHoverHeight{"'time_s':(column('on') > 0 ? column('hover_height_ft') : NaN)", 2};
-constexpr Series kHeight{"'time_s':'height_ft'", 3};
-constexpr Series kSetForward{"'time_s':(hold(column('set_forward_ms')))", 4};
-constexpr Series kForward{"'time_s':'forward_ms'", 5};
-constexpr Series kSetRight{"'time_s':(hold(column('set_right_ms')))", 6};
-constexpr Series kRight{"'time_s':'right_ms'", 7};
-constexpr Series kSetTurn{"'time_s':(hold(column('set_turn_degs')))", 8};
-constexpr Series kTurn{"'time_s':'turn_degs'", 9};
-constexpr Series kElevator{"'time_s':'elevator'", 10};
-constexpr Series kAileron{"'time_s':'aileron'", 11};
-constexpr Series kRudder{"'time_s':'rudder'", 12};
-constexpr Series kThrottle{"'time_s':'throttle'", 13};
-
-// The lean copy as a gnuplot data block: each value as trace.csv writes it,
-// so gnuplot reads the same numbers, the fields parted by blanks.
-std::string leanTrace(const std::vector<TraceRow>& trace) {
-  std::string block = "$trace << EOD\n";
-  char line[256];
-  const auto held = [](bool shown, const char* f, double v) { return shown ? format(f, v) : std::string("NaN"); };
-  for (const TraceRow& r : trace) {
-    std::snprintf(line, sizeof line, "%.4f %s %.3f %s %.4f %s %.4f %s %.4f %d %d %d %d\n", r.time,
-                  held(r.unit.on, "%.0f", r.unit.hoverHeightFt).c_str(), r.heightFt,
-                  held(r.holdFlying, "%.2f", r.unit.setForward).c_str(), r.forward,
-                  held(r.holdFlying, "%.2f", r.unit.setRight).c_str(), r.right,
-                  held(r.holdFlying, "%.2f", r.unit.setTurn).c_str(), r.turnRate, r.controls.elevator,
-                  r.controls.aileron, r.controls.rudder, r.controls.throttle);
-    block += line;
-  }
-  return block + "EOD\n";
-}
-
-std::string plotScript(const std::vector<TraceRow>& trace, const std::vector<Moment>& moments, bool lean) {
-  const auto use = [&](const Series& s) { return lean ? "1:" + std::to_string(s.column) : std::string(s.named); };
-  const std::string source = lean ? "$trace" : "'trace.csv'";
-  std::ostringstream gp;
-  if (lean)
-    gp << "# rig fly's own run of plots.gp, on a copy of the columns it reads\n" << leanTrace(trace);
-  else
-    gp << "# Plots of trace.csv, made by rig fly; run again with: gnuplot plots.gp\n";
-  // The copy's fields are parted by blanks, which gnuplot splits faster than
-  // a separator it looks up character by character.
-  if (!lean) gp << "set datafile separator ','\n";
-  gp << "set terminal pngcairo size 1100,420 font 'Sans,10'\n"
-        "set grid lc rgb '#dddddd'\n"
-        "set key top left opaque box lc rgb '#bbbbbb'\n"
-        "set xlabel 'time (s)'\n"
-        "hold(y) = column('hold') > 0 ? y : NaN\n"
-        "shade = 'keyentry with boxes fc rgb \"#e6f2e6\" fs solid 1.0 title \"hold engaged\"'\n";
-  // The stretches the unit flew, shaded behind every plot.
-  int object = 1;
-  for (std::size_t i = 0; i < trace.size();) {
-    if (!trace[i].holdFlying) {
-      ++i;
-      continue;
-    }
-    std::size_t j = i;
-    while (j + 1 < trace.size() && trace[j + 1].holdFlying) ++j;
-    const double from = i > 0 ? trace[i - 1].time : 0;
-    gp << "set object " << object++ << " rect from " << format("%.3f", from) << ", graph 0 to "
-       << format("%.3f", trace[j].time) << ", graph 1 behind fc rgb '#e6f2e6' fs solid 1.0 noborder\n";
-    i = j + 1;
-  }
-  // The key moments as dashed lines.
-  for (const Moment& m : moments) {
-    if (m.snapshot.empty() && m.what.find("HVR") == std::string::npos && m.what.find("lets go") == std::string::npos)
-      continue;
-    gp << "set arrow from " << format("%.2f", m.time) << ", graph 0 to " << format("%.2f", m.time)
-       << ", graph 1 nohead dt 3 lc rgb '#999999' front\n";
-  }
-  gp << "\nset output 'height.png'\n"
-        "set title 'Height above ground against the hover height'\n"
-        "set ylabel 'ft'\n"
-        "set yrange [0:*]\n"
-        "plot @shade, \\\n"
-        "     " << source << " using " << use(kHoverHeight) << " with lines lw 2 lc rgb '#d08000' "
-        "title 'hover height (unit)', \\\n"
-        "     '' using " << use(kHeight) << " with lines lw 1.5 lc rgb '#0050a0' title 'height above ground'\n"
-        "set yrange [*:*]\n"
-        "\nset output 'speeds.png'\n"
-        "set terminal pngcairo size 1100,820 font 'Sans,10'\n"
-        "set multiplot layout 3,1 title 'Speeds against the unit''s set-points'\n"
-        "set title 'Forward ground speed'\nset ylabel 'm/s'\n"
-        "plot @shade, " << source << " using " << use(kSetForward) << " with steps lw 2 lc rgb '#d08000' "
-        "title 'set-point', '' using " << use(kForward) << " with lines lc rgb '#0050a0' title 'forward'\n"
-        "set title 'Right ground speed'\n"
-        "plot @shade, " << source << " using " << use(kSetRight) << " with steps lw 2 lc rgb '#d08000' "
-        "title 'set-point', '' using " << use(kRight) << " with lines lc rgb '#0050a0' title 'right'\n"
-        "set title 'Rate of turn'\nset ylabel 'deg/s'\n"
-        "plot @shade, " << source << " using " << use(kSetTurn) << " with steps lw 2 lc rgb '#d08000' "
-        "title 'set-point', '' using " << use(kTurn) << " with lines lc rgb '#0050a0' title 'turn rate'\n"
-        "unset multiplot\n"
-        "\nset output 'controls.png'\n"
-        "set terminal pngcairo size 1100,900 font 'Sans,10'\n"
-        "set multiplot layout 4,1 title 'Control positions (axis-event units): the pilot''s, then the unit''s'\n"
-        "set ylabel 'units'\n"
-        "set title 'Elevator (+ cyclic forward)'\n"
-        "plot @shade, " << source << " using " << use(kElevator) << " with lines lc rgb '#0050a0' title 'elevator'\n"
-        "set title 'Aileron (+ cyclic left)'\n"
-        "plot @shade, " << source << " using " << use(kAileron) << " with lines lc rgb '#0050a0' title 'aileron'\n"
-        "set title 'Rudder (+ left pedal)'\n"
-        "plot @shade, " << source << " using " << use(kRudder) << " with lines lc rgb '#0050a0' title 'rudder'\n"
-        "set title 'Throttle (collective, 0 bottom to 16384 top)'\n"
-        "plot @shade, " << source << " using " << use(kThrottle) << " with lines lc rgb '#0050a0' title 'throttle'\n"
-        "unset multiplot\n";
-  return gp.str();
-}
-
-}  // namespace
-
-Plotting::Plotting(const std::filesystem::path& dir, const std::vector<TraceRow>& trace,
-                   const std::vector<Moment>& moments)
-    : dir_(dir), lean_(dir / "plots-run.gp"), log_(dir / "gnuplot.log") {
-  writeTextFile(dir / "plots.gp", plotScript(trace, moments, false));
-  writeTextFile(lean_, plotScript(trace, moments, true));
-  // gnuplot reads and writes relative to its working folder: run it there.
-  const std::string script = std::filesystem::absolute(lean_).string();
-  const std::string cd = std::filesystem::absolute(dir).string();
-  pid_ = startProgram({"gnuplot", "-e", "cd " + quote(cd), script}, log_);
-}
-
-Plotting::~Plotting() {
-  if (!finished_) {
-    waitProgram(pid_);
-    std::error_code ec;
-    std::filesystem::remove(lean_, ec);
-  }
-}
-
-std::vector<std::filesystem::path> Plotting::finish() {
-  if (finished_) throw Error("the plots are already finished");
-  finished_ = true;
-  const int rc = waitProgram(pid_);
-  std::error_code ec;
-  std::filesystem::remove(lean_, ec);
-  if (rc != 0)
-    throw Error("gnuplot failed on " + (dir_ / "plots.gp").string() +
-                (pid_ < 0 ? std::string(" (it could not be started)")
-                          : " (exit " + std::to_string(rc) + ", see " + log_.string() + ")"));
-  if (std::filesystem::file_size(log_, ec) == 0) std::filesystem::remove(log_, ec);
-  return {dir_ / "height.png", dir_ / "speeds.png", dir_ / "controls.png"};
-}
-
-std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, const std::vector<TraceRow>& trace,
-                                              const std::vector<Moment>& moments) {
-  return Plotting(dir, trace, moments).finish();
-}
-
-std::string reportMarkdown(const ReportInputs& in) {
+void settingsSection(std::ostream& s, const ReportInputs& in) {
   const MainFlightResult& r = *in.flight;
-  const HoverFigures& h = r.hold;
-  std::ostringstream s;
   const LoopSettings& st = in.settings;
   s << "# Closed-loop flight of the hover hold\n\n"
     << "The hover unit (`kestrel`, gauge \"hover\") flies the rig's helicopter model (OH-6A hover derivatives, NASA "
@@ -392,7 +171,11 @@ std::string reportMarkdown(const ReportInputs& in) {
     << (in.parameters.empty() ? std::string("none: base gains") : "`" + in.parameters + "`") << " |\n"
     << "| flight | " << format("%.1f", r.totalS) << " s, " << r.trace.size() << " frames, made in "
     << format("%.1f", in.wallSeconds) << " s |\n\n";
+}
 
+void verdictsSection(std::ostream& s, const ReportInputs& in) {
+  const MainFlightResult& r = *in.flight;
+  const HoverFigures& h = r.hold;
   const HoverFigures& task = in.task.figures;
   s << "## Verdicts\n\n"
     << "Two tasks, each with its own verdict. The ADS-33E hover task is the hover test below: a hover at 100 ft "
@@ -406,7 +189,10 @@ std::string reportMarkdown(const ReportInputs& in) {
     s << "\nAfter the 60 s the hold lost the helicopter: " << format("%.1f s", r.held.lostAtS)
       << " after engagement (" << r.held.lostReason << ").\n";
   s << "\n";
+}
 
+void timelineSection(std::ostream& s, const ReportInputs& in) {
+  const MainFlightResult& r = *in.flight;
   s << "## Timeline\n\nEach step of the script, and what the trace shows at that moment. A step that aims at a "
        "state the flight did not reach says so.\n\n"
     << "| time (s) | step | the trace then | snapshot |\n|---|---|---|---|\n";
@@ -417,7 +203,10 @@ std::string reportMarkdown(const ReportInputs& in) {
       << stateAt(r.trace, m.time) << " | "
       << (m.snapshot.empty() || !in.drawn ? std::string() : "[" + m.snapshot + "](" + m.snapshot + ")") << " |\n";
   }
+}
 
+void holdSection(std::ostream& s, const MainFlightResult& r) {
+  const HoverFigures& h = r.hold;
   s << "\n## The hold in wind after engagement\n\n"
     << "From the HVR click to the first set-point nudge, 60 s of hold in the wind, rated by the bands of the "
        "ADS-33E hover task. Stable: height within 2 ft of the "
@@ -426,23 +215,88 @@ std::string reportMarkdown(const ReportInputs& in) {
   if (!h.engaged || h.lost) {
     s << "**" << verdictText(h) << "**, " << format("%.1f s", r.engagedAtS + h.lostAtS)
       << " into the flight. No figures are given for a lost flight: see the timeline and the plots.\n\n";
-  } else {
-    s << "| figure | this flight | desired | adequate | rating |\n|---|---|---|---|---|\n"
-      << "| engagement to stable hover | " << stableText(h) << " | 5 s | 8 s | " << ratingName(h.stabiliseRating)
-      << " |\n"
-      << "| height against hover height | " << format("%+.1f", h.altitudeMinFt) << " / "
-      << format("%+.1f", h.altitudeMaxFt) << " ft | +-2 ft | +-4 ft | " << ratingName(h.altitudeRating) << " |\n"
-      << "| heading | +-" << format("%.1f", h.headingDeg) << " deg | +-5 deg | +-10 deg | "
-      << ratingName(h.headingRating) << " |\n"
-      << "| horizontal drift (largest) | " << format("%.1f", h.driftFt) << " ft | 3 ft | 6 ft | "
-      << ratingName(h.positionRating) << " |\n"
-      << "| drift at the end of the 30 s | " << format("%.1f", h.driftEndFt) << " ft | | | |\n"
-      << "| ground speed, rms | " << format("%.2f", h.speedRmsKt) << " kt | | | |\n"
-      << "| pitch or roll swing | +-" << format("%.1f", h.attitudeSwingDeg) << " deg | | | |\n"
-      << "| overall | " << (h.windowComplete ? "" : "run shorter than 30 s") << " | | | **" << ratingName(h.overall)
-      << "** |\n\n";
+    return;
   }
+  s << "| figure | this flight | desired | adequate | rating |\n|---|---|---|---|---|\n"
+    << "| engagement to stable hover | " << stableText(h) << " | 5 s | 8 s | " << ratingName(h.stabiliseRating)
+    << " |\n"
+    << "| height against hover height | " << format("%+.1f", h.altitudeMinFt) << " / "
+    << format("%+.1f", h.altitudeMaxFt) << " ft | +-2 ft | +-4 ft | " << ratingName(h.altitudeRating) << " |\n"
+    << "| heading | +-" << format("%.1f", h.headingDeg) << " deg | +-5 deg | +-10 deg | "
+    << ratingName(h.headingRating) << " |\n"
+    << "| horizontal drift (largest) | " << format("%.1f", h.driftFt) << " ft | 3 ft | 6 ft | "
+    << ratingName(h.positionRating) << " |\n"
+    << "| drift at the end of the 30 s | " << format("%.1f", h.driftEndFt) << " ft | | | |\n"
+    << "| ground speed, rms | " << format("%.2f", h.speedRmsKt) << " kt | | | |\n"
+    << "| pitch or roll swing | +-" << format("%.1f", h.attitudeSwingDeg) << " deg | | | |\n"
+    << "| overall | " << (h.windowComplete ? "" : "run shorter than 30 s") << " | | | **" << ratingName(h.overall)
+    << "** |\n\n";
+}
 
+std::string responseText(const Response& r, bool named, double value) {
+  const bool ft = std::string_view(r.unit) == "ft";
+  return (named ? std::string(r.name) + " " : std::string()) + format(ft ? "%.1f " : "%.2f ", value) + r.unit;
+}
+
+// One phase: the set-points it changed and how each settled, the attitude,
+// the controls' work; no figures once the hold had lost the helicopter.
+void phaseRow(std::ostream& s, const MainFlightResult& r, const PhaseFigures& f) {
+  s << "| " << f.name << " | " << format("%.1f", f.fromS) << " to " << format("%.1f", f.toS) << " | ";
+  const double lostAt = r.engagedAtS + r.held.lostAtS;
+  if (r.held.lost && lostAt <= f.toS + 1e-9) {
+    if (lostAt >= f.fromS)
+      s << "**" << verdictText(r.held) << format(", %.1f s into the flight", lostAt) << "**: no figures";
+    else
+      s << "lost before it: no figures";
+    s << " | | | | | | |\n";
+    return;
+  }
+  std::string change, settle, overshoot;
+  const bool named = f.responses.size() > 1;
+  for (const Response& q : f.responses) {
+    const bool ft = std::string_view(q.unit) == "ft";
+    const char* v = ft ? "%.0f" : "%+.2f";
+    change += (change.empty() ? "" : "; ") + std::string(q.name) + " " + format(v, q.from) + " to " +
+              format(v, q.to) + " " + q.unit;
+    settle += (settle.empty() ? "" : "; ") + (named ? std::string(q.name) + " " : std::string()) +
+              (q.settleS ? format("%.1f s", *q.settleS) : std::string("never"));
+    overshoot += (overshoot.empty() ? "" : "; ") + responseText(q, named, q.overshoot) +
+                 format(" (%.0f %%)", 100 * q.overshoot / std::abs(q.to - q.from));
+  }
+  std::size_t burst = 0;
+  std::string limits;
+  for (std::size_t a = 0; a < 4; ++a) {
+    if (f.burstPerS[a] > f.burstPerS[burst]) burst = a;
+    if (f.atLimitS[a] > 0)
+      limits += (limits.empty() ? "" : ", ") + std::string(kAxisNames[a]) + format(" %.1f s", f.atLimitS[a]);
+  }
+  s << (change.empty() ? "none" : change) << " | " << settle << " | " << overshoot << " | "
+    << format("%.1f deg", f.largestAttitudeDeg) << " | " << format("%.1f", f.reversalsPerS[0]) << ", "
+    << format("%.1f", f.reversalsPerS[1]) << ", " << format("%.1f", f.reversalsPerS[2]) << ", "
+    << format("%.1f", f.reversalsPerS[3]) << " | " << kAxisNames[burst] << format(" %.1f", f.burstPerS[burst])
+    << " | " << (limits.empty() ? "none" : limits) << " |\n";
+}
+
+void phasesSection(std::ostream& s, const MainFlightResult& r) {
+  s << "## Each phase of the flight\n\n"
+    << "From each change of what the unit holds to the next. Settled: from the set-point's last change until the "
+       "quantity stays within "
+    << format("%.2f m/s", kSettleSpeedMs) << format(", %.1f deg/s", kSettleTurnDegS)
+    << format(" or %.0f ft", kSettleHeightFt)
+    << " of it to the phase's end. Overshoot: furthest beyond the new set-point, in the step's direction. A control "
+       "reversal is a turn back by more than "
+    << format("%.0f %%", 100 * kReversalShare)
+    << " of the control's travel; many a second is chatter, and the most in any "
+    << format("%.0f s", kBurstS) << " shows a burst of it. An output limit: +-6000 for the cyclic and pedals, "
+       "5000 and 15000 for the collective, where the unit's outputs stop.\n\n"
+    << "| phase | time (s) | set-point change | settled after | overshoot | largest pitch or roll | control reversals "
+       "a second (elevator, aileron, rudder, throttle) | most reversals in any "
+    << format("%.0f s", kBurstS) << ", a second | at an output limit |\n|---|---|---|---|---|---|---|---|---|\n";
+  for (const PhaseSpan& span : r.phases) phaseRow(s, r, phaseFigures(r.trace, span));
+  s << "\n";
+}
+
+void bumpSection(std::ostream& s, const HoverFigures& h) {
   static const std::pair<const char*, std::uint32_t> axes[] = {{"elevator", gauge::event::elevatorAxis},
                                                                 {"aileron", gauge::event::aileronAxis},
                                                                 {"rudder", gauge::event::rudderAxis},
@@ -454,7 +308,9 @@ std::string reportMarkdown(const ReportInputs& in) {
     s << "| " << axes[i].first << " (" << axes[i].second << ") | " << h.bump.before[i] << " | "
       << h.bump.first[i] << " | " << h.bump.step[i] << " |\n";
   s << "\nLargest step: " << format("%.2f", h.bump.worstPercent) << " % of its axis's full travel.\n\n";
+}
 
+void stepSection(std::ostream& s, const MainFlightResult& r) {
   s << "### Height step and release\n\n";
   if (r.held.lost)
     s << "- The + button held until the unit read " << format("%.0f", r.stepTargetFt)
@@ -471,47 +327,50 @@ std::string reportMarkdown(const ReportInputs& in) {
     << r.controlsAfterRelease.aileron << ", " << r.controlsAfterRelease.rudder << ", "
     << r.controlsAfterRelease.throttle << " one frame later; the unit sent " << r.eventsAfterRelease
     << " events after the release.\n\n";
+}
 
+// One row of figures, or the verdict alone for a flight the hold lost.
+void figuresRow(std::ostream& s, const std::string& label, const HoverFigures& f, bool bump,
+                const std::string& tail) {
+  const std::string end = tail.empty() ? "" : " " + tail + " |";
+  if (f.lost || !f.engaged) {
+    s << "| " << label << " | | | | | |" << (bump ? " |" : "") << " **" << verdictText(f) << "** |" << end << "\n";
+    return;
+  }
+  s << "| " << label << " | " << stableText(f) << " | " << format("%+.1f", f.altitudeMinFt) << " / "
+    << format("%+.1f", f.altitudeMaxFt) << " ft | +-" << format("%.1f", f.headingDeg) << " deg | "
+    << format("%.1f", f.driftFt) << " ft | +-" << format("%.1f", f.attitudeSwingDeg) << " deg | "
+    << (bump ? format("%.1f", f.bump.worstPercent) + " % | " : std::string()) << verdictText(f) << " |" << end
+    << "\n";
+}
+
+void otherRateSection(std::ostream& s, const ReportInputs& in) {
   s << "### The same flight at " << in.otherFps << " frames/s\n\n"
     << "| frame rate | stable | height | heading | drift | attitude swing | bump | rating "
        "|\n|---|---|---|---|---|---|---|---|\n";
-  const auto row = [&](const std::string& label, const HoverFigures& f) {
-    if (f.lost || !f.engaged) {
-      s << "| " << label << " | | | | | | | **" << verdictText(f) << "** |\n";
-      return;
-    }
-    s << "| " << label << " | " << stableText(f) << " | " << format("%+.1f", f.altitudeMinFt) << " / "
-      << format("%+.1f", f.altitudeMaxFt) << " ft | +-" << format("%.1f", f.headingDeg) << " deg | "
-      << format("%.1f", f.driftFt) << " ft | +-" << format("%.1f", f.attitudeSwingDeg) << " deg | "
-      << format("%.1f", f.bump.worstPercent) << " % | " << verdictText(f) << " |\n";
-  };
-  row(std::to_string(st.framesPerSecond) + " frames/s (this flight)", h);
-  row(std::to_string(in.otherFps) + " frames/s", in.otherRate);
+  figuresRow(s, std::to_string(in.settings.framesPerSecond) + " frames/s (this flight)", in.flight->hold, true, {});
+  figuresRow(s, std::to_string(in.otherFps) + " frames/s", in.otherRate, true, {});
+}
 
-  if (!in.hoverTests.empty()) {
-    s << "\n## The hover test (ADS-33E hover task): bare airframe and rate damper, 18 and 30 frames/s\n\n"
-      << "A trimmed hover at 100 ft moving 6 kt forward (the task begins at 6 to 10 kt), the unit engaged by clicks "
-         "at once, the same wind and gusts, this parameter text. The last column is the pitch swing in calm air after "
-         "a 0.5 kt start: its growth from one cycle to the next (above 1 it diverges, until the unit's output limits "
-         "bound it).\n\n"
-      << "| case | stable | height | heading | drift | attitude swing | rating | calm-air pitch swing |\n"
-         "|---|---|---|---|---|---|---|---|\n";
-    for (const Comparison& c : in.hoverTests) {
-      const HoverFigures& f = c.figures;
-      std::string swing = c.calm.found ? format("x%.2f a cycle", c.calm.growthPerCycle) +
-                                             format(", period %.1f s", c.calm.periodS) +
-                                             format(", +-%.1f deg late", c.calm.lateSwingDeg)
-                                       : format("none (+-%.1f deg late)", c.calm.lateSwingDeg);
-      if (f.lost || !f.engaged)
-        s << "| " << c.label << " | | | | | | **" << verdictText(f) << "** | " << swing << " |\n";
-      else
-        s << "| " << c.label << " | " << stableText(f) << " | " << format("%+.1f", f.altitudeMinFt) << " / "
-          << format("%+.1f", f.altitudeMaxFt) << " ft | +-" << format("%.1f", f.headingDeg) << " deg | "
-          << format("%.1f", f.driftFt) << " ft | +-" << format("%.1f", f.attitudeSwingDeg) << " deg | "
-          << verdictText(f) << " | " << swing << " |\n";
-    }
+void hoverTestSection(std::ostream& s, const ReportInputs& in) {
+  if (in.hoverTests.empty()) return;
+  s << "\n## The hover test (ADS-33E hover task): bare airframe and rate damper, 18 and 30 frames/s\n\n"
+    << "A trimmed hover at 100 ft moving 6 kt forward (the task begins at 6 to 10 kt), the unit engaged by clicks "
+       "at once, the same wind and gusts, this parameter text. The last column is the pitch swing in calm air after "
+       "a 0.5 kt start: its growth from one cycle to the next (above 1 it diverges, until the unit's output limits "
+       "bound it).\n\n"
+    << "| case | stable | height | heading | drift | attitude swing | rating | calm-air pitch swing |\n"
+       "|---|---|---|---|---|---|---|---|\n";
+  for (const Comparison& c : in.hoverTests) {
+    const std::string swing = c.calm.found ? format("x%.2f a cycle", c.calm.growthPerCycle) +
+                                                 format(", period %.1f s", c.calm.periodS) +
+                                                 format(", +-%.1f deg late", c.calm.lateSwingDeg)
+                                           : format("none (+-%.1f deg late)", c.calm.lateSwingDeg);
+    figuresRow(s, c.label, c.figures, false, swing);
   }
+}
 
+void picturesSection(std::ostream& s, const ReportInputs& in) {
   s << "\n## Plots\n\nThe green background marks the frames the unit flew; dashed lines mark the snapshots, the "
        "engagement and the release.\n\n";
   for (const std::string& p : in.plots) s << "![" << p << "](" << p << ")\n\n";
@@ -521,6 +380,22 @@ std::string reportMarkdown(const ReportInputs& in) {
   if (!in.drawn) s << "Snapshots were not made: this rig does not draw.\n\n";
   for (const std::string& p : in.snapshots) s << "![" << p << "](" << p << ")\n\n";
   if (!in.animation.empty()) s << "## Animation\n\n![the panel through the flight](" << in.animation << ")\n";
+}
+
+}  // namespace
+
+std::string reportMarkdown(const ReportInputs& in) {
+  std::ostringstream s;
+  settingsSection(s, in);
+  verdictsSection(s, in);
+  timelineSection(s, in);
+  holdSection(s, *in.flight);
+  phasesSection(s, *in.flight);
+  bumpSection(s, in.flight->hold);
+  stepSection(s, *in.flight);
+  otherRateSection(s, in);
+  hoverTestSection(s, in);
+  picturesSection(s, in);
   return s.str();
 }
 

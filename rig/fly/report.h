@@ -1,5 +1,5 @@
 // What the main job leaves in its output folder: the trace as CSV, the
-// plots (gnuplot, PNG), and the Markdown report.
+// plots (gnuplot, PNG: rig/fly/plots.h), and the Markdown report.
 #pragma once
 
 #include <filesystem>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rig/fly/mission.h"
+#include "rig/fly/plots.h"
 #include "rig/fly/quality.h"
 
 namespace rig::fly {
@@ -14,31 +15,6 @@ namespace rig::fly {
 // Every file is written whole under a temporary name and renamed.
 void writeTextFile(const std::filesystem::path& file, const std::string& text);
 void writeTraceCsv(const std::vector<TraceRow>& trace, const std::filesystem::path& file);
-
-// True when a gnuplot with the pngcairo terminal can be run.
-bool gnuplotAvailable();
-// Writes plots.gp into `dir` and runs it over trace.csv there (`trace` is
-// what it holds); gives the PNG files made. Throws Error when gnuplot fails.
-std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, const std::vector<TraceRow>& trace,
-                                              const std::vector<Moment>& moments);
-
-// The same with gnuplot drawing in the background while the caller goes on:
-// the run starts with the object, finish() waits for it and gives the PNG
-// files (throws Error when gnuplot failed). One left unfinished is waited
-// for when it goes.
-class Plotting {
- public:
-  Plotting(const std::filesystem::path& dir, const std::vector<TraceRow>& trace, const std::vector<Moment>& moments);
-  ~Plotting();
-  Plotting(const Plotting&) = delete;
-  Plotting& operator=(const Plotting&) = delete;
-  std::vector<std::filesystem::path> finish();
-
- private:
-  std::filesystem::path dir_, lean_, log_;
-  long pid_ = -1;
-  bool finished_ = false;
-};
 
 // One row of a comparison table.
 struct Comparison {

@@ -173,6 +173,48 @@ TEST(Animation, AFrameShowsWhatThePictureAloneShows) {
   }
 }
 
+// The caption strip below the picture: the picture's pixels come through as
+// they went in, the strip holds the caption's glyphs, and a new caption
+// changes the strip alone.
+TEST(Animation, ACaptionChangesOnlyTheStripBelowThePicture) {
+  Folder dir;
+  Image a = filled(0);
+  paint(a, 10, 10, 30, 20, 1);
+  Image b = a;
+  paint(b, 100, 50, 20, 20, 2);
+  {
+    rig::fly::GifWriter gif(dir.path / "t.gif", {a, b}, 10, rig::fly::kCaptionPx);
+    gif.add(a, "t = 1 s");
+    gif.add(a, "t = 2 s");
+    gif.add(b, "t = 2 s");
+    Image small;
+    small.width = small.height = 2;
+    small.rgba.assign(16, 0);
+    EXPECT_THROW(gif.add(small, "t = 3 s"), rig::Error);
+    gif.finish();
+  }
+  const auto shown = played(dir.path / "t.gif");
+  ASSERT_EQ(shown.size(), 3u);
+  const std::size_t pictureBytes = static_cast<std::size_t>(kWidth) * kHeight * 3;
+  ASSERT_EQ(shown[0].size(), pictureBytes + static_cast<std::size_t>(kWidth) * rig::fly::kCaptionPx * 3);
+  const auto picture = [&](std::size_t f) {
+    return std::vector<std::uint8_t>(shown[f].begin(), shown[f].begin() + static_cast<std::ptrdiff_t>(pictureBytes));
+  };
+  const auto strip = [&](std::size_t f) {
+    return std::vector<std::uint8_t>(shown[f].begin() + static_cast<std::ptrdiff_t>(pictureBytes), shown[f].end());
+  };
+  EXPECT_TRUE(picture(0) == rgbOf(a));
+  EXPECT_TRUE(picture(1) == rgbOf(a));
+  EXPECT_TRUE(picture(2) == rgbOf(b));
+  EXPECT_FALSE(strip(0) == strip(1));
+  EXPECT_TRUE(strip(1) == strip(2));
+  // Glyphs: light pixels on the dark strip.
+  int light = 0;
+  const auto s0 = strip(0);
+  for (std::size_t i = 0; i < s0.size(); i += 3) light += s0[i] > 150;
+  EXPECT_GT(light, 10);
+}
+
 TEST(Animation, AWriterNotFinishedLeavesNoFile) {
   Folder dir;
   {

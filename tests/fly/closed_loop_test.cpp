@@ -126,6 +126,41 @@ TEST(MainFlight, FliesTheDefaultFlightAndLetsGoCleanly) {
   EXPECT_FALSE(after.unit.engaged);
   EXPECT_FALSE(after.unit.guardOpen);
   EXPECT_EQ(after.unit.hoverHeightFt, 100);
+  // The phases meet end to end from engagement to the release, and each
+  // holds the set-point changes its step of the script made, read back from
+  // the unit.
+  ASSERT_EQ(r.phases.size(), 5u);
+  EXPECT_EQ(r.phases.front().from, r.engagedRow);
+  EXPECT_EQ(r.phases.back().to, r.releaseRow);
+  for (std::size_t i = 1; i < r.phases.size(); ++i) EXPECT_EQ(r.phases[i].from, r.phases[i - 1].to);
+  struct Change {
+    const char* name;
+    double from, to;
+  };
+  const std::vector<std::vector<Change>> changes = {
+      {}, {{"forward", 0, 0.5}}, {{"turn", 0, 1}}, {{"forward", 0.5, 0}, {"turn", 1, 0}}, {{"height", 100, 150}}};
+  // The rig's record of the unit's output limits is the unit's: its outputs
+  // stay within them and the rudder, chattering in the climb, reaches them
+  // (4.2 s of the height step measured; the bound is a regression guard).
+  for (const TraceRow& row : r.trace) {
+    if (!row.holdFlying) continue;
+    const std::int32_t out[] = {row.controls.elevator, row.controls.aileron, row.controls.rudder,
+                                row.controls.throttle};
+    for (std::size_t a = 0; a < 4; ++a) {
+      EXPECT_GE(out[a], kUnitOutputLimits[a].first) << kAxisNames[a] << " at " << row.time;
+      EXPECT_LE(out[a], kUnitOutputLimits[a].second) << kAxisNames[a] << " at " << row.time;
+    }
+  }
+  EXPECT_GT(phaseFigures(r.trace, r.phases.back()).atLimitS[2], 1.0);
+  for (std::size_t i = 0; i < r.phases.size(); ++i) {
+    const PhaseFigures f = phaseFigures(r.trace, r.phases[i]);
+    ASSERT_EQ(f.responses.size(), changes[i].size()) << f.name;
+    for (std::size_t k = 0; k < f.responses.size(); ++k) {
+      EXPECT_STREQ(f.responses[k].name, changes[i][k].name) << f.name;
+      EXPECT_DOUBLE_EQ(f.responses[k].from, changes[i][k].from) << f.name;
+      EXPECT_DOUBLE_EQ(f.responses[k].to, changes[i][k].to) << f.name;
+    }
+  }
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ MainFlightResult sittingDown() {
   r.hold.lostAtS = r.held.lostAtS = 3;
   r.hold.lostReason = r.held.lostReason = "on the ground";
   r.hold.driftFt = 0;
+  r.phases = {{"hold in wind", 2, 4}, {"height step", 4, 8}, {"release", 8, 11}};
   return r;
 }
 
@@ -64,6 +65,17 @@ TEST(Report, TellsAStepNotReachedAndALostFlightWithoutFigures) {
             std::string::npos)
       << md;
   EXPECT_NE(md.find("5.0 s into the flight. No figures"), std::string::npos) << md;
+  // The phases: figures while the hold held (the made-up throttle of 0 sits at the
+  // unit's lower limit), none from the phase in which it was lost.
+  EXPECT_NE(md.find("| hold in wind | 1.0 to 3.0 | none |  |  | 0.0 deg | 0.0, 0.0, 0.0, 0.0 | elevator 0.0 | "
+                    "throttle 2.0 s |"),
+            std::string::npos)
+      << md;
+  EXPECT_NE(md.find("| height step | 3.0 to 7.0 | **lost 3.0 s after engagement (on the ground), 5.0 s into the "
+                    "flight**: no figures | | | | | | |"),
+            std::string::npos)
+      << md;
+  EXPECT_NE(md.find("| release | 7.0 to 10.0 | lost before it: no figures |"), std::string::npos) << md;
   for (const char* figure : {"horizontal drift", "within 2 ft of it after", "| overall |", "| held"})
     EXPECT_EQ(md.find(figure), std::string::npos) << figure << "\n" << md;
 }
