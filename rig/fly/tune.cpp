@@ -76,115 +76,137 @@ double evaluate(const TuneSettings& settings, const Multipliers& m) {
   return total / std::max(1, settings.seeds);
 }
 
-TuneResult tune(const TuneSettings& settings, const Multipliers& start) {
+namespace {
+
+// The state of one search: the bounds, the clock and the count.
+struct Search {
   using Clock = std::chrono::steady_clock;
-  const auto began = Clock::now();
+  const TuneSettings& settings;
+  const Clock::time_point began = Clock::now();
   const double lo = std::log(settings.lowest), hi = std::log(settings.highest);
   TuneResult result;
-  const auto cost = [&](Point p) {
+  Point best{};
+  double bestCost = 0;
+
+  explicit Search(const TuneSettings& s) : settings(s) {}
+  double elapsed() const { return std::chrono::duration<double>(Clock::now() - began).count(); }
+  double cost(Point p) {
     for (double& x : p) x = std::clamp(x, lo, hi);
     ++result.evaluations;
     return evaluate(settings, fromLog(p));
-  };
-  const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - began).count(); };
+  }
+  void report() const {
+    if (settings.progress) settings.progress(result.evaluations, bestCost, fromLog(best));
+  }
+};
 
-  // Nelder-Mead on a given simplex until it collapses or time runs out.
-  const auto nelderMead = [&](std::vector<Point>& simplex, std::vector<double>& f) {
-    std::vector<std::size_t> order(kN + 1);
-    while (elapsed() < settings.budgetS) {
-      std::iota(order.begin(), order.end(), 0);
-      std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return f[a] < f[b]; });
-      std::vector<Point> s2;
-      std::vector<double> f2;
-      for (std::size_t i : order) s2.push_back(simplex[i]), f2.push_back(f[i]);
-      simplex.swap(s2);
-      f.swap(f2);
-      if (f[kN] - f[0] < 1e-4 * (1 + std::abs(f[0]))) break;
+// Nelder-Mead on a given simplex until it collapses or time runs out.
+void nelderMead(Search& search, std::vector<Point>& simplex, std::vector<double>& f) {
+  const double lo = search.lo, hi = search.hi;
+  std::vector<std::size_t> order(kN + 1);
+  while (search.elapsed() < search.settings.budgetS) {
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return f[a] < f[b]; });
+    std::vector<Point> s2;
+    std::vector<double> f2;
+    for (std::size_t i : order) s2.push_back(simplex[i]), f2.push_back(f[i]);
+    simplex.swap(s2);
+    f.swap(f2);
+    if (f[kN] - f[0] < 1e-4 * (1 + std::abs(f[0]))) break;
 
-      Point centroid{};
-      for (std::size_t i = 0; i < kN; ++i)
-        for (std::size_t j = 0; j < kN; ++j) centroid[j] += simplex[i][j] / kN;
-      const auto along = [&](double t) {
-        Point p;
-        for (std::size_t j = 0; j < kN; ++j)
-          p[j] = std::clamp(centroid[j] + t * (simplex[kN][j] - centroid[j]), lo, hi);
-        return p;
-      };
-      const Point reflected = along(-1);
-      const double fr = cost(reflected);
-      if (fr < f[0]) {
-        const Point expanded = along(-2);
-        const double fe = cost(expanded);
-        if (fe < fr)
-          simplex[kN] = expanded, f[kN] = fe;
-        else
-          simplex[kN] = reflected, f[kN] = fr;
-      } else if (fr < f[kN - 1]) {
+    Point centroid{};
+    for (std::size_t i = 0; i < kN; ++i)
+      for (std::size_t j = 0; j < kN; ++j) centroid[j] += simplex[i][j] / kN;
+    const auto along = [&](double t) {
+      Point p;
+      for (std::size_t j = 0; j < kN; ++j)
+        p[j] = std::clamp(centroid[j] + t * (simplex[kN][j] - centroid[j]), lo, hi);
+      return p;
+    };
+    const Point reflected = along(-1);
+    const double fr = search.cost(reflected);
+    if (fr < f[0]) {
+      const Point expanded = along(-2);
+      const double fe = search.cost(expanded);
+      if (fe < fr)
+        simplex[kN] = expanded, f[kN] = fe;
+      else
         simplex[kN] = reflected, f[kN] = fr;
+    } else if (fr < f[kN - 1]) {
+      simplex[kN] = reflected, f[kN] = fr;
+    } else {
+      const Point contracted = fr < f[kN] ? along(-0.5) : along(0.5);
+      const double fc = search.cost(contracted);
+      if (fc < std::min(fr, f[kN])) {
+        simplex[kN] = contracted, f[kN] = fc;
       } else {
-        const Point contracted = fr < f[kN] ? along(-0.5) : along(0.5);
-        const double fc = cost(contracted);
-        if (fc < std::min(fr, f[kN])) {
-          simplex[kN] = contracted, f[kN] = fc;
-        } else {
-          // Shrink towards the best.
-          for (std::size_t i = 1; i <= kN && elapsed() < settings.budgetS; ++i) {
-            for (std::size_t j = 0; j < kN; ++j) simplex[i][j] = simplex[0][j] + 0.5 * (simplex[i][j] - simplex[0][j]);
-            f[i] = cost(simplex[i]);
-          }
+        // Shrink towards the best.
+        for (std::size_t i = 1; i <= kN && search.elapsed() < search.settings.budgetS; ++i) {
+          for (std::size_t j = 0; j < kN; ++j) simplex[i][j] = simplex[0][j] + 0.5 * (simplex[i][j] - simplex[0][j]);
+          f[i] = search.cost(simplex[i]);
         }
       }
     }
-  };
+  }
+}
 
-  Point best;
-  for (std::size_t i = 0; i < kN; ++i) best[i] = std::clamp(std::log(std::max(start[i], 1e-6)), lo, hi);
-  double bestCost = cost(best);
-  result.startCost = bestCost;
-  const auto report = [&] {
-    if (settings.progress) settings.progress(result.evaluations, bestCost, fromLog(best));
-  };
-
-  // The cost is rough (gusts, output limits): first a coarse search one
-  // multiplier at a time over factors of the present value, until a sweep
-  // finds nothing better, then Nelder-Mead from the best, restarted while
-  // time is left.
+// The cost is rough (gusts, output limits): first a coarse search one
+// multiplier at a time over factors of the present value, until a sweep
+// finds nothing better.
+void coordinateSweeps(Search& search) {
   constexpr double kFactors[] = {0.25, 0.5, 0.7, 1.4, 2.0, 4.0};
-  for (bool improved = true; improved && elapsed() < settings.budgetS / 2;) {
+  const double half = search.settings.budgetS / 2;
+  for (bool improved = true; improved && search.elapsed() < half;) {
     improved = false;
-    for (std::size_t i = 0; i < kN && elapsed() < settings.budgetS / 2; ++i) {
+    for (std::size_t i = 0; i < kN && search.elapsed() < half; ++i) {
       for (double factor : kFactors) {
-        Point p = best;
-        p[i] = std::clamp(p[i] + std::log(factor), lo, hi);
-        if (p[i] == best[i]) continue;
-        const double c = cost(p);
-        if (c < bestCost - 1e-6) best = p, bestCost = c, improved = true;
+        Point p = search.best;
+        p[i] = std::clamp(p[i] + std::log(factor), search.lo, search.hi);
+        if (p[i] == search.best[i]) continue;
+        const double c = search.cost(p);
+        if (c < search.bestCost - 1e-6) search.best = p, search.bestCost = c, improved = true;
       }
-      report();
+      search.report();
     }
   }
+}
 
-  // Restarts stop after three that found nothing better.
-  for (double step = std::log(1.5), idle = 0; elapsed() < settings.budgetS && idle < 3;
+// Then Nelder-Mead from the best, restarted while time is left; restarts
+// stop after three that found nothing better.
+void restartedNelderMead(Search& search) {
+  for (double step = std::log(1.5), idle = 0; search.elapsed() < search.settings.budgetS && idle < 3;
        step = std::max(step / 2, std::log(1.1))) {
-    std::vector<Point> simplex(kN + 1, best);
-    std::vector<double> f(kN + 1, bestCost);
+    std::vector<Point> simplex(kN + 1, search.best);
+    std::vector<double> f(kN + 1, search.bestCost);
     for (std::size_t i = 0; i < kN; ++i) {
-      simplex[i + 1][i] = std::clamp(simplex[i + 1][i] + step, lo, hi);
-      f[i + 1] = cost(simplex[i + 1]);
+      simplex[i + 1][i] = std::clamp(simplex[i + 1][i] + step, search.lo, search.hi);
+      f[i + 1] = search.cost(simplex[i + 1]);
     }
-    nelderMead(simplex, f);
+    nelderMead(search, simplex, f);
     const auto at = static_cast<std::size_t>(std::min_element(f.begin(), f.end()) - f.begin());
-    if (f[at] < bestCost - 1e-6)
-      best = simplex[at], bestCost = f[at], idle = 0;
+    if (f[at] < search.bestCost - 1e-6)
+      search.best = simplex[at], search.bestCost = f[at], idle = 0;
     else
       ++idle;
-    report();
+    search.report();
   }
-  result.multipliers = fromLog(best);
+}
+
+}  // namespace
+
+TuneResult tune(const TuneSettings& settings, const Multipliers& start) {
+  Search search(settings);
+  for (std::size_t i = 0; i < kN; ++i)
+    search.best[i] = std::clamp(std::log(std::max(start[i], 1e-6)), search.lo, search.hi);
+  search.bestCost = search.cost(search.best);
+  search.result.startCost = search.bestCost;
+  coordinateSweeps(search);
+  restartedNelderMead(search);
+  TuneResult& result = search.result;
+  result.multipliers = fromLog(search.best);
   for (double& m : result.multipliers) m = std::clamp(m, settings.lowest, settings.highest);
-  result.cost = bestCost;
-  result.seconds = elapsed();
+  result.cost = search.bestCost;
+  result.seconds = search.elapsed();
   return result;
 }
 
