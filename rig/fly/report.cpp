@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "host/variables.h"
+#include "rig/fly/envelope.h"
 
 #if !defined(_WIN32)
 extern char** environ;
@@ -511,6 +512,8 @@ std::string reportMarkdown(const ReportInputs& in) {
           << verdictText(f) << " | " << swing << " |\n";
     }
   }
+
+  s << "\n" << envelopeReportSection(in);
 
   s << "\n## Plots\n\nThe green background marks the frames the unit flew; dashed lines mark the snapshots, the "
        "engagement and the release.\n\n";
