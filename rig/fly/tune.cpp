@@ -68,6 +68,8 @@ double hoverCost(const HoverTestResult& r) {
 
 namespace {
 
+constexpr double kKeepStep = 0.02;
+
 // The state of one search: the bounds, the count and the clock.
 struct Search {
   using Clock = std::chrono::steady_clock;
@@ -76,7 +78,7 @@ struct Search {
   const Clock::time_point began = Clock::now();
   const double lo = std::log(settings.lowest), hi = std::log(settings.highest);
   SearchResult result;
-  std::vector<Candidate> bests;  // every new best, in order
+  std::vector<Candidate> bests;  // new bests, in order
   Point best{};
   double bestCost = 0;
 
@@ -93,7 +95,12 @@ struct Search {
     ++result.evaluations;
     const Multipliers m = fromLog(p);
     const double c = costOf(m);
-    if (bests.empty() || c < bests.back().cost) bests.push_back({m, c, result.evaluations});
+    // A new best a good step below the last kept is kept beside it; a smaller
+    // step replaces it, so the candidates spread along the search's path.
+    if (bests.empty() || c < bests.back().cost * (1 - kKeepStep) - 1e-12)
+      bests.push_back({m, c, result.evaluations});
+    else if (c < bests.back().cost)
+      bests.back() = {m, c, result.evaluations};
     return c;
   }
   void report() const {

@@ -48,7 +48,7 @@ struct SearchSettings {
   int budget = 400;                   // evaluations of the cost
   double timeLimitS = 0;              // also stop at this wall time; 0: none (then not repeatable)
   double lowest = 0.1, highest = 10;  // bounds of each multiplier
-  std::size_t keep = 6;               // the last new bests kept as candidates
+  std::size_t keep = 6;               // candidates kept: the last new bests, each 2 % below the one before
   std::function<void(int evaluations, double best, const Multipliers&)> progress;
 };
 struct Candidate {
