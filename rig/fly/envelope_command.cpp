@@ -209,9 +209,10 @@ int envelopeCommand(const EnvelopeArgs& a) {
     md += "\n![the envelope](envelope.png)\n";
   }
   writeTextFile(out / "envelope.md", md);
-  std::printf("rig envelope: %zu flights (%zu winds x %zu directions x %d seeds) in %.1f s on %d workers\n%s",
-              flights.size(), grid.winds.size(), grid.directions.size(), a.seeds, flownS,
-              std::max(1, std::min<int>(a.jobs, static_cast<int>(flights.size()))), worstByWind(flights).c_str());
+  const int workers = workersFor(flights.size(), a.jobs);
+  std::printf("rig envelope: %zu flights (%zu winds x %zu directions x %d seeds) in %.1f s on %d worker%s\n%s",
+              flights.size(), grid.winds.size(), grid.directions.size(), a.seeds, flownS, workers,
+              workers == 1 ? "" : "s", worstByWind(flights).c_str());
   std::printf("wrote %s: envelope.csv, envelope.md%s\n", out.string().c_str(), plot ? ", envelope.png" : "");
   return 0;
 }

@@ -23,6 +23,15 @@ namespace rig::fly {
 
 int processorCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
+int workersFor(std::size_t count, int jobs) {
+#if defined(_WIN32)
+  (void)count, (void)jobs;
+  return 1;
+#else
+  return static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(static_cast<std::size_t>(std::max(1, jobs)), count)));
+#endif
+}
+
 namespace {
 
 void runHere(std::size_t count, std::size_t size, const std::function<void(std::size_t, void*)>& fn, void* results,
@@ -87,7 +96,7 @@ class SharedMap {
 
 void runIndexed(std::size_t count, int jobs, std::size_t size, const std::function<void(std::size_t, void*)>& fn,
                 void* results, const FlightProgress& progress) {
-  const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(std::max(1, jobs)), count);
+  const auto workers = static_cast<std::size_t>(workersFor(count, jobs));
   if (workers <= 1) return runHere(count, size, fn, results, progress);
   const std::size_t head = (sizeof(Board) + 63) / 64 * 64;
   SharedMap map(head + count * size);

@@ -16,6 +16,10 @@ namespace rig::fly {
 // The number of processors online (at least 1).
 int processorCount();
 
+// How many processes runIndexed flies `count` flights in: 1 means the
+// calling process, one after another.
+int workersFor(std::size_t count, int jobs);
+
 using FlightProgress = std::function<void(std::size_t done, std::size_t count)>;
 
 // fn(i, slot) fills the `size` bytes at `slot` for index i; they end up at

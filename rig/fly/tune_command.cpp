@@ -42,9 +42,10 @@ std::string worstText(const std::vector<FlightRecord>& flights) {
 
 void printResult(const TuneSettings& s, const TuneResult& r, const Multipliers& start, int otherFps) {
   const SearchResult& f = r.search;
-  std::printf("rig tune: %d evaluations of %zu hover tests each in %.1f s on %d workers; training cost %.3f -> %.3f\n",
-              f.evaluations, s.winds.size() * s.directions.size() * s.seeds.size(), f.seconds, s.jobs, f.startCost,
-              f.cost);
+  const std::size_t flights = s.winds.size() * s.directions.size() * s.seeds.size();
+  const int workers = workersFor(flights, s.jobs);
+  std::printf("rig tune: %d evaluations of %zu hover tests each in %.1f s on %d worker%s; training cost %.3f -> %.3f\n",
+              f.evaluations, flights, f.seconds, workers, workers == 1 ? "" : "s", f.startCost, f.cost);
   std::printf("candidates kept (evaluation: training cost, held-out cost):");
   for (const CheckedCandidate& c : r.checked)
     std::printf(" %d: %.3f, %.3f;", c.candidate.evaluation, c.candidate.cost, c.heldOutCost);
