@@ -39,7 +39,8 @@ double badness(const FlightRecord& r) {
 
 }  // namespace
 
-std::vector<double> parseSweep(std::string_view text, double defaultStep, const char* what) {
+std::vector<double> parseSweep(std::string_view text, double defaultStep, const char* what, double lowest,
+                               double highest) {
   const std::string t(text);
   std::vector<std::string> parts;
   for (std::size_t from = 0;;) {
@@ -53,6 +54,9 @@ std::vector<double> parseSweep(std::string_view text, double defaultStep, const 
   const double b = parts.size() > 1 ? number(parts[1], t, what) : a;
   const double step = parts.size() > 2 ? number(parts[2], t, what) : defaultStep;
   if (b < a) throw Error(std::string(what) + " \"" + t + "\": the end is below the start");
+  if (a < lowest || b > highest)
+    throw Error(std::string(what) + " \"" + t + "\": the values must lie within " + format("%g", lowest) + " to " +
+                format("%g", highest));
   if (!(step > 0)) throw Error(std::string(what) + " \"" + t + "\": the step must be above 0");
   const double n = std::floor((b - a) / step + 1e-9);
   if (n > 1000) throw Error(std::string(what) + " \"" + t + "\": more than 1000 values");

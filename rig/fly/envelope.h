@@ -24,9 +24,11 @@ struct Condition {
   std::uint64_t seed = 1;
 };
 
-// "A", "A:B" (step `defaultStep`) or "A:B:S", both ends included; `what`
-// names the option in the error.
-std::vector<double> parseSweep(std::string_view text, double defaultStep, const char* what);
+// "A", "A:B" (step `defaultStep`) or "A:B:S", both ends included, every
+// value within lowest..highest; `what` names the option in the error.
+std::vector<double> parseSweep(std::string_view text, double defaultStep, const char* what, double lowest,
+                               double highest);
+inline constexpr double kMostWindKt = 60;  // as rig fly's --wind
 
 struct EnvelopeGrid {
   std::vector<double> winds, directions;

@@ -164,8 +164,8 @@ int envelopeCommand(const EnvelopeArgs& a) {
     throw Error("gnuplot with its pngcairo terminal is not installed (Debian: gnuplot-nox); install it, or pass "
                 "--no-plot");
   EnvelopeGrid grid;
-  grid.winds = parseSweep(a.winds, 5, "--winds");
-  grid.directions = parseSweep(a.directions, 30, "--directions");
+  grid.winds = parseSweep(a.winds, 5, "--winds", 0, kMostWindKt);
+  grid.directions = parseSweep(a.directions, 30, "--directions", 0, 360);
   grid.seeds = seedRange(a.firstSeed, a.seeds);
   const std::filesystem::path out = a.out;
   std::error_code ec;

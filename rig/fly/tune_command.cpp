@@ -68,8 +68,8 @@ int tuneCommand(const TuneArgs& a) {
   s.test.loop.framesPerSecond = a.fps;
   s.test.loop.moduleDir = a.modules;
   s.test.loop.gustKnots = a.turbulence;
-  s.winds = parseSweep(a.winds, 5, "--winds");
-  s.directions = parseSweep(a.directions, 30, "--directions");
+  s.winds = parseSweep(a.winds, 5, "--winds", 0, kMostWindKt);
+  s.directions = parseSweep(a.directions, 30, "--directions", 0, 360);
   s.seeds = seedRange(a.seed, a.seeds);
   s.heldOut = seedRange(a.heldOutSeed, a.heldOut);
   s.form = a.cost == "worst" ? CostForm::worst : CostForm::softmax;

@@ -57,12 +57,12 @@ TEST(Envelope, SweepsParseAndRefuseNonsense) {
                      {"0:330:30", {0, 30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 330}},
                      {"0:1:0.4", {0, 0.4, 0.8}}};
   for (const Case& c : cases) {
-    const std::vector<double> got = parseSweep(c.text, 5, "--winds");
+    const std::vector<double> got = parseSweep(c.text, 5, "--winds", 0, 400);
     ASSERT_EQ(got.size(), c.want.size()) << c.text;
     for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.want[i], 1e-9) << c.text;
   }
-  for (const char* bad : {"", "a", "0:x", "5:0", "0:10:0", "0:10:-5", "1:2:3:4", "0:1e9:1", "0:10:5:"})
-    EXPECT_THROW(parseSweep(bad, 5, "--winds"), rig::Error) << bad;
+  for (const char* bad : {"", "a", "0:x", "5:0", "0:10:0", "0:10:-5", "1:2:3:4", "0:1e9:1", "0:10:5:", "-5:10", "0:65:5"})
+    EXPECT_THROW(parseSweep(bad, 5, "--winds", 0, 60), rig::Error) << bad;
 }
 
 TEST(Envelope, WorstOfEachCellAndTheFigureThatSetIt) {
