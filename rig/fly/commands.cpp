@@ -18,7 +18,7 @@
 #endif
 #include "rig/fly/mission.h"
 #include "rig/fly/report.h"
-#include "rig/fly/tune.h"
+#include "rig/fly/envelope_commands.h"
 #include "rig/hover_text.h"
 
 namespace rig::fly {
@@ -34,16 +34,6 @@ struct FlyArgs {
   double wind = 10;
   bool noPlots = false;
   // Given on the command line; the others are defaulted.
-  const CLI::Option *fpsGiven = nullptr, *sasGiven = nullptr, *seedGiven = nullptr, *windGiven = nullptr;
-};
-
-struct TuneArgs {
-  std::string sas = "off";
-  double wind = 10;
-  int fps = 18;
-  std::uint64_t seed = 1;
-  double budget = 50;
-  std::string start, modules;
   const CLI::Option *fpsGiven = nullptr, *sasGiven = nullptr, *seedGiven = nullptr, *windGiven = nullptr;
 };
 
@@ -276,48 +266,6 @@ int fly(const FlyArgs& a) {
   return 0;
 }
 
-int tuneCommand(const TuneArgs& a) {
-  TuneSettings s;
-  s.test.loop.sas = a.sas == "on";
-  s.test.loop.windKnots = a.wind;
-  s.test.loop.framesPerSecond = a.fps;
-  s.test.loop.seed = a.seed;
-  s.test.loop.moduleDir = a.modules;
-  s.budgetS = a.budget;
-  Multipliers start;
-  start.fill(1.0);
-  if (!a.start.empty()) start = parseMultipliers(a.start);
-  std::printf("rig tune: %s\n",
-              defaulted(a.sasGiven, a.sas, a.windGiven, a.wind, a.seedGiven, a.seed, a.fpsGiven, a.fps).c_str());
-  std::fflush(stdout);
-  Progress progress;
-  s.progress = [&](int n, double best, const Multipliers&) {
-    char line[96];
-    std::snprintf(line, sizeof line, "tune: %d evaluations, best cost %.3f", n, best);
-    progress.show(line);
-  };
-  const TuneResult r = tune(s, start);
-  progress.done();
-  // The figures of the text as printed, rounding and all.
-  const std::string text = parameterText(r.multipliers);
-  const auto figures = [&](const std::string& params, int fps) {
-    HoverTest t = s.test;
-    t.parameters = params;
-    t.loop.framesPerSecond = fps;
-    return flyHoverTest(t).figures;
-  };
-  const int other = a.fps == 30 ? 18 : 30;
-  std::printf(
-      "rig tune: %d evaluations of %d hover tests each in %.1f s, SAS %s, wind %.0f kt, seed %llu; cost %.3f -> %.3f\n",
-      r.evaluations, s.seeds, r.seconds, a.sas.c_str(), a.wind, static_cast<unsigned long long>(a.seed), r.startCost,
-      r.cost);
-  std::printf("start, %d frames/s: %s\n", a.fps, summary(figures(parameterText(start), a.fps)).c_str());
-  std::printf("tuned, %d frames/s: %s\n", a.fps, summary(figures(text, a.fps)).c_str());
-  std::printf("tuned, %d frames/s: %s\n", other, summary(figures(text, other)).c_str());
-  std::printf("parameter text for the hover gauge (e.g. gauge00=kestrel!hover, 0, 0, , , TEXT):\n%s\n", text.c_str());
-  return 0;
-}
-
 // The subcommand runs here and ends the program: the rig's main knows only
 // its own subcommands.
 template <class F>
@@ -352,18 +300,8 @@ void addFlightCommands(CLI::App& app) {
   flyCmd->add_flag("--no-plots", fa->noPlots, "make no plots (gnuplot not needed)");
   flyCmd->callback([fa] { runAndExit([&] { return fly(*fa); }); });
 
-  auto ta = std::make_shared<TuneArgs>();
-  auto* tuneCmd = app.add_subcommand("tune", "search gain multipliers for the hover unit in the closed loop");
-  ta->sasGiven = tuneCmd->add_option("--sas", ta->sas, "the model's rate damper, on or off (default off)")
-                     ->check(CLI::IsMember({"on", "off"}));
-  ta->windGiven =
-      tuneCmd->add_option("--wind", ta->wind, "steady wind from 270 in knots (default 10)")->check(CLI::Range(0.0, 60.0));
-  ta->fpsGiven = tuneCmd->add_option("--fps", ta->fps, "frame rate (default 18)")->check(CLI::Range(1, 1000));
-  ta->seedGiven = tuneCmd->add_option("--seed", ta->seed, "first gust seed (default 1; two seeds are flown)");
-  tuneCmd->add_option("--budget", ta->budget, "seconds of search (default 50)")->check(CLI::Range(1.0, 3600.0));
-  tuneCmd->add_option("--start", ta->start, "parameter text to start from (default all multipliers 1)");
-  tuneCmd->add_option("--modules", ta->modules, "module folder (default: the build's)");
-  tuneCmd->callback([ta] { runAndExit([&] { return tuneCommand(*ta); }); });
+  addTuneCommand(app);
+  addEnvelopeCommand(app);
 }
 
 }  // namespace rig::fly

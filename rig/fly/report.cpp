@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "host/variables.h"
+#include "rig/fly/envelope.h"
 
 namespace rig::fly {
 namespace {
@@ -395,6 +396,7 @@ std::string reportMarkdown(const ReportInputs& in) {
   stepSection(s, *in.flight);
   otherRateSection(s, in);
   hoverTestSection(s, in);
+  s << "\n" << envelopeReportSection(in);
   picturesSection(s, in);
   return s.str();
 }

@@ -1,10 +1,13 @@
 #include "rig/fly/tune.h"
 
+#include "rig/fly/flights.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -63,129 +66,201 @@ double hoverCost(const HoverTestResult& r) {
   return cost;
 }
 
-double evaluate(const TuneSettings& settings, const Multipliers& m) {
-  double total = 0;
-  for (int s = 0; s < settings.seeds; ++s) {
-    HoverTest t = settings.test;
-    t.loop.seed = settings.test.loop.seed + static_cast<std::uint64_t>(s);
-    t.loop.trace = true;
-    t.parameters = parameterText(m);
-    t.panel = {};
-    total += hoverCost(flyHoverTest(t));
-  }
-  return total / std::max(1, settings.seeds);
-}
+namespace {
 
-TuneResult tune(const TuneSettings& settings, const Multipliers& start) {
+constexpr double kKeepStep = 0.02;
+
+// The state of one search: the bounds, the count and the clock.
+struct Search {
   using Clock = std::chrono::steady_clock;
-  const auto began = Clock::now();
+  const std::function<double(const Multipliers&)>& costOf;
+  const SearchSettings& settings;
+  const Clock::time_point began = Clock::now();
   const double lo = std::log(settings.lowest), hi = std::log(settings.highest);
-  TuneResult result;
-  const auto cost = [&](Point p) {
+  SearchResult result;
+  std::vector<Candidate> bests;  // new bests, in order
+  Point best{};
+  double bestCost = 0;
+
+  Search(const std::function<double(const Multipliers&)>& c, const SearchSettings& s) : costOf(c), settings(s) {}
+  double elapsed() const { return std::chrono::duration<double>(Clock::now() - began).count(); }
+  bool exhausted(double share = 1) const {
+    return result.evaluations >= settings.budget * share ||
+           (settings.timeLimitS > 0 && elapsed() >= settings.timeLimitS * share);
+  }
+  // Past the budget a point costs nothing to try and is never taken.
+  double cost(Point p) {
+    if (exhausted()) return std::numeric_limits<double>::infinity();
     for (double& x : p) x = std::clamp(x, lo, hi);
     ++result.evaluations;
-    return evaluate(settings, fromLog(p));
-  };
-  const auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - began).count(); };
+    const Multipliers m = fromLog(p);
+    const double c = costOf(m);
+    // A new best a good step below the last kept is kept beside it; a smaller
+    // step replaces it, so the candidates spread along the search's path.
+    if (bests.empty() || c < bests.back().cost * (1 - kKeepStep) - 1e-12)
+      bests.push_back({m, c, result.evaluations});
+    else if (c < bests.back().cost)
+      bests.back() = {m, c, result.evaluations};
+    return c;
+  }
+  void report() const {
+    if (settings.progress) settings.progress(result.evaluations, bestCost, fromLog(best));
+  }
+};
 
-  // Nelder-Mead on a given simplex until it collapses or time runs out.
-  const auto nelderMead = [&](std::vector<Point>& simplex, std::vector<double>& f) {
-    std::vector<std::size_t> order(kN + 1);
-    while (elapsed() < settings.budgetS) {
-      std::iota(order.begin(), order.end(), 0);
-      std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return f[a] < f[b]; });
-      std::vector<Point> s2;
-      std::vector<double> f2;
-      for (std::size_t i : order) s2.push_back(simplex[i]), f2.push_back(f[i]);
-      simplex.swap(s2);
-      f.swap(f2);
-      if (f[kN] - f[0] < 1e-4 * (1 + std::abs(f[0]))) break;
+// Nelder-Mead on a given simplex until it collapses or the budget runs out.
+void nelderMead(Search& search, std::vector<Point>& simplex, std::vector<double>& f) {
+  const double lo = search.lo, hi = search.hi;
+  std::vector<std::size_t> order(kN + 1);
+  while (!search.exhausted()) {
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return f[a] < f[b]; });
+    std::vector<Point> s2;
+    std::vector<double> f2;
+    for (std::size_t i : order) s2.push_back(simplex[i]), f2.push_back(f[i]);
+    simplex.swap(s2);
+    f.swap(f2);
+    if (f[kN] - f[0] < 1e-4 * (1 + std::abs(f[0]))) break;
 
-      Point centroid{};
-      for (std::size_t i = 0; i < kN; ++i)
-        for (std::size_t j = 0; j < kN; ++j) centroid[j] += simplex[i][j] / kN;
-      const auto along = [&](double t) {
-        Point p;
-        for (std::size_t j = 0; j < kN; ++j)
-          p[j] = std::clamp(centroid[j] + t * (simplex[kN][j] - centroid[j]), lo, hi);
-        return p;
-      };
-      const Point reflected = along(-1);
-      const double fr = cost(reflected);
-      if (fr < f[0]) {
-        const Point expanded = along(-2);
-        const double fe = cost(expanded);
-        if (fe < fr)
-          simplex[kN] = expanded, f[kN] = fe;
-        else
-          simplex[kN] = reflected, f[kN] = fr;
-      } else if (fr < f[kN - 1]) {
+    Point centroid{};
+    for (std::size_t i = 0; i < kN; ++i)
+      for (std::size_t j = 0; j < kN; ++j) centroid[j] += simplex[i][j] / kN;
+    const auto along = [&](double t) {
+      Point p;
+      for (std::size_t j = 0; j < kN; ++j)
+        p[j] = std::clamp(centroid[j] + t * (simplex[kN][j] - centroid[j]), lo, hi);
+      return p;
+    };
+    const Point reflected = along(-1);
+    const double fr = search.cost(reflected);
+    if (fr < f[0]) {
+      const Point expanded = along(-2);
+      const double fe = search.cost(expanded);
+      if (fe < fr)
+        simplex[kN] = expanded, f[kN] = fe;
+      else
         simplex[kN] = reflected, f[kN] = fr;
+    } else if (fr < f[kN - 1]) {
+      simplex[kN] = reflected, f[kN] = fr;
+    } else {
+      const Point contracted = fr < f[kN] ? along(-0.5) : along(0.5);
+      const double fc = search.cost(contracted);
+      if (fc < std::min(fr, f[kN])) {
+        simplex[kN] = contracted, f[kN] = fc;
       } else {
-        const Point contracted = fr < f[kN] ? along(-0.5) : along(0.5);
-        const double fc = cost(contracted);
-        if (fc < std::min(fr, f[kN])) {
-          simplex[kN] = contracted, f[kN] = fc;
-        } else {
-          // Shrink towards the best.
-          for (std::size_t i = 1; i <= kN && elapsed() < settings.budgetS; ++i) {
-            for (std::size_t j = 0; j < kN; ++j) simplex[i][j] = simplex[0][j] + 0.5 * (simplex[i][j] - simplex[0][j]);
-            f[i] = cost(simplex[i]);
-          }
+        // Shrink towards the best.
+        for (std::size_t i = 1; i <= kN && !search.exhausted(); ++i) {
+          for (std::size_t j = 0; j < kN; ++j) simplex[i][j] = simplex[0][j] + 0.5 * (simplex[i][j] - simplex[0][j]);
+          f[i] = search.cost(simplex[i]);
         }
       }
     }
-  };
+  }
+}
 
-  Point best;
-  for (std::size_t i = 0; i < kN; ++i) best[i] = std::clamp(std::log(std::max(start[i], 1e-6)), lo, hi);
-  double bestCost = cost(best);
-  result.startCost = bestCost;
-  const auto report = [&] {
-    if (settings.progress) settings.progress(result.evaluations, bestCost, fromLog(best));
-  };
-
-  // The cost is rough (gusts, output limits): first a coarse search one
-  // multiplier at a time over factors of the present value, until a sweep
-  // finds nothing better, then Nelder-Mead from the best, restarted while
-  // time is left.
+// The cost is rough (gusts, output limits): first a coarse search one
+// multiplier at a time over factors of the present value, until a sweep
+// finds nothing better.
+void coordinateSweeps(Search& search) {
   constexpr double kFactors[] = {0.25, 0.5, 0.7, 1.4, 2.0, 4.0};
-  for (bool improved = true; improved && elapsed() < settings.budgetS / 2;) {
+  for (bool improved = true; improved && !search.exhausted(0.5);) {
     improved = false;
-    for (std::size_t i = 0; i < kN && elapsed() < settings.budgetS / 2; ++i) {
+    for (std::size_t i = 0; i < kN && !search.exhausted(0.5); ++i) {
       for (double factor : kFactors) {
-        Point p = best;
-        p[i] = std::clamp(p[i] + std::log(factor), lo, hi);
-        if (p[i] == best[i]) continue;
-        const double c = cost(p);
-        if (c < bestCost - 1e-6) best = p, bestCost = c, improved = true;
+        Point p = search.best;
+        p[i] = std::clamp(p[i] + std::log(factor), search.lo, search.hi);
+        if (p[i] == search.best[i]) continue;
+        const double c = search.cost(p);
+        if (c < search.bestCost - 1e-6) search.best = p, search.bestCost = c, improved = true;
       }
-      report();
+      search.report();
     }
   }
+}
 
-  // Restarts stop after three that found nothing better.
-  for (double step = std::log(1.5), idle = 0; elapsed() < settings.budgetS && idle < 3;
+// Then Nelder-Mead from the best, restarted while budget is left; restarts
+// stop after three that found nothing better.
+void restartedNelderMead(Search& search) {
+  for (double step = std::log(1.5), idle = 0; !search.exhausted() && idle < 3;
        step = std::max(step / 2, std::log(1.1))) {
-    std::vector<Point> simplex(kN + 1, best);
-    std::vector<double> f(kN + 1, bestCost);
+    std::vector<Point> simplex(kN + 1, search.best);
+    std::vector<double> f(kN + 1, search.bestCost);
     for (std::size_t i = 0; i < kN; ++i) {
-      simplex[i + 1][i] = std::clamp(simplex[i + 1][i] + step, lo, hi);
-      f[i + 1] = cost(simplex[i + 1]);
+      simplex[i + 1][i] = std::clamp(simplex[i + 1][i] + step, search.lo, search.hi);
+      f[i + 1] = search.cost(simplex[i + 1]);
     }
-    nelderMead(simplex, f);
+    nelderMead(search, simplex, f);
     const auto at = static_cast<std::size_t>(std::min_element(f.begin(), f.end()) - f.begin());
-    if (f[at] < bestCost - 1e-6)
-      best = simplex[at], bestCost = f[at], idle = 0;
+    if (f[at] < search.bestCost - 1e-6)
+      search.best = simplex[at], search.bestCost = f[at], idle = 0;
     else
       ++idle;
-    report();
+    search.report();
   }
-  result.multipliers = fromLog(best);
+}
+
+}  // namespace
+
+SearchResult search(const std::function<double(const Multipliers&)>& cost, const Multipliers& start,
+                    const SearchSettings& settings) {
+  Search search(cost, settings);
+  for (std::size_t i = 0; i < kN; ++i)
+    search.best[i] = std::clamp(std::log(std::max(start[i], 1e-6)), search.lo, search.hi);
+  search.bestCost = search.cost(search.best);
+  search.result.startCost = search.bestCost;
+  coordinateSweeps(search);
+  restartedNelderMead(search);
+  SearchResult& result = search.result;
+  result.multipliers = fromLog(search.best);
   for (double& m : result.multipliers) m = std::clamp(m, settings.lowest, settings.highest);
-  result.cost = bestCost;
-  result.seconds = elapsed();
+  result.cost = search.bestCost;
+  result.seconds = search.elapsed();
+  const std::size_t from = search.bests.size() - std::min(search.bests.size(), std::max<std::size_t>(1, settings.keep));
+  result.kept.assign(search.bests.begin() + static_cast<std::ptrdiff_t>(from), search.bests.end());
   return result;
+}
+
+double combinedCost(const std::vector<FlightRecord>& flights, CostForm form) {
+  if (flights.empty()) return 0;
+  double worst = -std::numeric_limits<double>::infinity();
+  for (const FlightRecord& r : flights) worst = std::max(worst, r.cost);
+  if (form == CostForm::worst) return worst;
+  double sum = 0;
+  for (const FlightRecord& r : flights) sum += std::exp(r.cost - worst);
+  return worst + std::log(sum);
+}
+
+std::vector<FlightRecord> flyWith(const TuneSettings& settings, const Multipliers& m,
+                                  const std::vector<Condition>& conditions) {
+  HoverTest base = settings.test;
+  base.parameters = parameterText(m);
+  base.panel = {};
+  return runFlights<FlightRecord>(conditions.size(), settings.jobs, [&](std::size_t i) {
+    return settings.fly ? settings.fly(base, conditions[i]) : flyCondition(base, conditions[i]);
+  });
+}
+
+TuneResult tune(const TuneSettings& settings, const Multipliers& start) {
+  const std::vector<Condition> training = gridConditions({settings.winds, settings.directions, settings.seeds});
+  const std::vector<Condition> heldOut = gridConditions({settings.winds, settings.directions, settings.heldOut});
+  for (const Condition& h : heldOut)
+    for (const Condition& t : training)
+      if (h.seed == t.seed) throw Error("tune: seed " + std::to_string(h.seed) + " is both trained on and held out");
+  TuneResult out;
+  out.search = search(
+      [&](const Multipliers& m) { return combinedCost(flyWith(settings, m, training), settings.form); }, start,
+      settings.search);
+  // Only now are the held-out seeds flown: the search never saw them.
+  double bestHeldOut = std::numeric_limits<double>::infinity();
+  for (const Candidate& c : out.search.kept) {
+    std::vector<FlightRecord> flights = flyWith(settings, c.multipliers, heldOut);
+    const double cost = combinedCost(flights, settings.form);
+    out.checked.push_back({c, cost});
+    // Of equals the later, better trained one.
+    if (cost <= bestHeldOut) bestHeldOut = cost, out.multipliers = c.multipliers, out.heldOut = std::move(flights);
+  }
+  out.training = flyWith(settings, out.multipliers, training);
+  return out;
 }
 
 }  // namespace rig::fly

@@ -142,7 +142,7 @@ std::vector<Case> cases() {
       {"UnwritableTrace", hover, snapshotThenTrace, ModuleFile::none, "run s.scn --trace p.cfg/t.csv",
        "p.cfg/t.csv: cannot be written"},
       {"UnknownSubcommand", hover, "", ModuleFile::none, "bogus p.cfg",
-       "unknown subcommand 'bogus'; the subcommands are render, run, areas, check, fly, tune"},
+       "unknown subcommand 'bogus'; the subcommands are render, run, areas, check, fly, tune, envelope"},
       {"HintNamesTheSubcommandsHelp", hover, "", ModuleFile::none, "fly --fps 0",
        "(rig fly --help tells the usage)"},
       {"ListOptionLeavesThePanel", hover, "", ModuleFile::none, "render --fail 21 18 p.cfg --out out.png",

@@ -1,0 +1,283 @@
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "rig/fly/envelope.h"
+#include "rig/fly/envelope_commands.h"
+#include "rig/fly/flights.h"
+#include "rig/fly/report.h"
+#include "rig/hover_text.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#define isatty _isatty
+#else
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char** environ;
+#endif
+
+namespace rig::fly {
+
+TerminalLine::TerminalLine() : tty_(isatty(2) != 0) {}
+
+void TerminalLine::show(const std::string& line) {
+  if (!tty_) return;
+  std::fprintf(stderr, "\r%-78s", line.c_str());
+  std::fflush(stderr);
+  shown_ = true;
+}
+
+void TerminalLine::bar(const char* what, std::size_t done, std::size_t count, const char* unit) {
+  constexpr std::size_t kWidth = 30;
+  const std::size_t filled = count ? done * kWidth / count : kWidth;
+  show(std::string(what) + ": [" + std::string(filled, '#') + std::string(kWidth - filled, '.') + "] " +
+       std::to_string(done) + "/" + std::to_string(count) + " " + unit);
+}
+
+void TerminalLine::done() {
+  if (shown_) std::fprintf(stderr, "\r%-78s\r", "");
+  shown_ = false;
+}
+
+std::string seedsText(std::uint64_t first, std::size_t count) {
+  if (count <= 1) return std::to_string(first);
+  return std::to_string(first) + " to " + std::to_string(first + count - 1);
+}
+
+namespace {
+
+std::string format(const char* f, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, f, v);
+  return buf;
+}
+
+// A gnuplot string in single quotes, where only a doubled quote is special.
+std::string gnuplotQuoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("''") : std::string(1, c);
+  return out + "'";
+}
+
+double spacing(const std::vector<double>& v, double otherwise) {
+  double d = otherwise;
+  for (std::size_t i = 1; i < v.size(); ++i) d = std::min(d, v[i] - v[i - 1]);
+  return d > 0 ? d : otherwise;
+}
+
+// Wind speed against direction, a box a cell coloured by its worst outcome,
+// labelled with the figure that set it.
+std::string plotScript(const std::vector<FlightRecord>& flights, const EnvelopeGrid& grid,
+                       const EnvelopeAbout& about, const std::filesystem::path& png) {
+  const double dx = spacing(grid.directions, 30), dy = spacing(grid.winds, 5);
+  std::ostringstream s;
+  s << "# The envelope's plot, made by rig envelope; run again with: gnuplot envelope.gp\n"
+    << "set terminal pngcairo size 1100,640 font 'DejaVu Sans,9'\nset output " << gnuplotQuoted(png.string())
+    << "\nset title " << gnuplotQuoted(std::string("hover hold, rate damper ") + (about.sas ? "on" : "off") + ", " +
+                                       std::to_string(about.fps) + " frames/s, the worst of " +
+                                       std::to_string(grid.seeds.size()) + " gust seeds a cell")
+    << ".\"\\n\"." << gnuplotQuoted(gustsText(about.turbulenceKt)) << " noenhanced\nset xlabel 'wind from, degrees off the nose (090: from the right)'\n"
+    << "set ylabel 'wind speed (kt)'\nunset key\nset cbrange [-0.5:3.5]\nset palette maxcolors 4\n"
+    << "set palette defined (0 '#3b9b4f', 1 '#e6c440', 2 '#d8552f', 3 '#5c1b14')\n"
+    << "set cbtics ('desired' 0, 'adequate' 1, 'beyond' 2, 'lost' 3)\n"
+    << "set xrange [" << grid.directions.front() - dx / 2 << ":" << grid.directions.back() + dx / 2 << "]\n"
+    << "set yrange [" << grid.winds.front() - dy / 2 << ":" << grid.winds.back() + dy / 2 << "]\n"
+    << "set xtics (";
+  for (std::size_t i = 0; i < grid.directions.size(); ++i)
+    s << (i ? ", " : "") << "'" << format("%03.0f", grid.directions[i]) << "' " << grid.directions[i];
+  s << ")\nset ytics (";
+  for (std::size_t i = 0; i < grid.winds.size(); ++i) s << (i ? ", " : "") << grid.winds[i];
+  s << ")\n$cells << EOD\n";
+  for (const Cell& c : envelopeCells(flights)) {
+    const Outcome o = outcomeOf(*c.worst);
+    std::string label = o == Outcome::desired ? "" : decidingFigure(*c.worst);
+    if (o == Outcome::lost) label = format("lost %.0f s", c.worst->lostAtS);
+    for (char& ch : label)
+      if (ch == '"' || ch == '\\') ch = ' ';
+    // Two lines fit a cell: "stable after\n12.3 s", "drift\n21.7 ft".
+    const std::size_t last = label.rfind(' ');
+    std::size_t cut = last == std::string::npos || last == 0 ? last : label.rfind(' ', last - 1);
+    if (cut == std::string::npos) cut = last;
+    if (cut != std::string::npos) label = label.substr(0, cut) + "\\n" + label.substr(cut + 1);
+    s << c.directionDeg << " " << c.windKt << " " << static_cast<int>(o) << " \"" << label << "\"\n";
+  }
+  s << "EOD\nplot $cells using 1:2:(" << dx / 2 << "):(" << dy / 2
+    << "):3 with boxxyerror fillcolor palette fillstyle solid border lc rgb '#ffffff', \\\n"
+    << "     $cells using 1:2:4 with labels font ',7' noenhanced\n";
+  return s.str();
+}
+
+#if defined(_WIN32)
+void runGnuplot(const std::filesystem::path&, const std::filesystem::path&) {}
+#else
+void runGnuplot(const std::filesystem::path& script, const std::filesystem::path& log) {
+  std::string file = script.string();
+  std::vector<char*> argv = {const_cast<char*>("gnuplot"), file.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, "gnuplot", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (rc != 0) throw Error("cannot start gnuplot (" + std::string(std::strerror(rc)) + ")");
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) throw Error("cannot wait for gnuplot");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw Error("gnuplot failed on " + script.string() + "; see " + log.string());
+}
+#endif
+
+struct EnvelopeArgs {
+  std::string panel, modules, out = "out/envelope";
+  std::optional<std::string> params;
+  std::string sas = "on";
+  int fps = 18;
+  std::string winds = "0:35:5", directions = "0:330:30";
+  int seeds = 10;
+  std::uint64_t firstSeed = 1;
+  double turbulence = -1;
+  int jobs = processorCount();
+  bool noPlot = false;
+  std::vector<const CLI::Option*> given;
+  std::vector<std::string> defaults;
+};
+
+int envelopeCommand(const EnvelopeArgs& a) {
+  const auto began = std::chrono::steady_clock::now();
+  const bool plot = kDraws && !a.noPlot;
+  if (plot && !gnuplotAvailable())
+    throw Error("gnuplot with its pngcairo terminal is not installed (Debian: gnuplot-nox); install it, or pass "
+                "--no-plot");
+  EnvelopeGrid grid;
+  grid.winds = parseSweep(a.winds, 5, "--winds", 0, kMostWindKt);
+  grid.directions = parseSweep(a.directions, 30, "--directions", 0, 360);
+  grid.seeds = seedRange(a.firstSeed, a.seeds);
+  const std::filesystem::path out = a.out;
+  std::error_code ec;
+  std::filesystem::create_directories(out, ec);
+  if (ec || !std::filesystem::is_directory(out))
+    throw Error(out.string() + ": cannot make the output folder (" +
+                (ec ? ec.message() : std::string("a file of that name is in the way")) + ")");
+
+  HoverTest base = defaultHoverTest();
+  base.panel = flightPanel(a.panel, a.params);
+  base.loop.sas = a.sas == "on";
+  base.loop.framesPerSecond = a.fps;
+  base.loop.gustKnots = a.turbulence;
+  base.loop.moduleDir = a.modules;
+  std::string defaulted;
+  for (std::size_t i = 0; i < a.given.size(); ++i)
+    if (a.given[i]->count() == 0) defaulted += (defaulted.empty() ? "" : ", ") + a.defaults[i];
+  std::printf("rig envelope: %s\n", defaulted.empty() ? "no setting defaulted" : ("defaulted: " + defaulted).c_str());
+  std::fflush(stdout);
+  warnHoverText(base.panel);
+
+  const std::vector<Condition> conditions = gridConditions(grid);
+  TerminalLine line;
+  const std::vector<FlightRecord> flights = flyEnvelope(
+      base, conditions, a.jobs, [&](std::size_t done, std::size_t count) { line.bar("envelope", done, count, "flights"); });
+  line.done();
+  const double flownS = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+
+  EnvelopeAbout about;
+  about.sas = base.loop.sas;
+  about.fps = a.fps;
+  about.turbulenceKt = a.turbulence;
+  for (const PanelWindow& w : base.panel.windows)
+    for (const GaugePlacement& g : w.gauges)
+      if (g.gauge == "hover" && about.parameters.empty()) about.parameters = g.parameters;
+  writeTextFile(out / "envelope.csv", envelopeCsv(flights));
+  std::string md = envelopeMarkdown(flights, about);
+  if (plot) {
+    writeTextFile(out / "envelope.gp", plotScript(flights, grid, about, out / "envelope.png"));
+    runGnuplot(out / "envelope.gp", out / "gnuplot.log");
+    md += "\n![the envelope](envelope.png)\n";
+  }
+  writeTextFile(out / "envelope.md", md);
+  const int workers = workersFor(flights.size(), a.jobs);
+  std::printf("rig envelope: %zu flights (%zu winds x %zu directions x %d seeds) in %.1f s on %d worker%s\n%s",
+              flights.size(), grid.winds.size(), grid.directions.size(), a.seeds, flownS, workers,
+              workers == 1 ? "" : "s", worstByWind(flights).c_str());
+  std::printf("wrote %s: envelope.csv, envelope.md%s\n", out.string().c_str(), plot ? ", envelope.png" : "");
+  return 0;
+}
+
+}  // namespace
+
+void addEnvelopeCommand(CLI::App& app) {
+  auto a = std::make_shared<EnvelopeArgs>();
+  auto* cmd = app.add_subcommand(
+      "envelope", "fly the hover test over a grid of wind speed, direction and gust seed, and rate every cell");
+  const auto given = [&](CLI::Option* o, const std::string& what) {
+    a->given.push_back(o);
+    a->defaults.push_back(what);
+  };
+  cmd->add_option("--panel", a->panel, "panel configuration to fly (default: the built-in one)");
+  cmd->add_option("--params", a->params, "parameter text for the hover gauge (replaces the panel's)");
+  given(cmd->add_option("--sas", a->sas, "the model's rate damper, on or off (default on)")
+            ->check(CLI::IsMember({"on", "off"})),
+        "rate damper on (--sas)");
+  given(cmd->add_option("--fps", a->fps, "frame rate (default 18)")->check(CLI::Range(1, 1000)),
+        "18 frames/s (--fps)");
+  given(cmd->add_option("--winds", a->winds, "wind speeds in knots, A:B:STEP (default 0:35:5)"),
+        "winds 0:35:5 kt (--winds)");
+  given(cmd->add_option("--directions", a->directions,
+                        "wind directions from the nose in degrees, A:B:STEP (default 0:330:30)"),
+        "directions 0:330:30 (--directions)");
+  given(cmd->add_option("--seeds", a->seeds, "gust seeds a cell (default 10)")->check(CLI::Range(1, 1000)),
+        "10 gust seeds (--seeds)");
+  cmd->add_option("--first-seed", a->firstSeed, "the first gust seed (default 1)");
+  given(cmd->add_option("--turbulence", a->turbulence,
+                        "W20 of the gusts in knots apart from the wind (0: calm air; default: the wind)")
+            ->check(CLI::Range(0.0, 60.0)),
+        "gusts with W20 = the wind (--turbulence)");
+  cmd->add_option("--out", a->out, "output folder (default out/envelope)");
+  cmd->add_option("--jobs", a->jobs, "worker processes (default: one a processor)")->check(CLI::Range(1, 1024));
+  cmd->add_option("--modules", a->modules, "module folder (default: the configuration's, else the build's)");
+  cmd->add_flag("--no-plot", a->noPlot, "make no plot (gnuplot not needed)");
+  cmd->callback([a] { runCommandAndExit([&] { return envelopeCommand(*a); }); });
+}
+
+std::string envelopeReportSection(const ReportInputs& in) {
+  EnvelopeGrid grid;
+  grid.winds = {0, 10, 20, 30};
+  grid.directions = {0, 90, 180, 270};
+  grid.seeds = seedRange(1, 3);
+  HoverTest base = defaultHoverTest();
+  base.parameters = in.parameters;
+  base.loop.sas = in.settings.sas;
+  base.loop.framesPerSecond = in.settings.framesPerSecond;
+  base.loop.moduleDir = in.settings.moduleDir;
+  base.loop.gustKnots = in.settings.gustKnots;
+  const std::vector<FlightRecord> flights = flyEnvelope(base, gridConditions(grid), processorCount());
+  EnvelopeAbout about;
+  about.sas = base.loop.sas;
+  about.fps = base.loop.framesPerSecond;
+  about.turbulenceKt = base.loop.gustKnots;
+  about.parameters = in.parameters;
+  std::ostringstream s;
+  s << "## Envelope (small grid)\n\n"
+    << "The hover test above flown with this flight's rate damper, frame rate and parameter text on the default "
+       "panel, in winds of 0 to 30 kt from ahead, the right, behind and the left, gust seeds 1 to 3: "
+    << flights.size() << " flights, the worst of each wind speed. " << gustsText(about.turbulenceKt)
+    << ". `rig envelope` flies the full grid.\n\n"
+    << worstByWind(flights) << "\n";
+  return s.str();
+}
+
+}  // namespace rig::fly

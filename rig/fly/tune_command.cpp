@@ -1,0 +1,141 @@
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rig/fly/envelope.h"
+#include "rig/fly/envelope_commands.h"
+#include "rig/fly/flights.h"
+#include "rig/fly/tune.h"
+
+namespace rig::fly {
+namespace {
+
+struct TuneArgs {
+  std::string sas = "off";
+  int fps = 18;
+  std::string winds = "10", directions = "0:270:90", cost = "softmax";
+  std::uint64_t seed = 1, heldOutSeed = 1001;
+  int seeds = 2, heldOut = 10, budget = 400;
+  double timeLimit = 0, turbulence = -1;
+  int jobs = processorCount();
+  std::string start, modules;
+  std::vector<const CLI::Option*> given;
+  std::vector<std::string> defaults;
+};
+
+// "beyond adequate (drift 21.7 ft at 20 kt from 090, seed 5)": the worst flight.
+std::string worstText(const std::vector<FlightRecord>& flights) {
+  const FlightRecord* worst = nullptr;
+  for (const FlightRecord& r : flights)
+    if (!worst || outcomeOf(r) > outcomeOf(*worst) || (outcomeOf(r) == outcomeOf(*worst) && r.cost > worst->cost))
+      worst = &r;
+  if (!worst) return "no flights";
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "%s (%s at %g kt from %03.0f, seed %llu)", outcomeName(outcomeOf(*worst)),
+                decidingFigure(*worst).c_str(), worst->condition.windKt, worst->condition.directionDeg,
+                static_cast<unsigned long long>(worst->condition.seed));
+  return buf;
+}
+
+void printResult(const TuneSettings& s, const TuneResult& r, const Multipliers& start, int otherFps) {
+  const SearchResult& f = r.search;
+  const std::size_t flights = s.winds.size() * s.directions.size() * s.seeds.size();
+  const int workers = workersFor(flights, s.jobs);
+  std::printf("rig tune: %d evaluations of %zu hover tests each in %.1f s on %d worker%s; training cost %.3f -> %.3f\n",
+              f.evaluations, flights, f.seconds, workers, workers == 1 ? "" : "s", f.startCost, f.cost);
+  std::printf("candidates kept (evaluation: training cost, held-out cost):");
+  for (const CheckedCandidate& c : r.checked)
+    std::printf(" %d: %.3f, %.3f;", c.candidate.evaluation, c.candidate.cost, c.heldOutCost);
+  std::printf("\n");
+  const std::vector<Condition> heldOut = gridConditions({s.winds, s.directions, s.heldOut});
+  const std::vector<FlightRecord> startHeldOut = flyWith(s, start, heldOut);
+  std::printf("start, %d frames/s: held-out %s\n", s.test.loop.framesPerSecond, worstText(startHeldOut).c_str());
+  std::printf("tuned, %d frames/s: training %s\n", s.test.loop.framesPerSecond, worstText(r.training).c_str());
+  std::printf("tuned, %d frames/s: held-out %s\n", s.test.loop.framesPerSecond, worstText(r.heldOut).c_str());
+  TuneSettings other = s;
+  other.test.loop.framesPerSecond = otherFps;
+  std::printf("tuned, %d frames/s: held-out %s\n", otherFps, worstText(flyWith(other, r.multipliers, heldOut)).c_str());
+  std::printf("parameter text for the hover gauge (e.g. gauge00=kestrel!hover, 0, 0, , , TEXT):\n%s\n",
+              parameterText(r.multipliers).c_str());
+}
+
+int tuneCommand(const TuneArgs& a) {
+  TuneSettings s;
+  s.test.loop.sas = a.sas == "on";
+  s.test.loop.framesPerSecond = a.fps;
+  s.test.loop.moduleDir = a.modules;
+  s.test.loop.gustKnots = a.turbulence;
+  s.winds = parseSweep(a.winds, 5, "--winds", 0, kMostWindKt);
+  s.directions = parseSweep(a.directions, 30, "--directions", 0, 360);
+  s.seeds = seedRange(a.seed, a.seeds);
+  s.heldOut = seedRange(a.heldOutSeed, a.heldOut);
+  s.form = a.cost == "worst" ? CostForm::worst : CostForm::softmax;
+  s.jobs = a.jobs;
+  s.search.budget = a.budget;
+  s.search.timeLimitS = a.timeLimit;
+  Multipliers start;
+  start.fill(1.0);
+  if (!a.start.empty()) start = parseMultipliers(a.start);
+  std::string defaulted;
+  for (std::size_t i = 0; i < a.given.size(); ++i)
+    if (a.given[i]->count() == 0) defaulted += (defaulted.empty() ? "" : ", ") + a.defaults[i];
+  std::printf("rig tune: %s\n", defaulted.empty() ? "no setting defaulted" : ("defaulted: " + defaulted).c_str());
+  std::printf("rig tune: training seeds %s, held-out seeds %s (flown only after the search)\n",
+              seedsText(a.seed, s.seeds.size()).c_str(), seedsText(a.heldOutSeed, s.heldOut.size()).c_str());
+  std::fflush(stdout);
+  TerminalLine line;
+  s.search.progress = [&](int n, double best, const Multipliers&) {
+    char text[96];
+    std::snprintf(text, sizeof text, "tune: %d of %d evaluations, best cost %.3f", n, a.budget, best);
+    line.show(text);
+  };
+  const TuneResult r = tune(s, start);
+  line.done();
+  printResult(s, r, start, a.fps == 30 ? 18 : 30);
+  return 0;
+}
+
+}  // namespace
+
+void addTuneCommand(CLI::App& app) {
+  auto a = std::make_shared<TuneArgs>();
+  auto* cmd = app.add_subcommand("tune", "search gain multipliers for the hover unit over training winds and seeds");
+  const auto given = [&](CLI::Option* o, const std::string& what) {
+    a->given.push_back(o);
+    a->defaults.push_back(what);
+  };
+  given(cmd->add_option("--sas", a->sas, "the model's rate damper, on or off (default off)")
+            ->check(CLI::IsMember({"on", "off"})),
+        "rate damper off, the bare airframe (--sas)");
+  given(cmd->add_option("--winds", a->winds, "training wind speeds in knots, A:B:STEP (default 10; step 5)"),
+        "wind 10 kt (--winds)");
+  given(cmd->add_option("--directions", a->directions,
+                        "training wind directions from the nose in degrees, A:B:STEP (default 0:270:90)"),
+        "directions 0:270:90 (--directions)");
+  given(cmd->add_option("--seed", a->seed, "first training gust seed (default 1)"), "training seeds from 1 (--seed)");
+  given(cmd->add_option("--seeds", a->seeds, "training gust seeds (default 2)")->check(CLI::Range(1, 100)),
+        "2 training seeds (--seeds)");
+  given(cmd->add_option("--held-out", a->heldOut, "held-out gust seeds (default 10)")->check(CLI::Range(1, 1000)),
+        "10 held-out seeds (--held-out)");
+  cmd->add_option("--held-out-seed", a->heldOutSeed, "first held-out gust seed (default 1001)");
+  given(cmd->add_option("--fps", a->fps, "frame rate (default 18)")->check(CLI::Range(1, 1000)),
+        "18 frames/s (--fps)");
+  given(cmd->add_option("--cost", a->cost, "worst or softmax over the training flights (default softmax)")
+            ->check(CLI::IsMember({"worst", "softmax"})),
+        "soft maximum cost (--cost)");
+  given(cmd->add_option("--budget", a->budget, "evaluations of the cost (default 400)")->check(CLI::Range(1, 1000000)),
+        "400 evaluations (--budget)");
+  cmd->add_option("--time-limit", a->timeLimit, "also stop after this many seconds (the result then varies)")
+      ->check(CLI::Range(0.0, 86400.0));
+  cmd->add_option("--turbulence", a->turbulence, "W20 of the gusts in knots apart from the wind (default: the wind)")
+      ->check(CLI::Range(0.0, 60.0));
+  cmd->add_option("--jobs", a->jobs, "worker processes (default: one a processor)")->check(CLI::Range(1, 1024));
+  cmd->add_option("--start", a->start, "parameter text to start from (default all multipliers 1)");
+  cmd->add_option("--modules", a->modules, "module folder (default: the build's)");
+  cmd->callback([a] { runCommandAndExit([&] { return tuneCommand(*a); }); });
+}
+
+}  // namespace rig::fly
