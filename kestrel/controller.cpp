@@ -124,20 +124,20 @@ inline bool usable(double x) { return (std::bit_cast<std::uint64_t>(x) << 1) - 1
               law(second(in), second(tn), second(tv), second(der), second(err), second(kpr)));
 }
 
-// Limited, then truncated toward zero: the limits are whole numbers, so this
-// is the truncation limited.
-[[gnu::always_inline]] inline void send(const Host& host, std::uint32_t event, double output, std::int32_t low,
-                                       std::int32_t high) {
-  if (!std::isfinite(output)) return;
-  std::int32_t value;
-  if (output < low) {
-    value = low;
-  } else if (output > high) {
-    value = high;
-  } else {
-    value = static_cast<std::int32_t>(output);
-  }
-  host.send(event, value);
+// What an output sends: limited, then truncated toward zero (the limits are
+// whole numbers, so this is the truncation limited); kSilent for one that is
+// not finite and so not sent. All four are made before the first call, so
+// that no double is held across one.
+constexpr std::int64_t kSilent = INT64_MIN;
+[[gnu::always_inline]] inline std::int64_t sent(double output, std::int32_t low, std::int32_t high) {
+  if (!std::isfinite(output)) return kSilent;
+  if (output < low) return low;
+  if (output > high) return high;
+  return static_cast<std::int32_t>(output);
+}
+
+inline void send(const Host& host, std::uint32_t event, std::int64_t value) {
+  if (value != kSilent) host.send(event, static_cast<std::int32_t>(value));
 }
 
 }  // namespace
@@ -296,11 +296,15 @@ void outputStep() {
   static_assert(kRight == kForward + 1 && kTurn == kUp + 1);
   const lanes::Pair forwardRight = laws(kForward);
   const lanes::Pair upTurn = laws(kUp);
+  const std::int64_t rudder = sent(lanes::second(upTurn), -kCyclicLimit, kCyclicLimit);
+  const std::int64_t aileron = sent(lanes::second(forwardRight), -kCyclicLimit, kCyclicLimit);
+  const std::int64_t elevator = sent(lanes::first(forwardRight), -kCyclicLimit, kCyclicLimit);
+  const std::int64_t throttle = sent(lanes::first(upTurn), kThrottleLow, kThrottleHigh);
   const Host host;
-  send(host, event::rudderAxis, lanes::second(upTurn), -kCyclicLimit, kCyclicLimit);
-  send(host, event::aileronAxis, lanes::second(forwardRight), -kCyclicLimit, kCyclicLimit);
-  send(host, event::elevatorAxis, lanes::first(forwardRight), -kCyclicLimit, kCyclicLimit);
-  send(host, event::throttleAxis, lanes::first(upTurn), kThrottleLow, kThrottleHigh);
+  send(host, event::rudderAxis, rudder);
+  send(host, event::aileronAxis, aileron);
+  send(host, event::elevatorAxis, elevator);
+  send(host, event::throttleAxis, throttle);
 
   const double pitch = host.lookedUp(var::pitch);
   if (pitch > kPitchLimit) host.send(event::elevatorAxis, -kCyclicLimit);
