@@ -168,7 +168,11 @@ struct Filtered {
 [[gnu::always_inline]] inline Filtered filter(int at, Pair dt) {
   using namespace lanes;
   const Pair old = _mm_load_pd(&errors.of[at]);
-  const Pair act = _mm_load_pd(&actuals.of[at]), set = _mm_load_pd(&setPoints.of[at]);
+  const Pair act = _mm_load_pd(&actuals.of[at]);
+  // The set-points are stored one at a time (the joystick, the clicks, the
+  // climb law): read one at a time, so that each read is served from the
+  // store before it rather than waiting for it to reach the cache.
+  const Pair set = _mm_loadh_pd(_mm_load_sd(&setPoints.of[at]), &setPoints.of[at + 1]);
   const Pair err = stored(old, _mm_add_pd(_mm_mul_pd(_mm_sub_pd(act, set), both(kErrorNew)),
                                           _mm_mul_pd(old, both(kErrorOld))));
   _mm_store_pd(&errors.of[at], err);
@@ -222,7 +226,7 @@ void upAndTurn(double dt) {
   const Pair always = _mm_castsi128_pd(_mm_set_epi64x(0, -1));  // Up's lane
   const Pair level = _mm_cmplt_pd(magnitude(f.der), both(kTrendLimit));
   const Pair integrates = _mm_and_pd(_mm_or_pd(level, always), finiteMask(summed));
-  const Pair next = pick(integrates, summed, integral);
+  const Pair next = all(integrates) ? summed : pick(integrates, summed, integral);
   const Pair kpr = _mm_load_pd(&kprGains.of[kUp]), tn = _mm_load_pd(&tnGains.of[kUp]);
   const Pair low = quotients(_mm_mul_pd(pair(kThrottleHigh, -kCyclicLimit), tn), kpr);
   const Pair high = quotients(_mm_mul_pd(pair(kThrottleLow, kCyclicLimit), tn), kpr);

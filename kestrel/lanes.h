@@ -25,7 +25,12 @@ inline Pair magnitude(Pair x) { return _mm_andnot_pd(_mm_set1_pd(-0.0), x); }
 inline bool all(Pair mask) { return _mm_movemask_pd(mask) == 3; }
 
 // The controller's store, lane by lane: the result where it is finite, else
-// the old value.
-inline Pair stored(Pair old, Pair result) { return pick(finiteMask(result), result, old); }
+// the old value. Nearly always both are finite: a test and a branch the
+// processor predicts, so that the result does not wait for a blend.
+inline Pair stored(Pair old, Pair result) {
+  const Pair finite = finiteMask(result);
+  if (all(finite)) [[likely]] return result;
+  return pick(finite, result, old);
+}
 
 }  // namespace kestrel::lanes
