@@ -204,10 +204,11 @@ inline Pair quotients(Pair n, Pair d) {
 // The larger of the value and the first bound, then the smaller of that and
 // the second, as std::fmax and std::fmin answer (the bound where they are
 // equal, a bound that is not a number left out); stored.
-inline Pair limited(Pair value, Pair low, Pair high) {
+inline Pair limited(Pair value, Pair firstBound, Pair secondBound) {
   using namespace lanes;
-  const Pair larger = pick(_mm_or_pd(notANumber(low), _mm_cmpgt_pd(value, low)), value, low);
-  const Pair smaller = pick(_mm_or_pd(notANumber(high), _mm_cmplt_pd(larger, high)), larger, high);
+  const Pair larger = pick(_mm_or_pd(notANumber(firstBound), _mm_cmpgt_pd(value, firstBound)), value, firstBound);
+  const Pair smaller =
+      pick(_mm_or_pd(notANumber(secondBound), _mm_cmplt_pd(larger, secondBound)), larger, secondBound);
   return stored(value, smaller);
 }
 
@@ -228,9 +229,9 @@ void upAndTurn(double dt) {
   const Pair integrates = _mm_and_pd(_mm_or_pd(level, always), finiteMask(summed));
   const Pair next = all(integrates) ? summed : pick(integrates, summed, integral);
   const Pair kpr = _mm_load_pd(&kprGains.of[kUp]), tn = _mm_load_pd(&tnGains.of[kUp]);
-  const Pair low = quotients(_mm_mul_pd(pair(kThrottleHigh, -kCyclicLimit), tn), kpr);
-  const Pair high = quotients(_mm_mul_pd(pair(kThrottleLow, kCyclicLimit), tn), kpr);
-  _mm_store_pd(&integrals.of[kUp], limited(next, low, high));
+  const Pair firstBound = quotients(_mm_mul_pd(pair(kThrottleHigh, -kCyclicLimit), tn), kpr);
+  const Pair secondBound = quotients(_mm_mul_pd(pair(kThrottleLow, kCyclicLimit), tn), kpr);
+  _mm_store_pd(&integrals.of[kUp], limited(next, firstBound, secondBound));
 }
 
 }  // namespace
