@@ -23,6 +23,7 @@
 #include <limits>
 
 #include "host/variables.h"
+#include "kestrel/lanes.h"
 #include "kestrel/state.h"
 #include "kestrel/trig.h"
 #include "kestrel/units.h"
@@ -95,25 +96,6 @@ class Host {
   decltype(gauge::PanelServices::keyEvent) key_ = nullptr;
 };
 
-// Low-pass filtered error and the smoothed trend of it. The step is never 0
-// here: a plain quotient.
-[[gnu::always_inline]] inline void filter(double act, double set, double& err, double& der, double dt) {
-  const double old = err;
-  store(err, (act - set) * kErrorNew + old * kErrorOld);
-  store(der, (err - old) / dt * kTrendNew + der * kTrendOld);
-}
-
-// std::fmax and std::fmin as they answer, without the call: the larger
-// (smaller) of two numbers, the second where they are equal, and one that is
-// not a number left out.
-// (With a not a number and b one, a > b is false: b.)
-inline double larger(double a, double b) { return std::isnan(b) ? a : a > b ? a : b; }
-inline double smaller(double a, double b) { return std::isnan(b) ? a : a < b ? a : b; }
-
-// The larger of the value and the first bound, then the smaller of that and
-// the second; a bound that is not a number is left out.
-void limit(double& value, double first, double second) { store(value, smaller(larger(value, first), second)); }
-
 // Finite, and finite and not zero, from the bits: the sign shifted out, a
 // finite value lies below the infinities' exponent, and zero below 1.
 inline bool finite(double x) { return std::bit_cast<std::uint64_t>(x) << 1 < std::uint64_t{0x7FF} << 53; }
@@ -125,20 +107,37 @@ inline bool usable(double x) { return (std::bit_cast<std::uint64_t>(x) << 1) - 1
   return (in / tn + tv * der + err) * kpr;
 }
 
-// Limited, then truncated toward zero: the limits are whole numbers, so this
-// is the truncation limited.
-[[gnu::always_inline]] inline void send(const Host& host, std::uint32_t event, double output, std::int32_t low,
-                                       std::int32_t high) {
-  if (!std::isfinite(output)) return;
-  std::int32_t value;
-  if (output < low) {
-    value = low;
-  } else if (output > high) {
-    value = high;
-  } else {
-    value = static_cast<std::int32_t>(output);
-  }
-  host.send(event, value);
+// law() for the two axes from `at` on: both lanes at once where both form
+// a law.
+[[gnu::always_inline]] inline lanes::Pair laws(int at) {
+  using namespace lanes;
+  const Pair kpr = _mm_load_pd(&kprGains.of[at]), tn = _mm_load_pd(&tnGains.of[at]);
+  const Pair tv = _mm_load_pd(&tvGains.of[at]);
+  const Pair zero = _mm_setzero_pd();
+  const Pair formed = _mm_and_pd(_mm_and_pd(_mm_and_pd(finiteMask(kpr), _mm_cmpneq_pd(kpr, zero)),
+                                            _mm_and_pd(finiteMask(tn), _mm_cmpneq_pd(tn, zero))),
+                                 finiteMask(tv));
+  const Pair in = _mm_load_pd(&integrals.of[at]), der = _mm_load_pd(&trends.of[at]);
+  const Pair err = _mm_load_pd(&errors.of[at]);
+  if (all(formed)) return _mm_mul_pd(_mm_add_pd(_mm_add_pd(_mm_div_pd(in, tn), _mm_mul_pd(tv, der)), err), kpr);
+  return pair(law(first(in), first(tn), first(tv), first(der), first(err), first(kpr)),
+              law(second(in), second(tn), second(tv), second(der), second(err), second(kpr)));
+}
+
+// What an output sends: limited, then truncated toward zero (the limits are
+// whole numbers, so this is the truncation limited); kSilent for one that is
+// not finite and so not sent. All four are made before the first call, so
+// that no double is held across one.
+constexpr std::int64_t kSilent = INT64_MIN;
+[[gnu::always_inline]] inline std::int64_t sent(double output, std::int32_t low, std::int32_t high) {
+  if (!std::isfinite(output)) return kSilent;
+  if (output < low) return low;
+  if (output > high) return high;
+  return static_cast<std::int32_t>(output);
+}
+
+inline void send(const Host& host, std::uint32_t event, std::int64_t value) {
+  if (value != kSilent) host.send(event, static_cast<std::int32_t>(value));
 }
 
 }  // namespace
@@ -156,6 +155,83 @@ void climbFromHeight(double height) {
   } else {
     SetUp = x;
   }
+}
+
+using lanes::Pair;
+
+// The low-pass filtered errors and their smoothed trends of the two axes
+// from `at` on, stored and returned. The step is never 0 here: a plain
+// quotient.
+struct Filtered {
+  Pair err, der;
+};
+[[gnu::always_inline]] inline Filtered filter(int at, Pair dt) {
+  using namespace lanes;
+  const Pair old = _mm_load_pd(&errors.of[at]);
+  const Pair act = _mm_load_pd(&actuals.of[at]);
+  // The set-points are stored one at a time (the joystick, the clicks, the
+  // climb law): read one at a time, so that each read is served from the
+  // store before it rather than waiting for it to reach the cache.
+  const Pair set = _mm_loadh_pd(_mm_load_sd(&setPoints.of[at]), &setPoints.of[at + 1]);
+  const Pair err = stored(old, _mm_add_pd(_mm_mul_pd(_mm_sub_pd(act, set), both(kErrorNew)),
+                                          _mm_mul_pd(old, both(kErrorOld))));
+  _mm_store_pd(&errors.of[at], err);
+  const Pair trend = _mm_load_pd(&trends.of[at]);
+  const Pair der = stored(trend, _mm_add_pd(_mm_mul_pd(_mm_div_pd(_mm_sub_pd(err, old), dt), both(kTrendNew)),
+                                            _mm_mul_pd(trend, both(kTrendOld))));
+  _mm_store_pd(&trends.of[at], der);
+  return {err, der};
+}
+
+// Forward and Right: integrated, the integral dropped while the trend is
+// beyond its limit.
+void forwardAndRight(double dt) {
+  static_assert(kRight == kForward + 1);
+  const Pair step = lanes::both(dt);
+  const Filtered f = filter(kForward, step);
+  const Pair integral = _mm_load_pd(&integrals.of[kForward]);
+  const Pair summed = lanes::stored(integral, _mm_add_pd(integral, _mm_mul_pd(f.err, step)));
+  const Pair steep = _mm_cmpgt_pd(lanes::magnitude(f.der), lanes::both(kTrendLimit));
+  _mm_store_pd(&integrals.of[kForward], _mm_andnot_pd(steep, summed));
+}
+
+// quotient() of two lanes.
+inline Pair quotients(Pair n, Pair d) {
+  if (lanes::all(_mm_cmpneq_pd(d, _mm_setzero_pd()))) return _mm_div_pd(n, d);
+  return lanes::pair(quotient(lanes::first(n), lanes::first(d)), quotient(lanes::second(n), lanes::second(d)));
+}
+
+// The larger of the value and the first bound, then the smaller of that and
+// the second, as std::fmax and std::fmin answer (the bound where they are
+// equal, a bound that is not a number left out); stored.
+inline Pair limited(Pair value, Pair firstBound, Pair secondBound) {
+  using namespace lanes;
+  const Pair larger = pick(_mm_or_pd(notANumber(firstBound), _mm_cmpgt_pd(value, firstBound)), value, firstBound);
+  const Pair smaller =
+      pick(_mm_or_pd(notANumber(secondBound), _mm_cmplt_pd(larger, secondBound)), larger, secondBound);
+  return stored(value, smaller);
+}
+
+// Up and Turn: Turn integrates only while its trend is within the limit;
+// both integrals are limited to what the output can use.
+void upAndTurn(double dt) {
+  using namespace lanes;
+  static_assert(kTurn == kUp + 1);
+  const Pair act = _mm_load_pd(&actuals.of[kUp]);
+  _mm_store_pd(&actuals.of[kUp], stored(act, _mm_mul_pd(pair(climbVar.value, turnVar.value),
+                                                        pair(kFeetToMetres, kRawTurnToDegrees))));
+  const Pair step = both(dt);
+  const Filtered f = filter(kUp, step);
+  const Pair integral = _mm_load_pd(&integrals.of[kUp]);
+  const Pair summed = _mm_add_pd(integral, _mm_mul_pd(f.err, step));
+  const Pair always = _mm_castsi128_pd(_mm_set_epi64x(0, -1));  // Up's lane
+  const Pair level = _mm_cmplt_pd(magnitude(f.der), both(kTrendLimit));
+  const Pair integrates = _mm_and_pd(_mm_or_pd(level, always), finiteMask(summed));
+  const Pair next = all(integrates) ? summed : pick(integrates, summed, integral);
+  const Pair kpr = _mm_load_pd(&kprGains.of[kUp]), tn = _mm_load_pd(&tnGains.of[kUp]);
+  const Pair firstBound = quotients(_mm_mul_pd(pair(kThrottleHigh, -kCyclicLimit), tn), kpr);
+  const Pair secondBound = quotients(_mm_mul_pd(pair(kThrottleLow, kCyclicLimit), tn), kpr);
+  _mm_store_pd(&integrals.of[kUp], limited(next, firstBound, secondBound));
 }
 
 }  // namespace
@@ -206,24 +282,8 @@ void controlStep() {
     ActRight = right;
   }
 
-  filter(ActForward, SetForward, ErrForward, DerForward, dt);
-  store(IntForward, IntForward + ErrForward * dt);
-  if (std::fabs(DerForward) > kTrendLimit) IntForward = 0;
-
-  filter(ActRight, SetRight, ErrRight, DerRight, dt);
-  store(IntRight, IntRight + ErrRight * dt);
-  if (std::fabs(DerRight) > kTrendLimit) IntRight = 0;
-
-  store(ActUp, climbVar.value * kFeetToMetres);
-  filter(ActUp, SetUp, ErrUp, DerUp, dt);
-  store(IntUp, IntUp + ErrUp * dt);
-  limit(IntUp, quotient(kThrottleHigh * TnUp, KprUp), quotient(kThrottleLow * TnUp, KprUp));
-
-  store(ActTurn, turnVar.value * kRawTurnToDegrees);
-  filter(ActTurn, SetTurn, ErrTurn, DerTurn, dt);
-  if (std::fabs(DerTurn) < kTrendLimit) store(IntTurn, IntTurn + ErrTurn * dt);
-  limit(IntTurn, quotient(-kCyclicLimit * TnTurn, KprTurn),
-        quotient(kCyclicLimit * TnTurn, KprTurn));
+  forwardAndRight(dt);
+  upAndTurn(dt);
 
   if (holding) return;
 
@@ -238,15 +298,18 @@ void controlStep() {
 void outputStep() {
   if (hoverEngaged == 0) return;
   // All four laws first, then the events.
-  const double turn = law(IntTurn, TnTurn, TvTurn, DerTurn, ErrTurn, KprTurn);
-  const double right = law(IntRight, TnRight, TvRight, DerRight, ErrRight, KprRight);
-  const double forward = law(IntForward, TnForward, TvForward, DerForward, ErrForward, KprForward);
-  const double up = law(IntUp, TnUp, TvUp, DerUp, ErrUp, KprUp);
+  static_assert(kRight == kForward + 1 && kTurn == kUp + 1);
+  const lanes::Pair forwardRight = laws(kForward);
+  const lanes::Pair upTurn = laws(kUp);
+  const std::int64_t rudder = sent(lanes::second(upTurn), -kCyclicLimit, kCyclicLimit);
+  const std::int64_t aileron = sent(lanes::second(forwardRight), -kCyclicLimit, kCyclicLimit);
+  const std::int64_t elevator = sent(lanes::first(forwardRight), -kCyclicLimit, kCyclicLimit);
+  const std::int64_t throttle = sent(lanes::first(upTurn), kThrottleLow, kThrottleHigh);
   const Host host;
-  send(host, event::rudderAxis, turn, -kCyclicLimit, kCyclicLimit);
-  send(host, event::aileronAxis, right, -kCyclicLimit, kCyclicLimit);
-  send(host, event::elevatorAxis, forward, -kCyclicLimit, kCyclicLimit);
-  send(host, event::throttleAxis, up, kThrottleLow, kThrottleHigh);
+  send(host, event::rudderAxis, rudder);
+  send(host, event::aileronAxis, aileron);
+  send(host, event::elevatorAxis, elevator);
+  send(host, event::throttleAxis, throttle);
 
   const double pitch = host.lookedUp(var::pitch);
   if (pitch > kPitchLimit) host.send(event::elevatorAxis, -kCyclicLimit);

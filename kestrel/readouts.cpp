@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "kestrel/display.h"
 #include "kestrel/figures.h"
@@ -52,9 +53,18 @@ void writeText(gauge::StringElement& element, const char* format, ...) {
 }
 
 // The labels and the whole-number figures skip the formatted output
-// (kestrel/figures.h), with the same texts.
-void writeLabel(gauge::StringElement& element, const char* label) {
-  if (hasRoom(element)) putLabel(element.text, element.characters, label);
+// (kestrel/figures.h), with the same texts. A label's length is known here:
+// where it fits, it goes in whole with its terminator, as putLabel puts it.
+template <std::size_t N>
+void writeLabel(gauge::StringElement& element, const char (&label)[N]) {
+  if (!hasRoom(element)) return;
+  const auto room = static_cast<std::size_t>(element.characters);
+  if (room < N - 1) {
+    putLabel(element.text, element.characters, label);
+    return;
+  }
+  std::memcpy(element.text, label, N);
+  element.text[room] = '\0';
 }
 
 constexpr Figure kThreeZeros{"%03.0f", 3, true};

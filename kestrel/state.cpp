@@ -8,16 +8,8 @@
 
 namespace kestrel {
 
-double SetForward, SetRight, SetTurn, SetUp;
-double ActForward, ActRight, ActTurn, ActUp;
-double ErrForward, ErrRight, ErrTurn, ErrUp;
-double DerForward, DerRight, DerTurn, DerUp;
-double IntForward, IntRight, IntTurn, IntUp;
-
-double KprTurn, TvTurn, TnTurn;
-double KprRight, TvRight, TnRight;
-double KprForward, TvForward, TnForward;
-double KprUp, TvUp, TnUp;
+Axes setPoints, actuals, errors, trends, integrals;
+Axes kprGains, tvGains, tnGains;
 
 double hoverHeight;
 std::int32_t systemOn;
@@ -44,20 +36,8 @@ void* joyDevice;
 void* joyDevice2;
 const platform::JoystickOps* joyOps;
 
-namespace {
-
-double* const axisValues[] = {
-    &SetForward, &SetRight, &SetTurn, &SetUp,
-    &ActForward, &ActRight, &ActTurn, &ActUp,
-    &ErrForward, &ErrRight, &ErrTurn, &ErrUp,
-    &DerForward, &DerRight, &DerTurn, &DerUp,
-    &IntForward, &IntRight, &IntTurn, &IntUp,
-};
-
-}  // namespace
-
 void clearAxes() {
-  for (double* v : axisValues) *v = 0;
+  for (Axes* a : {&setPoints, &actuals, &errors, &trends, &integrals}) *a = Axes{};
 }
 
 void clearModuleState() {

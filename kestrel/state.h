@@ -22,18 +22,36 @@ extern gauge::GaugeHeader hoverGauge;
 void GAUGE_CALL hoverCallback(gauge::GaugeHeader* gauge, std::int32_t service,
                               std::uintptr_t extra);
 
-// Per axis: set-point, measured value, filtered error, trend, integral.
-extern double SetForward, SetRight, SetTurn, SetUp;
-extern double ActForward, ActRight, ActTurn, ActUp;
-extern double ErrForward, ErrRight, ErrTurn, ErrUp;
-extern double DerForward, DerRight, DerTurn, DerUp;
-extern double IntForward, IntRight, IntTurn, IntUp;
+// Each of the controller's quantities for the four axes side by side, in
+// this order, so that the controller works on two axes in one register
+// (kestrel/lanes.h); each value has its own name below.
+enum Axis : int { kForward, kRight, kUp, kTurn, kAxes };
+struct alignas(16) Axes {
+  double of[kAxes];
+};
 
+// Per axis: set-point, measured value, filtered error, trend, integral.
+extern Axes setPoints, actuals, errors, trends, integrals;
 // Gains: base value times the parameter text's multiplier.
-extern double KprTurn, TvTurn, TnTurn;
-extern double KprRight, TvRight, TnRight;
-extern double KprForward, TvForward, TnForward;
-extern double KprUp, TvUp, TnUp;
+extern Axes kprGains, tvGains, tnGains;
+
+inline constexpr double &SetForward = setPoints.of[kForward], &SetRight = setPoints.of[kRight],
+                        &SetTurn = setPoints.of[kTurn], &SetUp = setPoints.of[kUp];
+inline constexpr double &ActForward = actuals.of[kForward], &ActRight = actuals.of[kRight],
+                        &ActTurn = actuals.of[kTurn], &ActUp = actuals.of[kUp];
+inline constexpr double &ErrForward = errors.of[kForward], &ErrRight = errors.of[kRight],
+                        &ErrTurn = errors.of[kTurn], &ErrUp = errors.of[kUp];
+inline constexpr double &DerForward = trends.of[kForward], &DerRight = trends.of[kRight],
+                        &DerTurn = trends.of[kTurn], &DerUp = trends.of[kUp];
+inline constexpr double &IntForward = integrals.of[kForward], &IntRight = integrals.of[kRight],
+                        &IntTurn = integrals.of[kTurn], &IntUp = integrals.of[kUp];
+
+inline constexpr double &KprTurn = kprGains.of[kTurn], &TvTurn = tvGains.of[kTurn], &TnTurn = tnGains.of[kTurn];
+inline constexpr double &KprRight = kprGains.of[kRight], &TvRight = tvGains.of[kRight],
+                        &TnRight = tnGains.of[kRight];
+inline constexpr double &KprForward = kprGains.of[kForward], &TvForward = tvGains.of[kForward],
+                        &TnForward = tnGains.of[kForward];
+inline constexpr double &KprUp = kprGains.of[kUp], &TvUp = tvGains.of[kUp], &TnUp = tnGains.of[kUp];
 
 // The hover height in feet, its range, and the height that the ON/OFF
 // switch, the guard dropping the hold and a connect put back.

@@ -111,6 +111,10 @@ Model::Model(const Settings& settings) : settings_(settings) {
   require(std::isfinite(s.pitchGain) && std::isfinite(s.rollGain) && std::isfinite(s.yawGain) &&
               std::isfinite(s.authority) && s.authority >= 0,
           "rate damper gains must be finite and its authority 0 or more");
+  const auto bounds = [&](double travel) {
+    return DamperBounds{-s.authority * travel, s.authority * travel, -travel / 2, travel / 2};
+  };
+  damperBounds_ = {bounds(a.longitudinalTravel), bounds(a.lateralTravel), bounds(a.pedalTravel)};
   for (std::size_t row = 0; row < rowCount; ++row)
     for (std::size_t col = 0; col < columnCount; ++col) byColumn_[col][row] = a.derivatives[row][col];
   groundPitch_ = settings_.groundPitch.value_or(a.trimPitch);
@@ -352,7 +356,6 @@ Model::Dynamics Model::dynamics(const Vector& x, const Dcm& c, double t) const {
   const Vec3 wind = windAt(t);
   const Vec3 air = toBody(c, {x[3] - wind[0], x[4] - wind[1], x[5] - wind[2]});
   const double p = x[10], q = x[11], r = x[12];
-  const Airframe& a = settings_.airframe;
 
   // The six rows two at a time: each lane does what the scalar sums did,
   // in the same order, so the results are the same to the bit.
@@ -361,13 +364,13 @@ Model::Dynamics Model::dynamics(const Vector& x, const Dcm& c, double t) const {
   const RateDamper& sas = settings_.sas;
   if (sas.enabled) {
     // The damper shares the swashplate's and pedals' travel with the cockpit.
-    const auto added = [&](double command, double travel, double cockpit) {
-      const double own = std::clamp(command, -sas.authority * travel, sas.authority * travel);
-      return std::clamp(cockpit + own, -travel / 2, travel / 2) - cockpit;
+    const auto added = [](double command, const DamperBounds& b, double cockpit) {
+      const double own = std::clamp(command, b.ownLow, b.ownHigh);
+      return std::clamp(cockpit + own, b.shareLow, b.shareHigh) - cockpit;
     };
-    const double db = added(sas.pitchGain * q, a.longitudinalTravel, deflection_[1]);
-    const double da = added(-sas.rollGain * p, a.lateralTravel, deflection_[2]);
-    const double dp = added(sas.yawGain * r, a.pedalTravel, deflection_[3]);
+    const double db = added(sas.pitchGain * q, damperBounds_[0], deflection_[1]);
+    const double da = added(-sas.rollGain * p, damperBounds_[1], deflection_[2]);
+    const double dp = added(sas.yawGain * r, damperBounds_[2], deflection_[3]);
     const double *cb = byColumn_[colDB].data(), *ca = byColumn_[colDA].data(), *cp = byColumn_[colDP].data();
 #pragma GCC unroll 6
     for (std::size_t i = 0; i < 3; ++i)

@@ -141,7 +141,8 @@ class Model {
   void advanceEngine(double h);
   void updateState();
   void settleControls();
-  std::array<double, 3> windAt(double t) const;
+  // Inline: every evaluation of the derivative asks for it.
+  [[gnu::always_inline]] inline std::array<double, 3> windAt(double t) const;
   void aimWind();
 
   Settings settings_;
@@ -159,6 +160,13 @@ class Model {
   std::array<double, rowCount> controlPart_{};  // trim force and B * deflection
   bool controlsMoved_ = true;
   double thrustScale_ = 1;  // (rotor speed / rated)^2
+  // The rate damper's bounds on the swashplate (DB, DA) and the pedals (DP),
+  // fixed with the settings: its own authority, and the travel it shares
+  // with the cockpit.
+  struct DamperBounds {
+    double ownLow, ownHigh, shareLow, shareHigh;
+  };
+  std::array<DamperBounds, 3> damperBounds_{};
 
   double windSpeedKnots_ = 0, windFromDeg_ = 0;
   std::array<double, 3> steadyWind_{};
