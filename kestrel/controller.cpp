@@ -24,6 +24,7 @@
 
 #include "host/variables.h"
 #include "kestrel/lanes.h"
+#include "kestrel/limits.h"
 #include "kestrel/state.h"
 #include "kestrel/trig.h"
 #include "kestrel/units.h"
@@ -47,10 +48,6 @@ constexpr double kRotorSpeedEngaged = 20;
 constexpr double kClimbPerFoot = 0.25;   // m/s of climb per foot of height error
 constexpr double kClimbLimit = 2;
 constexpr double kPitchLimit = 10;
-
-constexpr std::int32_t kCyclicLimit = 6000;  // elevator, aileron, rudder
-constexpr std::int32_t kThrottleLow = 5000;
-constexpr std::int32_t kThrottleHigh = 15000;
 
 double quotient(double n, double d) {
   if (d != 0) return n / d;

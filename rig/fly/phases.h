@@ -11,14 +11,17 @@
 #include <utility>
 #include <vector>
 
+#include "kestrel/limits.h"
 #include "rig/fly/loop.h"
 
 namespace rig::fly {
 
-// The hover unit's output limits, as its controller clamps each axis:
-// elevator, aileron, rudder, throttle, in axis-event units.
+// The hover unit's output limits: elevator, aileron, rudder, throttle.
 inline constexpr std::array<std::pair<std::int32_t, std::int32_t>, 4> kUnitOutputLimits{
-    {{-6000, 6000}, {-6000, 6000}, {-6000, 6000}, {5000, 15000}}};
+    {{-kestrel::kCyclicLimit, kestrel::kCyclicLimit},
+     {-kestrel::kCyclicLimit, kestrel::kCyclicLimit},
+     {-kestrel::kCyclicLimit, kestrel::kCyclicLimit},
+     {kestrel::kThrottleLow, kestrel::kThrottleHigh}}};
 inline constexpr const char* kAxisNames[4] = {"elevator", "aileron", "rudder", "throttle"};
 
 // A control turns back when it moves against its last direction by more
