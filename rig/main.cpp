@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string_view>
 
 #include "rig/check.h"
@@ -117,17 +118,41 @@ int areas(const std::string& file, const std::string& modules, const std::string
   return 0;
 }
 
-}  // namespace
+struct RunArgs {
+  std::string scenario, trace, outDir, modules;
+};
 
-int main(int argc, char** argv) {
-  CLI::App app{"rig: a panel host for the gauge modules"};
-  app.require_subcommand(1);
-  // CLI11 reads /name as an option on Win32: a path from the root (as Wine
-  // passes them) would be taken for one. The subcommands inherit this.
-  app.allow_windows_style_options(false);
-  app.set_version_flag("--version", "rig " RIG_VERSION);
+struct AreaArgs {
+  std::string panel, modules, window = "0";
+  int x = 0, y = 0;
+};
 
-  RenderArgs r;
+struct CheckArgs {
+  std::string panel, modules;
+};
+
+int run(const RunArgs& a) {
+  rig::RunOptions o;
+  o.trace = a.trace;
+  o.outDir = a.outDir;
+  o.moduleDir = a.modules;
+  if (!endsWith(a.trace, ".csv")) throw rig::Error("run: --trace " + a.trace + ": the trace is CSV; name it .csv");
+  const rig::Scenario loaded = rig::loadScenario(a.scenario);
+  rig::warnHoverText(rig::loadPanelConfig(loaded.panel));
+  rig::RunResult result = rig::runScenario(loaded, o);
+  if (result.snapshotsPassedOver > 0)
+    std::fprintf(stderr, "rig: %zu snapshot line(s) passed over: this rig does not draw; the trace is written\n",
+                 result.snapshotsPassedOver);
+  if (result.joystickPassedOver > 0)
+    std::fprintf(stderr, "rig: %zu joystick line(s) passed over: this rig's modules read DirectInput themselves\n",
+                 result.joystickPassedOver);
+  std::printf("%llu frames, trace %s", static_cast<unsigned long long>(result.frames), a.trace.c_str());
+  for (const auto& s : result.snapshots) std::printf(", snapshot %s", s.string().c_str());
+  std::printf("\n");
+  return 0;
+}
+
+CLI::App* addRender(CLI::App& app, RenderArgs& r) {
   auto* renderCmd = app.add_subcommand("render", "draw a panel into a PNG file");
   renderCmd->add_option("panel", r.panel, "panel configuration")->required();
   renderCmd->add_option("--out", r.out, "PNG file to write (with --window all: a folder)")->required();
@@ -143,32 +168,38 @@ int main(int argc, char** argv) {
   renderCmd->add_flag("--skip-missing", r.skipMissing,
                       "draw the gauges that load, one warning for each that does not");
   renderCmd->add_option("--fps", r.fps, "frame rate (default 18)")->check(CLI::Range(1, 1000));
+  return renderCmd;
+}
 
-  std::string scenario, trace, outDir, runModules;
+CLI::App* addRun(CLI::App& app, RunArgs& a) {
   auto* runCmd = app.add_subcommand("run", "replay a scenario into a CSV trace");
-  runCmd->add_option("scenario", scenario, "scenario file")->required();
-  runCmd->add_option("--trace", trace, "CSV trace to write")->required();
-  runCmd->add_option("--out-dir", outDir, "folder for snapshots (default: the scenario's)");
-  runCmd->add_option("--modules", runModules, "module folder (overrides the scenario's and the panel's)");
+  runCmd->add_option("scenario", a.scenario, "scenario file")->required();
+  runCmd->add_option("--trace", a.trace, "CSV trace to write")->required();
+  runCmd->add_option("--out-dir", a.outDir, "folder for snapshots (default: the scenario's)");
+  runCmd->add_option("--modules", a.modules, "module folder (overrides the scenario's and the panel's)");
+  return runCmd;
+}
 
-  std::string areaPanel, areaModules, areaWindow = "0";
-  int ax = 0, ay = 0;
+CLI::App* addAreas(CLI::App& app, AreaArgs& a) {
   auto* areasCmd = app.add_subcommand("areas", "tell the gauge, mouse area, cursor and help id under a point");
-  areasCmd->add_option("panel", areaPanel, "panel configuration")->required();
-  areasCmd->add_option("x", ax, "panel pixel x")->required();
-  areasCmd->add_option("y", ay, "panel pixel y")->required();
-  areasCmd->add_option("--modules", areaModules, "module folder");
-  areasCmd->add_option("--window", areaWindow, "which window: NN of [WindowNN] or a section name (default 0)");
+  areasCmd->add_option("panel", a.panel, "panel configuration")->required();
+  areasCmd->add_option("x", a.x, "panel pixel x")->required();
+  areasCmd->add_option("y", a.y, "panel pixel y")->required();
+  areasCmd->add_option("--modules", a.modules, "module folder");
+  areasCmd->add_option("--window", a.window, "which window: NN of [WindowNN] or a section name (default 0)");
+  return areasCmd;
+}
 
-  std::string checkPanelFile, checkModules;
+CLI::App* addCheck(CLI::App& app, CheckArgs& a) {
   auto* checkCmd = app.add_subcommand("check", "list every window and gauge line: module, gauge, sizes, overlaps");
-  checkCmd->add_option("panel", checkPanelFile, "panel configuration")->required();
-  checkCmd->add_option("--modules", checkModules, "module folder (overrides the configuration's)");
+  checkCmd->add_option("panel", a.panel, "panel configuration")->required();
+  checkCmd->add_option("--modules", a.modules, "module folder (overrides the configuration's)");
+  return checkCmd;
+}
 
-  rig::fly::addFlightCommands(app);
-  for (CLI::App* sub : app.get_subcommands({})) sub->set_version_flag("--version", "rig " RIG_VERSION);
-
-  // The subcommand named on the line, for the hints; an unknown one is named.
+// The usage hint for an error on this line: the subcommand's own help. An
+// unknown subcommand is named with the list (empty result: end with 2).
+std::optional<std::string> usageHint(const CLI::App& app, int argc, char** argv) {
   std::string subName;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -181,12 +212,17 @@ int main(int argc, char** argv) {
     if (subName.empty()) {
       std::fprintf(stderr, "rig: unknown subcommand '%s'; the subcommands are %s (rig --help tells more)\n", argv[i],
                    names.c_str());
-      return 2;
+      return std::nullopt;
     }
     break;
   }
-  const std::string hint = subName.empty() ? "rig --help" : "rig " + subName + " --help";
+  return subName.empty() ? "rig --help" : "rig " + subName + " --help";
+}
 
+// The exit code when parsing ends the program (help, version, a bad line).
+std::optional<int> parseLine(CLI::App& app, int argc, char** argv) {
+  const std::optional<std::string> hint = usageHint(app, argc, argv);
+  if (!hint) return 2;
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -195,34 +231,39 @@ int main(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);  // --version
-    std::fprintf(stderr, "rig: %s (%s tells the usage)\n", e.what(), hint.c_str());
+    std::fprintf(stderr, "rig: %s (%s tells the usage)\n", e.what(), hint->c_str());
     return 2;
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"rig: a panel host for the gauge modules"};
+  app.require_subcommand(1);
+  // CLI11 reads /name as an option on Win32: a path from the root (as Wine
+  // passes them) would be taken for one. The subcommands inherit this.
+  app.allow_windows_style_options(false);
+  app.set_version_flag("--version", "rig " RIG_VERSION);
+
+  RenderArgs r;
+  RunArgs ru;
+  AreaArgs ar;
+  CheckArgs ch;
+  CLI::App* renderCmd = addRender(app, r);
+  CLI::App* runCmd = addRun(app, ru);
+  CLI::App* areasCmd = addAreas(app, ar);
+  CLI::App* checkCmd = addCheck(app, ch);
+  rig::fly::addFlightCommands(app);
+  for (CLI::App* sub : app.get_subcommands({})) sub->set_version_flag("--version", "rig " RIG_VERSION);
+
+  if (const std::optional<int> rc = parseLine(app, argc, argv)) return *rc;
   try {
     if (*renderCmd) return render(r);
-    if (*runCmd) {
-      rig::RunOptions o;
-      o.trace = trace;
-      o.outDir = outDir;
-      o.moduleDir = runModules;
-      if (!endsWith(trace, ".csv")) throw rig::Error("run: --trace " + trace + ": the trace is CSV; name it .csv");
-      const rig::Scenario loaded = rig::loadScenario(scenario);
-      rig::warnHoverText(rig::loadPanelConfig(loaded.panel));
-      rig::RunResult result = rig::runScenario(loaded, o);
-      if (result.snapshotsPassedOver > 0)
-        std::fprintf(stderr, "rig: %zu snapshot line(s) passed over: this rig does not draw; the trace is written\n",
-                     result.snapshotsPassedOver);
-      if (result.joystickPassedOver > 0)
-        std::fprintf(stderr,
-                     "rig: %zu joystick line(s) passed over: this rig's modules read DirectInput themselves\n",
-                     result.joystickPassedOver);
-      std::printf("%llu frames, trace %s", static_cast<unsigned long long>(result.frames), trace.c_str());
-      for (const auto& s : result.snapshots) std::printf(", snapshot %s", s.string().c_str());
-      std::printf("\n");
-      return 0;
-    }
-    if (*areasCmd) return areas(areaPanel, areaModules, areaWindow, ax, ay);
-    if (*checkCmd) return rig::checkPanel(checkPanelFile, checkModules, std::cout);
+    if (*runCmd) return run(ru);
+    if (*areasCmd) return areas(ar.panel, ar.modules, ar.window, ar.x, ar.y);
+    if (*checkCmd) return rig::checkPanel(ch.panel, ch.modules, std::cout);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "rig: %s\n", e.what());
     return 1;
