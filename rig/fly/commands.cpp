@@ -109,101 +109,30 @@ double seconds(std::chrono::steady_clock::time_point since) {
 
 std::string otherFpsLabel(int fps) { return std::to_string(fps) + " frames/s"; }
 
-int fly(const FlyArgs& a) {
-  const auto began = std::chrono::steady_clock::now();
-  // The Win32 rig draws nothing: no plots, snapshots or animation there.
-  const bool plots = kDraws && !a.noPlots;
-  if (plots && !gnuplotAvailable())
-    throw Error(
-        "gnuplot with its pngcairo terminal is not installed (Debian: gnuplot-nox); install it, or pass --no-plots");
-  const std::filesystem::path out = a.out;
-  std::error_code ec;
-  std::filesystem::create_directories(out, ec);
-  if (ec || !std::filesystem::is_directory(out))
-    throw Error(out.string() + ": cannot make the output folder (" +
-                (ec ? ec.message() : std::string("a file of that name is in the way")) + ")");
-
-  const PanelConfig panel = flightPanel(a.panel, a.params);
-  std::printf("rig fly: %s\n",
-              defaulted(a.sasGiven, a.sas, a.windGiven, a.wind, a.seedGiven, a.seed, a.fpsGiven, a.fps).c_str());
-  std::fflush(stdout);
-  warnHoverText(panel);
-  removeEarlierRun(out);
-  LoopSettings settings;
-  settings.framesPerSecond = a.fps;
-  settings.sas = a.sas == "on";
-  settings.seed = a.seed;
-  settings.windKnots = a.wind;
-  settings.moduleDir = a.modules;
-  std::string parameters;
-  for (const PanelWindow& w : panel.windows)
-    for (const GaugePlacement& g : w.gauges)
-      if (g.gauge == "hover" && parameters.empty()) parameters = g.parameters;
-
 #if !defined(_WIN32)
-  // The animation's colours: the panel with the unit off and on.
+// The animation's colours: the panel with the unit off and on.
+std::vector<Image> referenceFrames(const PanelConfig& panel, const LoopSettings& settings) {
   std::vector<Image> reference;
-  {
-    LoopSettings quiet = settings;
-    quiet.trace = false;
-    FlightLoop probe(panel, quiet);
-    probe.run(0.2);
-    reference.push_back(probe.panel().render());
-    probe.click(HoverControl::onOff);
-    probe.click(HoverControl::guard);
-    probe.run(0.2);
-    reference.push_back(probe.panel().render());
-  }
-  GifWriter gif(out / "panel.gif", reference, 10);
+  LoopSettings quiet = settings;
+  quiet.trace = false;
+  FlightLoop probe(panel, quiet);
+  probe.run(0.2);
+  reference.push_back(probe.panel().render());
+  probe.click(HoverControl::onOff);
+  probe.click(HoverControl::guard);
+  probe.run(0.2);
+  reference.push_back(probe.panel().render());
+  return reference;
+}
 #endif
 
-  std::vector<std::string> snapshots;
-  Progress progress;
-  double shownAt = -1;
-  MainFlightOptions options;
-  options.loop = settings;
-  options.panel = panel;
-#if !defined(_WIN32)
-  options.animationStepS = 1.0;  // shown for 0.1 s each: ten times real time
-  options.snapshot = [&](const FlightLoop& loop, const std::string& file, const std::string&) {
-    writePng(loop.panel().render(), out / file, PngPacking::fast);
-    snapshots.push_back(file);
-  };
-  options.animationFrame = [&](const FlightLoop& loop) { gif.add(loop.panel().render()); };
-#endif
-  options.progress = [&](const FlightLoop& loop, int step, int steps, const char* state) {
-    if (loop.time() - shownAt < 0.25) return;
-    shownAt = loop.time();
-    char line[128];
-    std::snprintf(line, sizeof line, "fly: step %d of %d, %.1f s flown  %s  h=%.1f ft", step, steps, loop.time(),
-                  state, loop.model().state().height / 0.3048);
-    progress.show(line);
-  };
-  const MainFlightResult flight = flyMainFlight(options);
-  progress.done();
-#if !defined(_WIN32)
-  gif.finish();
-#endif
-  writeTraceCsv(flight.trace, out / "trace.csv");
-
-  ReportInputs in;
-  in.flight = &flight;
-  in.settings = settings;
-  in.parameters = parameters;
-  in.panelName = a.panel.empty() ? "the default panel (all four gauges)" : a.panel;
-  in.snapshots = snapshots;
-  if (kDraws) in.animation = "panel.gif";
-  in.drawn = kDraws;
-  // gnuplot draws while the other flights are flown.
-  std::optional<Plotting> plotting;
-  if (plots) plotting.emplace(out, flight.trace, flight.moments);
-
-  // The same flight at the other frame rate, and the hover test in four
-  // forms, all without drawing.
+// The same flight at the other frame rate, and the hover test in four
+// forms, all without drawing.
+void flyComparisons(const PanelConfig& panel, const LoopSettings& settings, ReportInputs& in) {
   {
     MainFlightOptions other;
     other.loop = settings;
-    other.loop.framesPerSecond = a.fps == 30 ? 18 : 30;
+    other.loop.framesPerSecond = settings.framesPerSecond == 30 ? 18 : 30;
     other.panel = panel;
     in.otherFps = other.loop.framesPerSecond;
     in.otherRate = flyMainFlight(other).hold;
@@ -243,19 +172,22 @@ int fly(const FlyArgs& a) {
                     otherFpsLabel(settings.framesPerSecond);
     in.task.figures = flyHoverTest(t).figures;
   }
-  if (plotting)
-    for (const auto& p : plotting->finish()) in.plots.push_back(p.filename().string());
-  in.wallSeconds = seconds(began);
-  writeTextFile(out / "report.md", reportMarkdown(in));
-  {
-    std::string list = "trace.csv\nreport.md\n";
-    for (const std::string& p : in.plots) list += p + "\n";
-    if (plots) list += "plots.gp\ngnuplot.log\n";
-    for (const std::string& p : snapshots) list += p + "\n";
-    if (kDraws) list += "panel.gif\n";
-    writeTextFile(out / kWrittenList, list);
-  }
+}
 
+// The report, and the list of what this run wrote for the next one.
+void writeReport(const std::filesystem::path& out, const ReportInputs& in, bool plots,
+                 const std::vector<std::string>& snapshots) {
+  writeTextFile(out / "report.md", reportMarkdown(in));
+  std::string list = "trace.csv\nreport.md\n";
+  for (const std::string& p : in.plots) list += p + "\n";
+  if (plots) list += "plots.gp\ngnuplot.log\n";
+  for (const std::string& p : snapshots) list += p + "\n";
+  if (kDraws) list += "panel.gif\n";
+  writeTextFile(out / kWrittenList, list);
+}
+
+void printOutcome(const FlyArgs& a, const MainFlightResult& flight, const ReportInputs& in, std::size_t snapshots,
+                  int gifFrames) {
   std::printf("rig fly: %.1f s flown at %d frames/s, SAS %s\n", flight.totalS, a.fps, a.sas.c_str());
   std::printf("verdicts: %s\n", verdictLine(in.task.figures, flight.hold).c_str());
   // A lost flight has no figures: the verdict says when it was lost.
@@ -265,12 +197,109 @@ int fly(const FlyArgs& a) {
   else
     std::printf("hold in wind: %s\n", summary(flight.hold).c_str());
 #if !defined(_WIN32)
-  std::printf("wrote %s: trace.csv, %zu plots, %zu snapshots, panel.gif (%d frames), report.md\n", out.string().c_str(),
-              in.plots.size(), snapshots.size(), gif.frames());
+  std::printf("wrote %s: trace.csv, %zu plots, %zu snapshots, panel.gif (%d frames), report.md\n", a.out.c_str(),
+              in.plots.size(), snapshots, gifFrames);
 #else
+  (void)snapshots;
+  (void)gifFrames;
   std::printf("wrote %s: trace.csv, report.md (this rig does not draw: no plots, snapshots or animation)\n",
-              out.string().c_str());
+              a.out.c_str());
 #endif
+}
+
+LoopSettings loopSettings(const FlyArgs& a) {
+  LoopSettings settings;
+  settings.framesPerSecond = a.fps;
+  settings.sas = a.sas == "on";
+  settings.seed = a.seed;
+  settings.windKnots = a.wind;
+  settings.moduleDir = a.modules;
+  return settings;
+}
+
+// The hover unit's parameter text, as flown.
+std::string hoverParameters(const PanelConfig& panel) {
+  for (const PanelWindow& w : panel.windows)
+    for (const GaugePlacement& g : w.gauges)
+      if (g.gauge == "hover" && !g.parameters.empty()) return g.parameters;
+  return {};
+}
+
+int fly(const FlyArgs& a) {
+  const auto began = std::chrono::steady_clock::now();
+  // The Win32 rig draws nothing: no plots, snapshots or animation there.
+  const bool plots = kDraws && !a.noPlots;
+  if (plots && !gnuplotAvailable())
+    throw Error(
+        "gnuplot with its pngcairo terminal is not installed (Debian: gnuplot-nox); install it, or pass --no-plots");
+  const std::filesystem::path out = a.out;
+  std::error_code ec;
+  std::filesystem::create_directories(out, ec);
+  if (ec || !std::filesystem::is_directory(out))
+    throw Error(out.string() + ": cannot make the output folder (" +
+                (ec ? ec.message() : std::string("a file of that name is in the way")) + ")");
+
+  const PanelConfig panel = flightPanel(a.panel, a.params);
+  std::printf("rig fly: %s\n",
+              defaulted(a.sasGiven, a.sas, a.windGiven, a.wind, a.seedGiven, a.seed, a.fpsGiven, a.fps).c_str());
+  std::fflush(stdout);
+  warnHoverText(panel);
+  removeEarlierRun(out);
+  const LoopSettings settings = loopSettings(a);
+
+#if !defined(_WIN32)
+  GifWriter gif(out / "panel.gif", referenceFrames(panel, settings), 10);
+#endif
+
+  std::vector<std::string> snapshots;
+  Progress progress;
+  double shownAt = -1;
+  MainFlightOptions options;
+  options.loop = settings;
+  options.panel = panel;
+#if !defined(_WIN32)
+  options.animationStepS = 1.0;  // shown for 0.1 s each: ten times real time
+  options.snapshot = [&](const FlightLoop& loop, const std::string& file, const std::string&) {
+    writePng(loop.panel().render(), out / file, PngPacking::fast);
+    snapshots.push_back(file);
+  };
+  options.animationFrame = [&](const FlightLoop& loop) { gif.add(loop.panel().render()); };
+#endif
+  options.progress = [&](const FlightLoop& loop, int step, int steps, const char* state) {
+    if (loop.time() - shownAt < 0.25) return;
+    shownAt = loop.time();
+    char line[128];
+    std::snprintf(line, sizeof line, "fly: step %d of %d, %.1f s flown  %s  h=%.1f ft", step, steps, loop.time(),
+                  state, loop.model().state().height / 0.3048);
+    progress.show(line);
+  };
+  const MainFlightResult flight = flyMainFlight(options);
+  progress.done();
+#if !defined(_WIN32)
+  gif.finish();
+  const int gifFrames = gif.frames();
+#else
+  const int gifFrames = 0;
+#endif
+  writeTraceCsv(flight.trace, out / "trace.csv");
+
+  ReportInputs in;
+  in.flight = &flight;
+  in.settings = settings;
+  in.parameters = hoverParameters(panel);
+  in.panelName = a.panel.empty() ? "the default panel (all four gauges)" : a.panel;
+  in.snapshots = snapshots;
+  if (kDraws) in.animation = "panel.gif";
+  in.drawn = kDraws;
+  // gnuplot draws while the other flights are flown.
+  std::optional<Plotting> plotting;
+  if (plots) plotting.emplace(out, flight.trace, flight.moments);
+  flyComparisons(panel, settings, in);
+  if (plotting)
+    for (const auto& p : plotting->finish()) in.plots.push_back(p.filename().string());
+  in.wallSeconds = seconds(began);
+  writeReport(out, in, plots, snapshots);
+  printOutcome(a, flight, in, snapshots.size(), gifFrames);
   return 0;
 }
 
