@@ -14,6 +14,8 @@
 
 #include "rig/fly/commands.h"
 #include "rig/hover_text.h"
+#include "rig/limits.h"
+#include "rig/output.h"
 #include "rig/panel.h"
 #include "rig/scenario.h"
 
@@ -39,6 +41,14 @@ struct RenderArgs {
 
 void printWarnings(const std::vector<std::string>& warnings) {
   for (const std::string& w : warnings) std::fprintf(stderr, "rig: warning: %s\n", w.c_str());
+}
+
+// The files a panel reads that an output must not replace.
+std::vector<std::filesystem::path> inputsOf(const std::string& panelFile, const rig::PanelConfig& config) {
+  std::vector<std::filesystem::path> inputs{panelFile};
+  for (const rig::PanelWindow& w : config.windows)
+    for (const rig::PanelWindow::BackgroundFile& b : w.backgroundFiles) inputs.push_back(config.folder / b.file);
+  return inputs;
 }
 
 int render(const RenderArgs& a) {
@@ -71,31 +81,40 @@ int render(const RenderArgs& a) {
     if (!ok || idEnd != eq || valueEnd != s.size() - eq - 1) throw rig::Error("--set '" + s + "': expected ID=VALUE");
     values.emplace_back(id, value);
   }
-  auto draw = [&](const rig::PanelOptions& o, const std::filesystem::path& out) {
+  // Every picture is drawn before any output is made: a bad gauge or module
+  // leaves nothing behind.
+  auto draw = [&](const rig::PanelOptions& o) {
     rig::Panel panel(config, o);
     printWarnings(panel.warnings());
     for (auto [id, value] : values) panel.setVariable(id, value);
     for (int f : a.failures) panel.setFailure(f, true);
     panel.setNight(a.night);
     for (int i = 0; i < a.frames; ++i) panel.frame();
-    rig::writePng(panel.render(), out);
+    return panel.render();
   };
+  rig::OutputSet outputs(inputsOf(a.panel, config));
   if (a.window != "all") {
-    draw(options, a.out);
+    const rig::Image image = draw(options);
+    const std::filesystem::path temp = outputs.file(a.out);
+    outputs.writing([&] { rig::writePng(image, temp); });
+    outputs.commit();
     return 0;
   }
   // Every window and virtual cockpit, each into DIR/<its name>.png.
   if (config.windows.empty()) throw rig::Error(a.panel + ": no window to draw");
-  std::error_code ec;
-  std::filesystem::create_directories(a.out, ec);
-  if (!std::filesystem::is_directory(a.out)) throw rig::Error(a.out + ": cannot be made a folder for --window all");
+  std::vector<std::pair<std::string, rig::Image>> pictures;
   for (const rig::PanelWindow& w : config.windows) {
     rig::PanelOptions o = options;
     o.windowName = w.name;
-    const std::filesystem::path out = std::filesystem::path(a.out) / (rig::windowFileName(w) + ".png");
-    draw(o, out);
-    std::printf("%s\n", out.string().c_str());
+    pictures.emplace_back(rig::windowFileName(w) + ".png", draw(o));
   }
+  const std::filesystem::path staging = outputs.folder(a.out);
+  outputs.writing([&] {
+    for (const auto& [name, image] : pictures) rig::writePng(image, staging / name);
+  });
+  outputs.commit();
+  for (const auto& [name, image] : pictures)
+    std::printf("%s\n", (std::filesystem::path(a.out) / name).string().c_str());
   return 0;
 }
 
@@ -162,12 +181,12 @@ CLI::App* addRender(CLI::App& app, RenderArgs& r) {
   renderCmd->add_option("--fail", r.failures, "active failure id (repeatable)")->allow_extra_args(false);
   renderCmd->add_option("--lang", r.lang, "resource language preference, e.g. 1049")->check(CLI::Range(0, 0xFFFF));
   renderCmd->add_option("--modules", r.modules, "module folder (overrides the configuration's)");
-  renderCmd->add_option("--frames", r.frames, "frames to run before drawing (default 1)")->check(CLI::Range(0, 1000000));
+  renderCmd->add_option("--frames", r.frames, "frames to run before drawing (default 1)")->check(CLI::Range(0, rig::limits::kMaxRenderFrames));
   renderCmd->add_option("--window", r.window,
                         "which window: NN of [WindowNN], a section name (Window03, vc01), or all (default 0)");
   renderCmd->add_flag("--skip-missing", r.skipMissing,
                       "draw the gauges that load, one warning for each that does not");
-  renderCmd->add_option("--fps", r.fps, "frame rate (default 18)")->check(CLI::Range(1, 1000));
+  renderCmd->add_option("--fps", r.fps, "frame rate (default 18)")->check(CLI::Range(1, rig::limits::kMaxFramesPerSecond));
   return renderCmd;
 }
 
@@ -183,8 +202,9 @@ CLI::App* addRun(CLI::App& app, RunArgs& a) {
 CLI::App* addAreas(CLI::App& app, AreaArgs& a) {
   auto* areasCmd = app.add_subcommand("areas", "tell the gauge, mouse area, cursor and help id under a point");
   areasCmd->add_option("panel", a.panel, "panel configuration")->required();
-  areasCmd->add_option("x", a.x, "panel pixel x")->required();
-  areasCmd->add_option("y", a.y, "panel pixel y")->required();
+  const CLI::Range point(-rig::limits::kMaxPoint, rig::limits::kMaxPoint);
+  areasCmd->add_option("x", a.x, "panel pixel x")->required()->check(point);
+  areasCmd->add_option("y", a.y, "panel pixel y")->required()->check(point);
   areasCmd->add_option("--modules", a.modules, "module folder");
   areasCmd->add_option("--window", a.window, "which window: NN of [WindowNN] or a section name (default 0)");
   return areasCmd;

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "rig/engine.h"
+#include "rig/limits.h"
 
 namespace rig {
 
@@ -200,6 +201,10 @@ void PanelCore::placeGauges() {
     } else if (w == 0) {
       w = std::max(1, static_cast<int>(std::lround(static_cast<double>(h) * inst.nativeWidth / inst.nativeHeight)));
     }
+    if (w > limits::kMaxGaugeSide || h > limits::kMaxGaugeSide)
+      throw Error("gauge '" + p.gauge + "' would be " + std::to_string(w) + " x " + std::to_string(h) +
+                  " pixels, past the largest, " + std::to_string(limits::kMaxGaugeSide) + " a side (gauge on line " +
+                  std::to_string(p.line) + ")");
     inst.box = {p.x, p.y, w, h};
     right = std::max(right, p.x + w);
     bottom = std::max(bottom, p.y + h);
@@ -209,6 +214,10 @@ void PanelCore::placeGauges() {
   const Bitmap* backdrop = backdropDay ? &*backdropDay : backdropNight ? &*backdropNight : nullptr;
   windowWidth = window.width > 0 ? window.width : backdrop ? backdrop->width : std::max(1, right);
   windowHeight = window.height > 0 ? window.height : backdrop ? backdrop->height : std::max(1, bottom);
+  if (windowWidth > limits::kMaxWindowSide || windowHeight > limits::kMaxWindowSide)
+    throw Error("[" + window.name + "]: the window would be " + std::to_string(windowWidth) + " x " +
+                std::to_string(windowHeight) + " pixels, past the rig's largest, " +
+                std::to_string(limits::kMaxWindowSide) + " a side");
 }
 
 void PanelCore::setUpGauge(Instance& inst) {
@@ -346,6 +355,8 @@ void PanelCore::callHandler(Instance& inst, const gauge::MouseArea* area, gauge:
 
 AreaView PanelCore::areaAt(int x, int y) const {
   AreaView v;
+  // Farther out than any box reaches; and no sum below can overflow.
+  if (x < -limits::kMaxPoint || x > limits::kMaxPoint || y < -limits::kMaxPoint || y > limits::kMaxPoint) return v;
   for (auto it = instances.rbegin(); it != instances.rend(); ++it) {
     const Instance& inst = **it;
     if (!inside(inst.box, x, y)) continue;

@@ -20,6 +20,8 @@
 #include "rig/fly/report.h"
 #include "rig/fly/tune.h"
 #include "rig/hover_text.h"
+#include "rig/limits.h"
+#include "rig/output.h"
 
 namespace rig::fly {
 namespace {
@@ -225,6 +227,9 @@ std::string hoverParameters(const PanelConfig& panel) {
   return {};
 }
 
+void flyInto(const FlyArgs& a, const PanelConfig& panel, bool plots, const std::filesystem::path& out,
+             std::chrono::steady_clock::time_point began, OutputSet& outputs);
+
 int fly(const FlyArgs& a) {
   const auto began = std::chrono::steady_clock::now();
   // The Win32 rig draws nothing: no plots, snapshots or animation there.
@@ -232,19 +237,25 @@ int fly(const FlyArgs& a) {
   if (plots && !gnuplotAvailable())
     throw Error(
         "gnuplot with its pngcairo terminal is not installed (Debian: gnuplot-nox); install it, or pass --no-plots");
-  const std::filesystem::path out = a.out;
-  std::error_code ec;
-  std::filesystem::create_directories(out, ec);
-  if (ec || !std::filesystem::is_directory(out))
-    throw Error(out.string() + ": cannot make the output folder (" +
-                (ec ? ec.message() : std::string("a file of that name is in the way")) + ")");
-
+  // The inputs first: a bad panel makes no folder.
   const PanelConfig panel = flightPanel(a.panel, a.params);
+  const std::filesystem::path final = a.out;
+  OutputSet outputs({a.panel});
+  // Everything goes to a folder of its own in the output folder, moved into
+  // place only when the whole command has succeeded.
+  const std::filesystem::path out = outputs.folder(final);
+  outputs.writing([&] { flyInto(a, panel, plots, out, began, outputs); });
+  return 0;
+}
+
+// The flights, the pictures and the report, written into `out` and moved
+// into place, the earlier run's files cleared, when all is done.
+void flyInto(const FlyArgs& a, const PanelConfig& panel, bool plots, const std::filesystem::path& out,
+             std::chrono::steady_clock::time_point began, OutputSet& outputs) {
   std::printf("rig fly: %s\n",
               defaulted(a.sasGiven, a.sas, a.windGiven, a.wind, a.seedGiven, a.seed, a.fpsGiven, a.fps).c_str());
   std::fflush(stdout);
   warnHoverText(panel);
-  removeEarlierRun(out);
   const LoopSettings settings = loopSettings(a);
 
 #if !defined(_WIN32)
@@ -299,8 +310,8 @@ int fly(const FlyArgs& a) {
     for (const auto& p : plotting->finish()) in.plots.push_back(p.filename().string());
   in.wallSeconds = seconds(began);
   writeReport(out, in, plots, snapshots);
+  outputs.commit([&] { removeEarlierRun(a.out); });
   printOutcome(a, flight, in, snapshots.size(), gifFrames);
-  return 0;
 }
 
 int tuneCommand(const TuneArgs& a) {
@@ -345,6 +356,27 @@ int tuneCommand(const TuneArgs& a) {
   return 0;
 }
 
+// A seed: the whole unsigned 64-bit range; a sign or more than fits is refused.
+CLI::Validator seedCheck() {
+  return CLI::Validator(
+      [](std::string& s) {
+        return limits::parseSeed(s) ? std::string() : "seed '" + s + "' is not a whole number from 0 to 18446744073709551615";
+      },
+      "SEED");
+}
+
+// A finite number within [lo, hi]: CLI::Range lets NaN through.
+CLI::Validator realIn(double lo, double hi) {
+  return CLI::Validator(
+      [lo, hi](std::string& s) {
+        char* end = nullptr;
+        const double v = std::strtod(s.c_str(), &end);
+        if (s.empty() || end != s.c_str() + s.size()) return "'" + s + "' is not a number";
+        return limits::outsideReal(v, lo, hi);
+      },
+      "NUMBER");
+}
+
 // The subcommand runs here and ends the program: the rig's main knows only
 // its own subcommands.
 template <class F>
@@ -367,15 +399,15 @@ void addFlightCommands(CLI::App& app) {
   auto fa = std::make_shared<FlyArgs>();
   auto* flyCmd = app.add_subcommand("fly", "the main job: fly the hover hold in the closed loop and report");
   flyCmd->add_option("--out", fa->out, "output folder (default out/fly)");
-  fa->fpsGiven = flyCmd->add_option("--fps", fa->fps, "frame rate (default 18)")->check(CLI::Range(1, 1000));
+  fa->fpsGiven = flyCmd->add_option("--fps", fa->fps, "frame rate (default 18)")->check(CLI::Range(1, limits::kMaxFramesPerSecond));
   fa->sasGiven = flyCmd->add_option("--sas", fa->sas, "the model's rate damper, on or off (default on)")
                      ->check(CLI::IsMember({"on", "off"}));
-  fa->seedGiven = flyCmd->add_option("--seed", fa->seed, "gust seed (default 1)");
+  fa->seedGiven = flyCmd->add_option("--seed", fa->seed, "gust seed (default 1)")->check(seedCheck());
   flyCmd->add_option("--params", fa->params, "parameter text for the hover gauge (replaces the panel's)");
   flyCmd->add_option("--panel", fa->panel, "panel configuration to fly (default: the built-in one, all four gauges)");
   flyCmd->add_option("--modules", fa->modules, "module folder (default: the configuration's, else the build's)");
   fa->windGiven =
-      flyCmd->add_option("--wind", fa->wind, "steady wind from 270 in knots (default 10)")->check(CLI::Range(0.0, 60.0));
+      flyCmd->add_option("--wind", fa->wind, "steady wind from 270 in knots (default 10)")->check(realIn(0, limits::kMaxWindKnots));
   flyCmd->add_flag("--no-plots", fa->noPlots, "make no plots (gnuplot not needed)");
   flyCmd->callback([fa] { runAndExit([&] { return fly(*fa); }); });
 
@@ -384,10 +416,12 @@ void addFlightCommands(CLI::App& app) {
   ta->sasGiven = tuneCmd->add_option("--sas", ta->sas, "the model's rate damper, on or off (default off)")
                      ->check(CLI::IsMember({"on", "off"}));
   ta->windGiven =
-      tuneCmd->add_option("--wind", ta->wind, "steady wind from 270 in knots (default 10)")->check(CLI::Range(0.0, 60.0));
-  ta->fpsGiven = tuneCmd->add_option("--fps", ta->fps, "frame rate (default 18)")->check(CLI::Range(1, 1000));
-  ta->seedGiven = tuneCmd->add_option("--seed", ta->seed, "first gust seed (default 1; two seeds are flown)");
-  tuneCmd->add_option("--budget", ta->budget, "seconds of search (default 50)")->check(CLI::Range(1.0, 3600.0));
+      tuneCmd->add_option("--wind", ta->wind, "steady wind from 270 in knots (default 10)")->check(realIn(0, limits::kMaxWindKnots));
+  ta->fpsGiven = tuneCmd->add_option("--fps", ta->fps, "frame rate (default 18)")->check(CLI::Range(1, limits::kMaxFramesPerSecond));
+  ta->seedGiven =
+      tuneCmd->add_option("--seed", ta->seed, "first gust seed (default 1; two seeds are flown)")->check(seedCheck());
+  tuneCmd->add_option("--budget", ta->budget, "seconds of search (default 50)")
+      ->check(realIn(limits::kMinBudget, limits::kMaxBudget));
   tuneCmd->add_option("--start", ta->start, "parameter text to start from (default all multipliers 1)");
   tuneCmd->add_option("--modules", ta->modules, "module folder (default: the build's)");
   tuneCmd->callback([ta] { runAndExit([&] { return tuneCommand(*ta); }); });

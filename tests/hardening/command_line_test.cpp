@@ -134,7 +134,7 @@ std::vector<Case> cases() {
       {"ScenarioBadValue", hover, "panel p.cfg\nat 1 set 614 1,5\n", ModuleFile::none,
        "run s.scn --trace t.csv", "s.scn:2: value '1,5' is not a number"},
       {"ScenarioTimeBeyondAnyFrame", hover, "panel p.cfg\nat 1e300s set 614 1\n", ModuleFile::none,
-       "run s.scn --trace t.csv", "s.scn:2: time '1e300s' lies beyond the last frame number"},
+       "run s.scn --trace t.csv", "s.scn:2: time '1e300s' lies past the longest run, 10000000 frames"},
       {"ScenarioBadModule", panelWith("gauge00=rigbad!corrupt, 0, 0"), snapshotThenTrace,
        ModuleFile::none, "run s.scn --trace t.csv", "bitmap 90"},
       {"UnwritablePicture", hover, "", ModuleFile::none, "render p.cfg --out p.cfg/out.png",
