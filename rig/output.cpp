@@ -104,6 +104,8 @@ void OutputSet::commit(const std::function<void()>& beforeMove) {
       const fs::path target = f.target / e.path().filename();
       for (const fs::path& in : inputs_)
         if (sameFile(target, in)) throw Error(target.string() + ": is one of this run's inputs; name another output");
+      std::error_code dirEc;
+      if (fs::is_directory(target, dirEc)) throw Error(target.string() + ": is a folder; the output is a file");
       moves.push_back({e.path(), target});
     }
     if (ec) throw Error(f.temp.string() + ": cannot be read (" + ec.message() + ")");
