@@ -27,6 +27,8 @@ inline constexpr int kMaxFramesPerSecond = 1000;
 inline constexpr int kMaxRenderFrames = 1'000'000;
 // rig tune's search, in seconds.
 inline constexpr double kMinBudget = 1, kMaxBudget = 3600;
+// A resource language id.
+inline constexpr int kMaxLanguage = 0xFFFF;
 // Steady wind, knots.
 inline constexpr double kMaxWindKnots = 60;
 

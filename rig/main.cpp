@@ -179,14 +179,17 @@ CLI::App* addRender(CLI::App& app, RenderArgs& r) {
   renderCmd->add_option("--set", r.sets, "module variable ID=VALUE (repeatable)")->allow_extra_args(false);
   renderCmd->add_flag("--night", r.night, "night lighting");
   renderCmd->add_option("--fail", r.failures, "active failure id (repeatable)")->allow_extra_args(false);
-  renderCmd->add_option("--lang", r.lang, "resource language preference, e.g. 1049")->check(CLI::Range(0, 0xFFFF));
+  renderCmd->add_option("--lang", r.lang, "resource language preference, e.g. 1049")
+      ->check(CLI::Range(0, rig::limits::kMaxLanguage));
   renderCmd->add_option("--modules", r.modules, "module folder (overrides the configuration's)");
-  renderCmd->add_option("--frames", r.frames, "frames to run before drawing (default 1)")->check(CLI::Range(0, rig::limits::kMaxRenderFrames));
+  renderCmd->add_option("--frames", r.frames, "frames to run before drawing (default 1)")
+      ->check(CLI::Range(0, rig::limits::kMaxRenderFrames));
   renderCmd->add_option("--window", r.window,
                         "which window: NN of [WindowNN], a section name (Window03, vc01), or all (default 0)");
   renderCmd->add_flag("--skip-missing", r.skipMissing,
                       "draw the gauges that load, one warning for each that does not");
-  renderCmd->add_option("--fps", r.fps, "frame rate (default 18)")->check(CLI::Range(1, rig::limits::kMaxFramesPerSecond));
+  renderCmd->add_option("--fps", r.fps, "frame rate (default 18)")
+      ->check(CLI::Range(1, rig::limits::kMaxFramesPerSecond));
   return renderCmd;
 }
 

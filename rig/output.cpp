@@ -51,6 +51,8 @@ void OutputSet::check(const fs::path& target) const {
   if (fs::is_directory(target, ec)) throw Error(target.string() + ": is a folder; the output is a file");
 }
 
+void OutputSet::claim(const fs::path& target) const { check(target); }
+
 fs::path OutputSet::file(const fs::path& target) {
   check(target);
   fs::path temp = target;

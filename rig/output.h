@@ -42,6 +42,10 @@ class OutputSet {
     }
   }
 
+  // Checks now a file a writer will put in a folder output, so that a name
+  // in the way fails before the work rather than after it.
+  void claim(const std::filesystem::path& file) const;
+
   // Renames everything into place; `beforeMove` runs first, when nothing
   // can fail any more but the renames (rig fly clears its earlier run there).
   void commit(const std::function<void()>& beforeMove = {});

@@ -1,9 +1,11 @@
 // Panel set-up and tear-down, the frame, the mouse, and the public face.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -56,7 +58,7 @@ void PanelCore::checkPending() {
 void PanelCore::setUp(const PanelConfig& config) {
   if (options.framesPerSecond <= 0)
     throw Error("frame rate " + std::to_string(options.framesPerSecond) + " is not positive");
-  if (options.languagePreference < 0 || options.languagePreference > 0xFFFF)
+  if (options.languagePreference < 0 || options.languagePreference > limits::kMaxLanguage)
     throw Error("language " + std::to_string(options.languagePreference) + " is not a resource language id");
   // Held mouse areas repeat six times a second, counted in frames.
   repeatFrames = std::max(1, static_cast<int>(std::lround(options.framesPerSecond / 6.0)));
@@ -176,9 +178,11 @@ void PanelCore::loadBackground() {
         throw Error("background bitmap " + shown + " is not named from the panel's folder");
       auto found = matchCaseless(panelFolder.empty() ? std::filesystem::path(".") : panelFolder, pathParts(f->file));
       if (!found) throw Error("background bitmap " + shown + " not found beside the panel");
+      errno = 0;
       std::ifstream in(*found, std::ios::binary);
       std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (!in.good() && !in.eof()) throw Error(found->string() + ": cannot be read");
+      if (!in.good() && !in.eof())
+        throw Error(found->string() + ": cannot be read (" + (errno ? std::strerror(errno) : "no reason given") + ")");
       (atNight ? backdropNight : backdropDay) = decodeBmpFile(bytes, found->string());
     } catch (const Error& e) {
       warnings.push_back(std::string(e.what()) + "; the gauges are drawn without it");

@@ -151,7 +151,7 @@ class ScenarioReader {
     } else if (key == "lang") {
       need(w, 2, "lang ID");
       sc_.language = integer(w[1], "language");
-      if (sc_.language < 0 || sc_.language > 0xFFFF) throw fail("language must be 0 to 65535");
+      if (sc_.language < 0 || sc_.language > limits::kMaxLanguage) throw fail("language must be 0 to 65535");
     } else if (key == "window") {
       need(w, 2, "window NN");
       sc_.window = integer(w[1], "window");
@@ -161,7 +161,8 @@ class ScenarioReader {
       need(w, 2, "frames N");
       int n = integer(w[1], "frame count");
       if (n <= 0) throw fail("frame count must be positive");
-      if (static_cast<std::uint64_t>(n) > limits::kMaxFrames) throw fail(pastLastFrame("frame count " + std::string(w[1])));
+      if (static_cast<std::uint64_t>(n) > limits::kMaxFrames)
+        throw fail(pastLastFrame("frame count " + std::string(w[1])));
       sc_.frames = static_cast<std::uint64_t>(n);
     } else if (key == "clock") {
       need(w, 2, "clock ID");

@@ -244,6 +244,7 @@ int fly(const FlyArgs& a) {
   // Everything goes to a folder of its own in the output folder, moved into
   // place only when the whole command has succeeded.
   const std::filesystem::path out = outputs.folder(final);
+  for (const char* name : {"trace.csv", "report.md", "panel.gif", kWrittenList}) outputs.claim(final / name);
   outputs.writing([&] { flyInto(a, panel, plots, out, began, outputs); });
   return 0;
 }
@@ -360,7 +361,8 @@ int tuneCommand(const TuneArgs& a) {
 CLI::Validator seedCheck() {
   return CLI::Validator(
       [](std::string& s) {
-        return limits::parseSeed(s) ? std::string() : "seed '" + s + "' is not a whole number from 0 to 18446744073709551615";
+        if (limits::parseSeed(s)) return std::string();
+        return "seed '" + s + "' is not a whole number from 0 to 18446744073709551615";
       },
       "SEED");
 }
@@ -399,7 +401,8 @@ void addFlightCommands(CLI::App& app) {
   auto fa = std::make_shared<FlyArgs>();
   auto* flyCmd = app.add_subcommand("fly", "the main job: fly the hover hold in the closed loop and report");
   flyCmd->add_option("--out", fa->out, "output folder (default out/fly)");
-  fa->fpsGiven = flyCmd->add_option("--fps", fa->fps, "frame rate (default 18)")->check(CLI::Range(1, limits::kMaxFramesPerSecond));
+  fa->fpsGiven = flyCmd->add_option("--fps", fa->fps, "frame rate (default 18)")
+                     ->check(CLI::Range(1, limits::kMaxFramesPerSecond));
   fa->sasGiven = flyCmd->add_option("--sas", fa->sas, "the model's rate damper, on or off (default on)")
                      ->check(CLI::IsMember({"on", "off"}));
   fa->seedGiven = flyCmd->add_option("--seed", fa->seed, "gust seed (default 1)")->check(seedCheck());
@@ -407,7 +410,8 @@ void addFlightCommands(CLI::App& app) {
   flyCmd->add_option("--panel", fa->panel, "panel configuration to fly (default: the built-in one, all four gauges)");
   flyCmd->add_option("--modules", fa->modules, "module folder (default: the configuration's, else the build's)");
   fa->windGiven =
-      flyCmd->add_option("--wind", fa->wind, "steady wind from 270 in knots (default 10)")->check(realIn(0, limits::kMaxWindKnots));
+      flyCmd->add_option("--wind", fa->wind, "steady wind from 270 in knots (default 10)")
+          ->check(realIn(0, limits::kMaxWindKnots));
   flyCmd->add_flag("--no-plots", fa->noPlots, "make no plots (gnuplot not needed)");
   flyCmd->callback([fa] { runAndExit([&] { return fly(*fa); }); });
 
@@ -416,8 +420,10 @@ void addFlightCommands(CLI::App& app) {
   ta->sasGiven = tuneCmd->add_option("--sas", ta->sas, "the model's rate damper, on or off (default off)")
                      ->check(CLI::IsMember({"on", "off"}));
   ta->windGiven =
-      tuneCmd->add_option("--wind", ta->wind, "steady wind from 270 in knots (default 10)")->check(realIn(0, limits::kMaxWindKnots));
-  ta->fpsGiven = tuneCmd->add_option("--fps", ta->fps, "frame rate (default 18)")->check(CLI::Range(1, limits::kMaxFramesPerSecond));
+      tuneCmd->add_option("--wind", ta->wind, "steady wind from 270 in knots (default 10)")
+          ->check(realIn(0, limits::kMaxWindKnots));
+  ta->fpsGiven = tuneCmd->add_option("--fps", ta->fps, "frame rate (default 18)")
+                     ->check(CLI::Range(1, limits::kMaxFramesPerSecond));
   ta->seedGiven =
       tuneCmd->add_option("--seed", ta->seed, "first gust seed (default 1; two seeds are flown)")->check(seedCheck());
   tuneCmd->add_option("--budget", ta->budget, "seconds of search (default 50)")

@@ -71,7 +71,8 @@ TEST_F(Spans, RampOfNoLengthActsOnceAtItsFrame) {
 }
 
 TEST_F(Spans, RampAcrossTheWholeRangeStaysFinite) {
-  const std::vector<std::string> v = watched(trace("from 2 to 4 ramp 614 -1.7976931348623157e308 1.7976931348623157e308\n"));
+  const std::vector<std::string> v =
+      watched(trace("from 2 to 4 ramp 614 -1.7976931348623157e308 1.7976931348623157e308\n"));
   ASSERT_EQ(v.size(), 31u);
   EXPECT_EQ(v[2], "-1.7976931348623157e+308");
   EXPECT_EQ(v[3], "0");
