@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "rig/limits.h"
 #include "rig/lines.h"
 #include "rig/panel.h"
 
@@ -76,6 +77,7 @@ class PanelConfigReader {
 
   PanelConfig read(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a UTF-8 byte-order mark, as editors write it
+    checkText(text, source_);
     Lines lines(text);
     std::string_view raw;
     while (lines.next(raw)) {
@@ -170,6 +172,9 @@ class PanelConfigReader {
     auto w = parseInt(v.substr(0, comma));
     auto h = comma == std::string_view::npos ? std::nullopt : parseInt(v.substr(comma + 1));
     if (!w || !h || *w <= 0 || *h <= 0) throw fail(key + " needs two positive whole numbers W,H, found '" + std::string(v) + "'");
+    if (*w > limits::kMaxWindowSide || *h > limits::kMaxWindowSide)
+      throw fail(key + " " + std::to_string(*w) + "," + std::to_string(*h) + " is past the rig's largest window, " +
+                 std::to_string(limits::kMaxWindowSide) + " pixels a side");
     window.width = *w;
     window.height = *h;
   }
@@ -215,6 +220,9 @@ class PanelConfigReader {
       auto v = parseInt(fields[i]);
       if (!v) throw fail(key + ": " + names[i] + " '" + std::string(fields[i]) + "' is not a whole number");
       if (i >= 3 && *v <= 0) throw fail(key + ": " + names[i] + " must be positive, found " + std::to_string(*v));
+      const std::string range = i < 3 ? limits::outside(*v, -limits::kMaxPosition, limits::kMaxPosition, names[i])
+                                      : limits::outside(*v, 1, limits::kMaxGaugeSide, names[i]);
+      if (!range.empty()) throw fail(key + ": " + range);
       *slots[i] = *v;
     }
     g.parameters = std::string(trim(rest));
@@ -262,11 +270,7 @@ PanelConfig parsePanelConfig(std::string_view text, std::string_view source) {
 }
 
 PanelConfig loadPanelConfig(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw Error(file.string() + ": cannot be read");
-  std::ostringstream s;
-  s << in.rdbuf();
-  PanelConfig config = parsePanelConfig(s.str(), file.string());
+  PanelConfig config = parsePanelConfig(readTextFile(file), file.string());
   if (!config.moduleDir.empty() && config.moduleDir.is_relative())
     config.moduleDir = file.parent_path() / config.moduleDir;
   config.folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();

@@ -1,8 +1,17 @@
 // Reading a text line by line, for the rig's own line-based files.
 #pragma once
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <string_view>
+
+#include "rig/panel.h"
 
 namespace rig {
 
@@ -38,5 +47,32 @@ class Lines {
   int number_ = 0;
   bool done_ = false;
 };
+
+// The system's reason for the last failed call, for "cannot be read (...)".
+inline std::string systemReason() { return errno != 0 ? std::strerror(errno) : "no reason given by the system"; }
+
+// Bytes a text file cannot hold, said as such: a UTF-16 byte-order mark, a
+// NUL (which would also cut every message quoting the line).
+inline void checkText(std::string_view text, std::string_view source) {
+  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))
+    throw Error(std::string(source) + ": is UTF-16 text (it starts with a UTF-16 byte-order mark); save it as UTF-8");
+  const std::size_t nul = text.find('\0');
+  if (nul == std::string_view::npos) return;
+  const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
+  throw Error(std::string(source) + ":" + std::to_string(line) + ": holds a NUL byte; the file is not text");
+}
+
+// A whole input file; a folder or an unreadable file said as such.
+inline std::string readTextFile(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) throw Error(file.string() + ": is a folder, not a file");
+  errno = 0;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw Error(file.string() + ": cannot be read (" + systemReason() + ")");
+  std::ostringstream s;
+  s << in.rdbuf();
+  if (in.bad()) throw Error(file.string() + ": cannot be read (" + systemReason() + ")");
+  return s.str();
+}
 
 }  // namespace rig

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string_view>
 
 #include "rig/check.h"
@@ -15,6 +16,8 @@
 #include "rig/fly/commands.h"
 #include "rig/live/command.h"
 #include "rig/hover_text.h"
+#include "rig/limits.h"
+#include "rig/output.h"
 #include "rig/panel.h"
 #include "rig/scenario.h"
 
@@ -40,6 +43,14 @@ struct RenderArgs {
 
 void printWarnings(const std::vector<std::string>& warnings) {
   for (const std::string& w : warnings) std::fprintf(stderr, "rig: warning: %s\n", w.c_str());
+}
+
+// The files a panel reads that an output must not replace.
+std::vector<std::filesystem::path> inputsOf(const std::string& panelFile, const rig::PanelConfig& config) {
+  std::vector<std::filesystem::path> inputs{panelFile};
+  for (const rig::PanelWindow& w : config.windows)
+    for (const rig::PanelWindow::BackgroundFile& b : w.backgroundFiles) inputs.push_back(config.folder / b.file);
+  return inputs;
 }
 
 int render(const RenderArgs& a) {
@@ -72,31 +83,40 @@ int render(const RenderArgs& a) {
     if (!ok || idEnd != eq || valueEnd != s.size() - eq - 1) throw rig::Error("--set '" + s + "': expected ID=VALUE");
     values.emplace_back(id, value);
   }
-  auto draw = [&](const rig::PanelOptions& o, const std::filesystem::path& out) {
+  // Every picture is drawn before any output is made: a bad gauge or module
+  // leaves nothing behind.
+  auto draw = [&](const rig::PanelOptions& o) {
     rig::Panel panel(config, o);
     printWarnings(panel.warnings());
     for (auto [id, value] : values) panel.setVariable(id, value);
     for (int f : a.failures) panel.setFailure(f, true);
     panel.setNight(a.night);
     for (int i = 0; i < a.frames; ++i) panel.frame();
-    rig::writePng(panel.render(), out);
+    return panel.render();
   };
+  rig::OutputSet outputs(inputsOf(a.panel, config));
   if (a.window != "all") {
-    draw(options, a.out);
+    const rig::Image image = draw(options);
+    const std::filesystem::path temp = outputs.file(a.out);
+    outputs.writing([&] { rig::writePng(image, temp); });
+    outputs.commit();
     return 0;
   }
   // Every window and virtual cockpit, each into DIR/<its name>.png.
   if (config.windows.empty()) throw rig::Error(a.panel + ": no window to draw");
-  std::error_code ec;
-  std::filesystem::create_directories(a.out, ec);
-  if (!std::filesystem::is_directory(a.out)) throw rig::Error(a.out + ": cannot be made a folder for --window all");
+  std::vector<std::pair<std::string, rig::Image>> pictures;
   for (const rig::PanelWindow& w : config.windows) {
     rig::PanelOptions o = options;
     o.windowName = w.name;
-    const std::filesystem::path out = std::filesystem::path(a.out) / (rig::windowFileName(w) + ".png");
-    draw(o, out);
-    std::printf("%s\n", out.string().c_str());
+    pictures.emplace_back(rig::windowFileName(w) + ".png", draw(o));
   }
+  const std::filesystem::path staging = outputs.folder(a.out);
+  outputs.writing([&] {
+    for (const auto& [name, image] : pictures) rig::writePng(image, staging / name);
+  });
+  outputs.commit();
+  for (const auto& [name, image] : pictures)
+    std::printf("%s\n", (std::filesystem::path(a.out) / name).string().c_str());
   return 0;
 }
 
@@ -119,17 +139,41 @@ int areas(const std::string& file, const std::string& modules, const std::string
   return 0;
 }
 
-}  // namespace
+struct RunArgs {
+  std::string scenario, trace, outDir, modules;
+};
 
-int main(int argc, char** argv) {
-  CLI::App app{"rig: a panel host for the gauge modules"};
-  app.require_subcommand(1);
-  // CLI11 reads /name as an option on Win32: a path from the root (as Wine
-  // passes them) would be taken for one. The subcommands inherit this.
-  app.allow_windows_style_options(false);
-  app.set_version_flag("--version", "rig " RIG_VERSION);
+struct AreaArgs {
+  std::string panel, modules, window = "0";
+  int x = 0, y = 0;
+};
 
-  RenderArgs r;
+struct CheckArgs {
+  std::string panel, modules;
+};
+
+int run(const RunArgs& a) {
+  rig::RunOptions o;
+  o.trace = a.trace;
+  o.outDir = a.outDir;
+  o.moduleDir = a.modules;
+  if (!endsWith(a.trace, ".csv")) throw rig::Error("run: --trace " + a.trace + ": the trace is CSV; name it .csv");
+  const rig::Scenario loaded = rig::loadScenario(a.scenario);
+  rig::warnHoverText(rig::loadPanelConfig(loaded.panel));
+  rig::RunResult result = rig::runScenario(loaded, o);
+  if (result.snapshotsPassedOver > 0)
+    std::fprintf(stderr, "rig: %zu snapshot line(s) passed over: this rig does not draw; the trace is written\n",
+                 result.snapshotsPassedOver);
+  if (result.joystickPassedOver > 0)
+    std::fprintf(stderr, "rig: %zu joystick line(s) passed over: this rig's modules read DirectInput themselves\n",
+                 result.joystickPassedOver);
+  std::printf("%llu frames, trace %s", static_cast<unsigned long long>(result.frames), a.trace.c_str());
+  for (const auto& s : result.snapshots) std::printf(", snapshot %s", s.string().c_str());
+  std::printf("\n");
+  return 0;
+}
+
+CLI::App* addRender(CLI::App& app, RenderArgs& r) {
   auto* renderCmd = app.add_subcommand("render", "draw a panel into a PNG file");
   renderCmd->add_option("panel", r.panel, "panel configuration")->required();
   renderCmd->add_option("--out", r.out, "PNG file to write (with --window all: a folder)")->required();
@@ -137,42 +181,50 @@ int main(int argc, char** argv) {
   renderCmd->add_option("--set", r.sets, "module variable ID=VALUE (repeatable)")->allow_extra_args(false);
   renderCmd->add_flag("--night", r.night, "night lighting");
   renderCmd->add_option("--fail", r.failures, "active failure id (repeatable)")->allow_extra_args(false);
-  renderCmd->add_option("--lang", r.lang, "resource language preference, e.g. 1049")->check(CLI::Range(0, 0xFFFF));
+  renderCmd->add_option("--lang", r.lang, "resource language preference, e.g. 1049")
+      ->check(CLI::Range(0, rig::limits::kMaxLanguage));
   renderCmd->add_option("--modules", r.modules, "module folder (overrides the configuration's)");
-  renderCmd->add_option("--frames", r.frames, "frames to run before drawing (default 1)")->check(CLI::Range(0, 1000000));
+  renderCmd->add_option("--frames", r.frames, "frames to run before drawing (default 1)")
+      ->check(CLI::Range(0, rig::limits::kMaxRenderFrames));
   renderCmd->add_option("--window", r.window,
                         "which window: NN of [WindowNN], a section name (Window03, vc01), or all (default 0)");
   renderCmd->add_flag("--skip-missing", r.skipMissing,
                       "draw the gauges that load, one warning for each that does not");
-  renderCmd->add_option("--fps", r.fps, "frame rate (default 18)")->check(CLI::Range(1, 1000));
+  renderCmd->add_option("--fps", r.fps, "frame rate (default 18)")
+      ->check(CLI::Range(1, rig::limits::kMaxFramesPerSecond));
+  return renderCmd;
+}
 
-  std::string scenario, trace, outDir, runModules;
+CLI::App* addRun(CLI::App& app, RunArgs& a) {
   auto* runCmd = app.add_subcommand("run", "replay a scenario into a CSV trace");
-  runCmd->add_option("scenario", scenario, "scenario file")->required();
-  runCmd->add_option("--trace", trace, "CSV trace to write")->required();
-  runCmd->add_option("--out-dir", outDir, "folder for snapshots (default: the scenario's)");
-  runCmd->add_option("--modules", runModules, "module folder (overrides the scenario's and the panel's)");
+  runCmd->add_option("scenario", a.scenario, "scenario file")->required();
+  runCmd->add_option("--trace", a.trace, "CSV trace to write")->required();
+  runCmd->add_option("--out-dir", a.outDir, "folder for snapshots (default: the scenario's)");
+  runCmd->add_option("--modules", a.modules, "module folder (overrides the scenario's and the panel's)");
+  return runCmd;
+}
 
-  std::string areaPanel, areaModules, areaWindow = "0";
-  int ax = 0, ay = 0;
+CLI::App* addAreas(CLI::App& app, AreaArgs& a) {
   auto* areasCmd = app.add_subcommand("areas", "tell the gauge, mouse area, cursor and help id under a point");
-  areasCmd->add_option("panel", areaPanel, "panel configuration")->required();
-  areasCmd->add_option("x", ax, "panel pixel x")->required();
-  areasCmd->add_option("y", ay, "panel pixel y")->required();
-  areasCmd->add_option("--modules", areaModules, "module folder");
-  areasCmd->add_option("--window", areaWindow, "which window: NN of [WindowNN] or a section name (default 0)");
+  areasCmd->add_option("panel", a.panel, "panel configuration")->required();
+  const CLI::Range point(-rig::limits::kMaxPoint, rig::limits::kMaxPoint);
+  areasCmd->add_option("x", a.x, "panel pixel x")->required()->check(point);
+  areasCmd->add_option("y", a.y, "panel pixel y")->required()->check(point);
+  areasCmd->add_option("--modules", a.modules, "module folder");
+  areasCmd->add_option("--window", a.window, "which window: NN of [WindowNN] or a section name (default 0)");
+  return areasCmd;
+}
 
-  std::string checkPanelFile, checkModules;
+CLI::App* addCheck(CLI::App& app, CheckArgs& a) {
   auto* checkCmd = app.add_subcommand("check", "list every window and gauge line: module, gauge, sizes, overlaps");
-  checkCmd->add_option("panel", checkPanelFile, "panel configuration")->required();
-  checkCmd->add_option("--modules", checkModules, "module folder (overrides the configuration's)");
+  checkCmd->add_option("panel", a.panel, "panel configuration")->required();
+  checkCmd->add_option("--modules", a.modules, "module folder (overrides the configuration's)");
+  return checkCmd;
+}
 
-  rig::fly::addFlightCommands(app);
-  rig::live::addLiveCommand(app);
-  rig::addCompletionCommand(app);
-  for (CLI::App* sub : app.get_subcommands({})) sub->set_version_flag("--version", "rig " RIG_VERSION);
-
-  // The subcommand named on the line, for the hints; an unknown one is named.
+// The usage hint for an error on this line: the subcommand's own help. An
+// unknown subcommand is named with the list (empty result: end with 2).
+std::optional<std::string> usageHint(const CLI::App& app, int argc, char** argv) {
   std::string subName;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -185,12 +237,17 @@ int main(int argc, char** argv) {
     if (subName.empty()) {
       std::fprintf(stderr, "rig: unknown subcommand '%s'; the subcommands are %s (rig --help tells more)\n", argv[i],
                    names.c_str());
-      return 2;
+      return std::nullopt;
     }
     break;
   }
-  const std::string hint = subName.empty() ? "rig --help" : "rig " + subName + " --help";
+  return subName.empty() ? "rig --help" : "rig " + subName + " --help";
+}
 
+// The exit code when parsing ends the program (help, version, a bad line).
+std::optional<int> parseLine(CLI::App& app, int argc, char** argv) {
+  const std::optional<std::string> hint = usageHint(app, argc, argv);
+  if (!hint) return 2;
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -199,34 +256,41 @@ int main(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);  // --version
-    std::fprintf(stderr, "rig: %s (%s tells the usage)\n", e.what(), hint.c_str());
+    std::fprintf(stderr, "rig: %s (%s tells the usage)\n", e.what(), hint->c_str());
     return 2;
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"rig: a panel host for the gauge modules"};
+  app.require_subcommand(1);
+  // CLI11 reads /name as an option on Win32: a path from the root (as Wine
+  // passes them) would be taken for one. The subcommands inherit this.
+  app.allow_windows_style_options(false);
+  app.set_version_flag("--version", "rig " RIG_VERSION);
+
+  RenderArgs r;
+  RunArgs ru;
+  AreaArgs ar;
+  CheckArgs ch;
+  CLI::App* renderCmd = addRender(app, r);
+  CLI::App* runCmd = addRun(app, ru);
+  CLI::App* areasCmd = addAreas(app, ar);
+  CLI::App* checkCmd = addCheck(app, ch);
+  rig::fly::addFlightCommands(app);
+  rig::live::addLiveCommand(app);
+  rig::addCompletionCommand(app);
+  for (CLI::App* sub : app.get_subcommands({})) sub->set_version_flag("--version", "rig " RIG_VERSION);
+
+  if (const std::optional<int> rc = parseLine(app, argc, argv)) return *rc;
   try {
     if (*renderCmd) return render(r);
-    if (*runCmd) {
-      rig::RunOptions o;
-      o.trace = trace;
-      o.outDir = outDir;
-      o.moduleDir = runModules;
-      if (!endsWith(trace, ".csv")) throw rig::Error("run: --trace " + trace + ": the trace is CSV; name it .csv");
-      const rig::Scenario loaded = rig::loadScenario(scenario);
-      rig::warnHoverText(rig::loadPanelConfig(loaded.panel));
-      rig::RunResult result = rig::runScenario(loaded, o);
-      if (result.snapshotsPassedOver > 0)
-        std::fprintf(stderr, "rig: %zu snapshot line(s) passed over: this rig does not draw; the trace is written\n",
-                     result.snapshotsPassedOver);
-      if (result.joystickPassedOver > 0)
-        std::fprintf(stderr,
-                     "rig: %zu joystick line(s) passed over: this rig's modules read DirectInput themselves\n",
-                     result.joystickPassedOver);
-      std::printf("%llu frames, trace %s", static_cast<unsigned long long>(result.frames), trace.c_str());
-      for (const auto& s : result.snapshots) std::printf(", snapshot %s", s.string().c_str());
-      std::printf("\n");
-      return 0;
-    }
-    if (*areasCmd) return areas(areaPanel, areaModules, areaWindow, ax, ay);
-    if (*checkCmd) return rig::checkPanel(checkPanelFile, checkModules, std::cout);
+    if (*runCmd) return run(ru);
+    if (*areasCmd) return areas(ar.panel, ar.modules, ar.window, ar.x, ar.y);
+    if (*checkCmd) return rig::checkPanel(ch.panel, ch.modules, std::cout);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "rig: %s\n", e.what());
     return 1;

@@ -1,13 +1,16 @@
 // Panel set-up and tear-down, the frame, the mouse, and the public face.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "rig/engine.h"
+#include "rig/limits.h"
 
 namespace rig {
 
@@ -55,7 +58,7 @@ void PanelCore::checkPending() {
 void PanelCore::setUp(const PanelConfig& config) {
   if (options.framesPerSecond <= 0)
     throw Error("frame rate " + std::to_string(options.framesPerSecond) + " is not positive");
-  if (options.languagePreference < 0 || options.languagePreference > 0xFFFF)
+  if (options.languagePreference < 0 || options.languagePreference > limits::kMaxLanguage)
     throw Error("language " + std::to_string(options.languagePreference) + " is not a resource language id");
   // Held mouse areas repeat six times a second, counted in frames.
   repeatFrames = std::max(1, static_cast<int>(std::lround(options.framesPerSecond / 6.0)));
@@ -175,9 +178,11 @@ void PanelCore::loadBackground() {
         throw Error("background bitmap " + shown + " is not named from the panel's folder");
       auto found = matchCaseless(panelFolder.empty() ? std::filesystem::path(".") : panelFolder, pathParts(f->file));
       if (!found) throw Error("background bitmap " + shown + " not found beside the panel");
+      errno = 0;
       std::ifstream in(*found, std::ios::binary);
       std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (!in.good() && !in.eof()) throw Error(found->string() + ": cannot be read");
+      if (!in.good() && !in.eof())
+        throw Error(found->string() + ": cannot be read (" + (errno ? std::strerror(errno) : "no reason given") + ")");
       (atNight ? backdropNight : backdropDay) = decodeBmpFile(bytes, found->string());
     } catch (const Error& e) {
       warnings.push_back(std::string(e.what()) + "; the gauges are drawn without it");
@@ -200,6 +205,10 @@ void PanelCore::placeGauges() {
     } else if (w == 0) {
       w = std::max(1, static_cast<int>(std::lround(static_cast<double>(h) * inst.nativeWidth / inst.nativeHeight)));
     }
+    if (w > limits::kMaxGaugeSide || h > limits::kMaxGaugeSide)
+      throw Error("gauge '" + p.gauge + "' would be " + std::to_string(w) + " x " + std::to_string(h) +
+                  " pixels, past the largest, " + std::to_string(limits::kMaxGaugeSide) + " a side (gauge on line " +
+                  std::to_string(p.line) + ")");
     inst.box = {p.x, p.y, w, h};
     right = std::max(right, p.x + w);
     bottom = std::max(bottom, p.y + h);
@@ -209,6 +218,10 @@ void PanelCore::placeGauges() {
   const Bitmap* backdrop = backdropDay ? &*backdropDay : backdropNight ? &*backdropNight : nullptr;
   windowWidth = window.width > 0 ? window.width : backdrop ? backdrop->width : std::max(1, right);
   windowHeight = window.height > 0 ? window.height : backdrop ? backdrop->height : std::max(1, bottom);
+  if (windowWidth > limits::kMaxWindowSide || windowHeight > limits::kMaxWindowSide)
+    throw Error("[" + window.name + "]: the window would be " + std::to_string(windowWidth) + " x " +
+                std::to_string(windowHeight) + " pixels, past the rig's largest, " +
+                std::to_string(limits::kMaxWindowSide) + " a side");
 }
 
 void PanelCore::setUpGauge(Instance& inst) {
@@ -346,6 +359,8 @@ void PanelCore::callHandler(Instance& inst, const gauge::MouseArea* area, gauge:
 
 AreaView PanelCore::areaAt(int x, int y) const {
   AreaView v;
+  // Farther out than any box reaches; and no sum below can overflow.
+  if (x < -limits::kMaxPoint || x > limits::kMaxPoint || y < -limits::kMaxPoint || y > limits::kMaxPoint) return v;
   for (auto it = instances.rbegin(); it != instances.rend(); ++it) {
     const Instance& inst = **it;
     if (!inside(inst.box, x, y)) continue;

@@ -1,6 +1,9 @@
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <system_error>
 
 #include "rig/png.h"
@@ -8,6 +11,22 @@
 namespace rig {
 
 void writePng(const Image& image, const std::filesystem::path& file) { writePng(image, file, PngPacking::small); }
+
+namespace {
+
+// libpng's own message, caught by its error callback for our one line.
+struct PngFailure {
+  std::string message;
+};
+
+[[noreturn]] void onPngError(png_structp png, png_const_charp message) {
+  static_cast<PngFailure*>(png_get_error_ptr(png))->message = message ? message : "";
+  png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+}  // namespace
 
 // Written under a temporary name and renamed, so that a failure leaves no
 // partial file behind.
@@ -17,9 +36,11 @@ void writePng(const Image& image, const std::filesystem::path& file, PngPacking 
     throw Error(file.string() + ": image to write is empty or inconsistent");
   std::filesystem::path temp = file;
   temp += ".partial";
+  errno = 0;
   FILE* out = std::fopen(temp.string().c_str(), "wb");
-  if (!out) throw Error(file.string() + ": cannot be written");
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!out) throw Error(file.string() + ": cannot be written (" + std::strerror(errno) + ")");
+  PngFailure failure;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   volatile bool ok = png && info;
   if (ok && setjmp(png_jmpbuf(png))) ok = false;
@@ -38,13 +59,24 @@ void writePng(const Image& image, const std::filesystem::path& file, PngPacking 
       png_write_row(png, image.rgba.data() + static_cast<std::size_t>(y) * image.width * 4);
     png_write_end(png, nullptr);
   }
+  // A write error of the file itself is the system's: its reason first.
+  const int writeErrno = std::ferror(out) ? errno : 0;
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-  if (std::fclose(out) != 0) ok = false;
+  errno = 0;
+  const bool closed = std::fclose(out) == 0;
+  std::string why = writeErrno != 0 ? std::strerror(writeErrno)
+                    : !closed      ? std::string(errno != 0 ? std::strerror(errno) : "it could not be closed")
+                    : !failure.message.empty() ? "libpng: " + failure.message
+                    : !ok                      ? std::string("libpng could not be set up")
+                                               : std::string();
   std::error_code ec;
-  if (ok) std::filesystem::rename(temp, file, ec);
-  if (!ok || ec) {
+  if (why.empty()) {
+    std::filesystem::rename(temp, file, ec);
+    if (ec) why = ec.message();
+  }
+  if (!why.empty()) {
     std::filesystem::remove(temp, ec);
-    throw Error(file.string() + ": cannot be written");
+    throw Error(file.string() + ": cannot be written (" + why + ")");
   }
 }
 

@@ -1,6 +1,7 @@
 #include "rig/resources.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -127,14 +128,15 @@ std::optional<std::vector<std::uint8_t>> checkElfModule(const std::filesystem::p
   auto fail = [&](const std::string& reason) { return Error(name + ": " + reason); };
   // Read in one go: byte by byte, an unoptimised build takes most of a
   // second over a module with its debugging information.
+  errno = 0;
   std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) throw fail("cannot be read");
+  if (!in) throw fail(std::string("cannot be read (") + (errno ? std::strerror(errno) : "no reason given") + ")");
   const std::streamoff length = in.tellg();
-  if (length < 0) throw fail("cannot be read");
+  if (length < 0) throw fail("cannot be read (its length cannot be told)");
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
   in.seekg(0);
   if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-    throw fail("cannot be read");
+    throw fail(std::string("cannot be read (") + (errno ? std::strerror(errno) : "it ended early") + ")");
   const std::size_t size = bytes.size();
   if (size < 16 || std::memcmp(bytes.data(), "\x7f" "ELF", 4) != 0)
     throw fail("not a loadable module (no ELF header)");

@@ -9,7 +9,9 @@
 #include <memory>
 #include <sstream>
 
+#include "rig/limits.h"
 #include "rig/lines.h"
+#include "rig/output.h"
 
 namespace rig {
 namespace {
@@ -56,33 +58,6 @@ std::string csvField(std::string_view s) {
   return out + "\"";
 }
 
-// Writes under a temporary name; commit() renames, otherwise it is removed.
-class PendingFile {
- public:
-  explicit PendingFile(std::filesystem::path target) : target_(std::move(target)) {
-    temp_ = target_;
-    temp_ += ".partial";
-  }
-  ~PendingFile() {
-    std::error_code ec;
-    if (!committed_) std::filesystem::remove(temp_, ec);
-  }
-  PendingFile(const PendingFile&) = delete;
-  PendingFile& operator=(const PendingFile&) = delete;
-  const std::filesystem::path& temp() const { return temp_; }
-  const std::filesystem::path& target() const { return target_; }
-  void commit() {
-    std::error_code ec;
-    std::filesystem::rename(temp_, target_, ec);
-    if (ec) throw Error(target_.string() + ": cannot be written (" + ec.message() + ")");
-    committed_ = true;
-  }
-
- private:
-  std::filesystem::path target_, temp_;
-  bool committed_ = false;
-};
-
 }  // namespace
 
 namespace {
@@ -103,6 +78,7 @@ class ScenarioReader {
   }
 
   Scenario read(std::string_view text) {
+    checkText(text, source_);
     Lines lines(text);
     std::string_view line;
     while (lines.next(line)) {
@@ -141,6 +117,18 @@ class ScenarioReader {
     if (!v) throw fail(std::string(what) + " '" + std::string(s) + "' is not a number");
     return *v;
   }
+  void checkRange(long long v, long long lo, long long hi, const char* what) const {
+    const std::string why = limits::outside(v, lo, hi, what);
+    if (!why.empty()) throw fail(why);
+  }
+  int point(std::string_view s, const char* what) const {
+    const int v = integer(s, what);
+    checkRange(v, -limits::kMaxPoint, limits::kMaxPoint, what);
+    return v;
+  }
+  static std::string pastLastFrame(const std::string& what) {
+    return what + " lies past the longest run, " + std::to_string(limits::kMaxFrames) + " frames";
+  }
   bool onOff(std::string_view s) const {
     if (s == "on") return true;
     if (s == "off") return false;
@@ -160,10 +148,11 @@ class ScenarioReader {
       need(w, 2, "fps N");
       sc_.framesPerSecond = integer(w[1], "frame rate");
       if (sc_.framesPerSecond <= 0) throw fail("frame rate must be positive");
+      checkRange(sc_.framesPerSecond, 1, limits::kMaxFramesPerSecond, "frame rate");
     } else if (key == "lang") {
       need(w, 2, "lang ID");
       sc_.language = integer(w[1], "language");
-      if (sc_.language < 0 || sc_.language > 0xFFFF) throw fail("language must be 0 to 65535");
+      if (sc_.language < 0 || sc_.language > limits::kMaxLanguage) throw fail("language must be 0 to 65535");
     } else if (key == "window") {
       need(w, 2, "window NN");
       sc_.window = integer(w[1], "window");
@@ -173,6 +162,8 @@ class ScenarioReader {
       need(w, 2, "frames N");
       int n = integer(w[1], "frame count");
       if (n <= 0) throw fail("frame count must be positive");
+      if (static_cast<std::uint64_t>(n) > limits::kMaxFrames)
+        throw fail(pastLastFrame("frame count " + std::string(w[1])));
       sc_.frames = static_cast<std::uint64_t>(n);
     } else if (key == "clock") {
       need(w, 2, "clock ID");
@@ -235,8 +226,8 @@ class ScenarioReader {
     } else if ((verb == "click" && !span) || (verb == "hold" && span)) {
       need(args, 2, verb == "click" ? "click X Y" : "hold X Y");
       a.kind = verb == "click" ? K::click : K::hold;
-      a.x = integer(args[0], "x");
-      a.y = integer(args[1], "y");
+      a.x = point(args[0], "x");
+      a.y = point(args[1], "y");
     } else if (verb == "joystick" && !span) {
       a.kind = K::joystick;
       a.joystick.attached = true;
@@ -289,12 +280,18 @@ class ScenarioReader {
       auto t = number<double>(std::string_view(s).substr(0, s.size() - 1));
       if (!t || *t < 0) throw fail("time '" + s + "' is not a number of seconds");
       const double frame = std::round(*t * sc_.framesPerSecond);
-      if (!(frame < 0x1p63)) throw fail("time '" + s + "' lies beyond the last frame number");
+      if (!(frame <= static_cast<double>(limits::kMaxFrames))) throw fail(pastLastFrame("time '" + s + "'"));
       return static_cast<std::uint64_t>(frame);
     }
-    auto f = number<long long>(s);
-    if (!f || *f < 0) throw fail("frame '" + s + "' is not a frame number (or a time like 2.5s)");
-    return static_cast<std::uint64_t>(*f);
+    if (s.starts_with('-')) throw fail("frame '" + s + "' is not a frame number (or a time like 2.5s)");
+    auto f = number<std::uint64_t>(s);
+    if (!f) {
+      const bool digits = !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+      if (digits) throw fail(pastLastFrame("frame '" + s + "'"));
+      throw fail("frame '" + s + "' is not a frame number (or a time like 2.5s)");
+    }
+    if (*f > limits::kMaxFrames) throw fail(pastLastFrame("frame '" + s + "'"));
+    return *f;
   }
 
   // The actions at their frames; the run ends at the last one unless its
@@ -326,11 +323,9 @@ Scenario parseScenario(std::string_view text, std::string_view source, const std
 }
 
 Scenario loadScenario(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw Error(file.string() + ": cannot be read");
-  std::ostringstream s;
-  s << in.rdbuf();
-  return parseScenario(s.str(), file.string(), file.parent_path());
+  Scenario sc = parseScenario(readTextFile(file), file.string(), file.parent_path());
+  sc.source = file;
+  return sc;
 }
 
 namespace {
@@ -358,23 +353,33 @@ std::vector<Column> traceColumns(const Scenario& sc, const Panel& panel) {
   return columns;
 }
 
+// A ramp's value at frame f, without overflow: B - A can be infinite where A
+// and B are not.
+double rampValue(const ScenarioAction& a, std::uint64_t f) {
+  const double t = a.to == a.from ? 1.0 : static_cast<double>(f - a.from) / static_cast<double>(a.to - a.from);
+  const double span = a.endValue - a.value;
+  if (std::isfinite(span)) return a.value + span * t;
+  return a.value * (1 - t) + a.endValue * t;
+}
+
 // What the scenario does to the panel before frame f runs.
 void applyActions(const Scenario& sc, Panel& panel, std::uint64_t f) {
   for (const ScenarioAction& a : sc.actions) {
     using K = ScenarioAction::Kind;
-    bool now = std::max<std::uint64_t>(a.from, 1) == f;
+    // Frame 0 is before the first: what it names happens at frame 1.
+    const std::uint64_t first = std::max<std::uint64_t>(a.from, 1), last = std::max<std::uint64_t>(a.to, 1);
+    const bool now = first == f;
     switch (a.kind) {
       case K::set: if (now) panel.setVariable(a.id, a.value); break;
       case K::ramp:
-        if (f >= std::max<std::uint64_t>(a.from, 1) && f <= a.to) {
-          double t = a.to == a.from ? 1.0 : static_cast<double>(f - a.from) / static_cast<double>(a.to - a.from);
-          panel.setVariable(a.id, a.value + (a.endValue - a.value) * t);
-        }
+        if (f >= first && f <= last) panel.setVariable(a.id, rampValue(a, f));
         break;
       case K::click: if (now) panel.click(a.x, a.y); break;
       case K::hold:
-        if (now) panel.mouseDown(a.x, a.y);
-        if (a.to == f && a.to != a.from) panel.mouseUp();
+        // One of no length is a click.
+        if (now && first == last) panel.click(a.x, a.y);
+        else if (now) panel.mouseDown(a.x, a.y);
+        else if (f == last) panel.mouseUp();
         break;
       case K::joystick: if (now) panel.setJoystick(a.joystick); break;
       case K::fail: if (now) panel.setFailure(a.id, a.on); break;
@@ -410,6 +415,37 @@ void appendRow(std::string& csv, const Scenario& sc, const Panel& panel, const s
 
 }  // namespace
 
+namespace {
+
+// Every output named before the first frame runs: a bad name costs no run.
+// Gives the snapshots' temporary names, by action.
+std::vector<std::filesystem::path> reserveOutputs(const Scenario& sc, const PanelConfig& config,
+                                                  const RunOptions& options, OutputSet& outputs) {
+  outputs.addInput(sc.source);
+  outputs.addInput(sc.panel);
+  for (const PanelWindow& w : config.windows)
+    for (const PanelWindow::BackgroundFile& b : w.backgroundFiles) outputs.addInput(config.folder / b.file);
+  const std::filesystem::path outDir = !options.outDir.empty() ? options.outDir : sc.baseDir;
+  std::vector<std::filesystem::path> temps(sc.actions.size());
+  if (!options.trace.empty()) temps.push_back(outputs.file(options.trace));
+  for (std::size_t i = 0; i < sc.actions.size(); ++i) {
+    const ScenarioAction& a = sc.actions[i];
+    if (kDraws && a.kind == ScenarioAction::Kind::snapshot && std::max<std::uint64_t>(a.from, 1) <= sc.frames)
+      temps[i] = outputs.file(outDir / a.file);
+  }
+  return temps;
+}
+
+void writeTrace(const std::filesystem::path& temp, const std::filesystem::path& target, const std::string& csv) {
+  errno = 0;
+  std::ofstream out(temp, std::ios::binary);
+  if (out) out << csv;
+  out.close();
+  if (!out) throw Error(target.string() + ": cannot be written (" + systemReason() + ")");
+}
+
+}  // namespace
+
 RunResult runScenario(const Scenario& sc, const RunOptions& options) {
   PanelConfig config = loadPanelConfig(sc.panel);
   PanelOptions po;
@@ -425,9 +461,11 @@ RunResult runScenario(const Scenario& sc, const RunOptions& options) {
   }
   Panel panel(config, po);
   const std::vector<Column> columns = traceColumns(sc, panel);
+  OutputSet outputs;
+  const std::vector<std::filesystem::path> temps = reserveOutputs(sc, config, options, outputs);
 
-  std::filesystem::path outDir = !options.outDir.empty() ? options.outDir : sc.baseDir;
-  std::vector<std::unique_ptr<PendingFile>> snapshots;
+  const std::filesystem::path outDir = !options.outDir.empty() ? options.outDir : sc.baseDir;
+  RunResult result;
   std::string csv = csvHeader(sc, columns);
   std::size_t keysSeen = 0;
   for (std::uint64_t f = 1; f <= sc.frames; ++f) {
@@ -438,11 +476,12 @@ RunResult runScenario(const Scenario& sc, const RunOptions& options) {
     panel.frame();
     appendRow(csv, sc, panel, columns, f, keysSeen);
     keysSeen = panel.keyEvents().size();
-    for (const ScenarioAction& a : sc.actions) {
+    for (std::size_t i = 0; i < sc.actions.size(); ++i) {
+      const ScenarioAction& a = sc.actions[i];
       if (a.kind != ScenarioAction::Kind::snapshot || std::max<std::uint64_t>(a.from, 1) != f) continue;
       if constexpr (!kDraws) continue;
-      snapshots.push_back(std::make_unique<PendingFile>(outDir / a.file));
-      writePng(panel.render(), snapshots.back()->temp());
+      outputs.writing([&] { writePng(panel.render(), temps[i]); });
+      result.snapshots.push_back(outDir / a.file);
     }
     if (panel.keyEvents().size() > (1u << 16)) {
       panel.clearKeyEvents();
@@ -450,15 +489,7 @@ RunResult runScenario(const Scenario& sc, const RunOptions& options) {
     }
   }
 
-  std::optional<PendingFile> trace;
-  if (!options.trace.empty()) {
-    trace.emplace(options.trace);
-    std::ofstream out(trace->temp(), std::ios::binary);
-    out << csv;
-    out.close();
-    if (!out) throw Error(options.trace.string() + ": cannot be written");
-  }
-  RunResult result;
+  if (!options.trace.empty()) writeTrace(temps.back(), options.trace, csv);
   result.frames = sc.frames;
   for (const ScenarioAction& a : sc.actions) {
     if (!kDraws && a.kind == ScenarioAction::Kind::snapshot && a.from <= sc.frames) ++result.snapshotsPassedOver;
@@ -466,11 +497,7 @@ RunResult runScenario(const Scenario& sc, const RunOptions& options) {
       ++result.joystickPassedOver;
   }
   if (!kScriptedJoystick && sc.joystickAttached) ++result.joystickPassedOver;
-  for (auto& s : snapshots) {
-    s->commit();
-    result.snapshots.push_back(s->target());
-  }
-  if (trace) trace->commit();
+  outputs.commit();
   return result;
 }
 

@@ -35,6 +35,7 @@ struct TraceElement {
 };
 
 struct Scenario {
+  std::filesystem::path source;     // the scenario file; empty: read from a text
   std::filesystem::path panel;      // the panel configuration
   std::filesystem::path moduleDir;  // empty: the panel's
   std::filesystem::path baseDir;    // where relative paths start
@@ -75,7 +76,8 @@ struct RunResult {
   std::size_t joystickPassedOver = 0;
 };
 
-// Runs it; every output is written whole or not at all.
+// Runs it; every output is written whole or not at all, and none is left
+// when the run fails. An output that is one of its inputs is an error.
 RunResult runScenario(const Scenario& scenario, const RunOptions& options);
 
 }  // namespace rig

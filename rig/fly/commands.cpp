@@ -20,6 +20,8 @@
 #include "rig/fly/report.h"
 #include "rig/fly/envelope_commands.h"
 #include "rig/hover_text.h"
+#include "rig/limits.h"
+#include "rig/output.h"
 
 namespace rig::fly {
 namespace {
@@ -99,103 +101,30 @@ double seconds(std::chrono::steady_clock::time_point since) {
 
 std::string otherFpsLabel(int fps) { return std::to_string(fps) + " frames/s"; }
 
-int fly(const FlyArgs& a) {
-  const auto began = std::chrono::steady_clock::now();
-  // The Win32 rig draws nothing: no plots, snapshots or animation there.
-  const bool plots = kDraws && !a.noPlots;
-  if (plots && !gnuplotAvailable())
-    throw Error(
-        "gnuplot with its pngcairo terminal is not installed (Debian: gnuplot-nox); install it, or pass --no-plots");
-  const std::filesystem::path out = a.out;
-  std::error_code ec;
-  std::filesystem::create_directories(out, ec);
-  if (ec || !std::filesystem::is_directory(out))
-    throw Error(out.string() + ": cannot make the output folder (" +
-                (ec ? ec.message() : std::string("a file of that name is in the way")) + ")");
-
-  const PanelConfig panel = flightPanel(a.panel, a.params);
-  std::printf("rig fly: %s\n",
-              defaulted(a.sasGiven, a.sas, a.windGiven, a.wind, a.seedGiven, a.seed, a.fpsGiven, a.fps).c_str());
-  std::fflush(stdout);
-  warnHoverText(panel);
-  removeEarlierRun(out);
-  LoopSettings settings;
-  settings.framesPerSecond = a.fps;
-  settings.sas = a.sas == "on";
-  settings.seed = a.seed;
-  settings.windKnots = a.wind;
-  settings.moduleDir = a.modules;
-  std::string parameters;
-  for (const PanelWindow& w : panel.windows)
-    for (const GaugePlacement& g : w.gauges)
-      if (g.gauge == "hover" && parameters.empty()) parameters = g.parameters;
-
 #if !defined(_WIN32)
-  // The animation's colours: the panel with the unit off and on.
+// The animation's colours: the panel with the unit off and on.
+std::vector<Image> referenceFrames(const PanelConfig& panel, const LoopSettings& settings) {
   std::vector<Image> reference;
-  {
-    LoopSettings quiet = settings;
-    quiet.trace = false;
-    FlightLoop probe(panel, quiet);
-    probe.run(0.2);
-    reference.push_back(probe.panel().render());
-    probe.click(HoverControl::onOff);
-    probe.click(HoverControl::guard);
-    probe.run(0.2);
-    reference.push_back(probe.panel().render());
-  }
-  GifWriter gif(out / "panel.gif", reference, 10, kCaptionPx);
+  LoopSettings quiet = settings;
+  quiet.trace = false;
+  FlightLoop probe(panel, quiet);
+  probe.run(0.2);
+  reference.push_back(probe.panel().render());
+  probe.click(HoverControl::onOff);
+  probe.click(HoverControl::guard);
+  probe.run(0.2);
+  reference.push_back(probe.panel().render());
+  return reference;
+}
 #endif
 
-  std::vector<std::string> snapshots;
-  Progress progress;
-  double shownAt = -1;
-  MainFlightOptions options;
-  options.loop = settings;
-  options.panel = panel;
-#if !defined(_WIN32)
-  options.animationStepS = 1.0;  // shown for 0.1 s each: ten times real time
-  options.snapshot = [&](const FlightLoop& loop, const std::string& file, const std::string&) {
-    writePng(loop.panel().render(), out / file, PngPacking::fast);
-    snapshots.push_back(file);
-  };
-  options.animationFrame = [&](const FlightLoop& loop) {
-    gif.add(loop.panel().render(), flightTimeCaption(loop.time()));
-  };
-#endif
-  options.progress = [&](const FlightLoop& loop, int step, int steps, const char* state) {
-    if (loop.time() - shownAt < 0.25) return;
-    shownAt = loop.time();
-    char line[128];
-    std::snprintf(line, sizeof line, "fly: step %d of %d, %.1f s flown  %s  h=%.1f ft", step, steps, loop.time(),
-                  state, loop.model().state().height / 0.3048);
-    progress.show(line);
-  };
-  const MainFlightResult flight = flyMainFlight(options);
-  progress.done();
-#if !defined(_WIN32)
-  gif.finish();
-#endif
-  writeTraceCsv(flight.trace, out / "trace.csv");
-
-  ReportInputs in;
-  in.flight = &flight;
-  in.settings = settings;
-  in.parameters = parameters;
-  in.panelName = a.panel.empty() ? "the default panel (all four gauges)" : a.panel;
-  in.snapshots = snapshots;
-  if (kDraws) in.animation = "panel.gif";
-  in.drawn = kDraws;
-  // gnuplot draws while the other flights are flown.
-  std::optional<Plotting> plotting;
-  if (plots) plotting.emplace(out, flight.trace, flight.moments);
-
-  // The same flight at the other frame rate, and the hover test in four
-  // forms, all without drawing.
+// The same flight at the other frame rate, and the hover test in four
+// forms, all without drawing.
+void flyComparisons(const PanelConfig& panel, const LoopSettings& settings, ReportInputs& in) {
   {
     MainFlightOptions other;
     other.loop = settings;
-    other.loop.framesPerSecond = a.fps == 30 ? 18 : 30;
+    other.loop.framesPerSecond = settings.framesPerSecond == 30 ? 18 : 30;
     other.panel = panel;
     in.otherFps = other.loop.framesPerSecond;
     in.otherRate = flyMainFlight(other).hold;
@@ -235,19 +164,22 @@ int fly(const FlyArgs& a) {
                     otherFpsLabel(settings.framesPerSecond);
     in.task.figures = flyHoverTest(t).figures;
   }
-  if (plotting)
-    for (const auto& p : plotting->finish()) in.plots.push_back(p.filename().string());
-  in.wallSeconds = seconds(began);
-  writeTextFile(out / "report.md", reportMarkdown(in));
-  {
-    std::string list = "trace.csv\nreport.md\n";
-    for (const std::string& p : in.plots) list += p + "\n";
-    if (plots) list += "plots.gp\ngnuplot.log\n";
-    for (const std::string& p : snapshots) list += p + "\n";
-    if (kDraws) list += "panel.gif\n";
-    writeTextFile(out / kWrittenList, list);
-  }
+}
 
+// The report, and the list of what this run wrote for the next one.
+void writeReport(const std::filesystem::path& out, const ReportInputs& in, bool plots,
+                 const std::vector<std::string>& snapshots) {
+  writeTextFile(out / "report.md", reportMarkdown(in));
+  std::string list = "trace.csv\nreport.md\n";
+  for (const std::string& p : in.plots) list += p + "\n";
+  if (plots) list += "plots.gp\ngnuplot.log\n";
+  for (const std::string& p : snapshots) list += p + "\n";
+  if (kDraws) list += "panel.gif\n";
+  writeTextFile(out / kWrittenList, list);
+}
+
+void printOutcome(const FlyArgs& a, const MainFlightResult& flight, const ReportInputs& in, std::size_t snapshots,
+                  int gifFrames) {
   std::printf("rig fly: %.1f s flown at %d frames/s, SAS %s\n", flight.totalS, a.fps, a.sas.c_str());
   std::printf("verdicts: %s\n", verdictLine(in.task.figures, flight.hold).c_str());
   // A lost flight has no figures: the verdict says when it was lost.
@@ -257,13 +189,186 @@ int fly(const FlyArgs& a) {
   else
     std::printf("hold in wind: %s\n", summary(flight.hold).c_str());
 #if !defined(_WIN32)
-  std::printf("wrote %s: trace.csv, %zu plots, %zu snapshots, panel.gif (%d frames), report.md\n", out.string().c_str(),
-              in.plots.size(), snapshots.size(), gif.frames());
+  std::printf("wrote %s: trace.csv, %zu plots, %zu snapshots, panel.gif (%d frames), report.md\n", a.out.c_str(),
+              in.plots.size(), snapshots, gifFrames);
 #else
+  (void)snapshots;
+  (void)gifFrames;
   std::printf("wrote %s: trace.csv, report.md (this rig does not draw: no plots, snapshots or animation)\n",
-              out.string().c_str());
+              a.out.c_str());
 #endif
+}
+
+LoopSettings loopSettings(const FlyArgs& a) {
+  LoopSettings settings;
+  settings.framesPerSecond = a.fps;
+  settings.sas = a.sas == "on";
+  settings.seed = a.seed;
+  settings.windKnots = a.wind;
+  settings.moduleDir = a.modules;
+  return settings;
+}
+
+// The hover unit's parameter text, as flown.
+std::string hoverParameters(const PanelConfig& panel) {
+  for (const PanelWindow& w : panel.windows)
+    for (const GaugePlacement& g : w.gauges)
+      if (g.gauge == "hover" && !g.parameters.empty()) return g.parameters;
+  return {};
+}
+
+void flyInto(const FlyArgs& a, const PanelConfig& panel, bool plots, const std::filesystem::path& out,
+             std::chrono::steady_clock::time_point began, OutputSet& outputs);
+
+int fly(const FlyArgs& a) {
+  const auto began = std::chrono::steady_clock::now();
+  // The Win32 rig draws nothing: no plots, snapshots or animation there.
+  const bool plots = kDraws && !a.noPlots;
+  if (plots && !gnuplotAvailable())
+    throw Error(
+        "gnuplot with its pngcairo terminal is not installed (Debian: gnuplot-nox); install it, or pass --no-plots");
+  // The inputs first: a bad panel makes no folder.
+  const PanelConfig panel = flightPanel(a.panel, a.params);
+  const std::filesystem::path final = a.out;
+  OutputSet outputs({a.panel});
+  // Everything goes to a folder of its own in the output folder, moved into
+  // place only when the whole command has succeeded.
+  const std::filesystem::path out = outputs.folder(final);
+  for (const char* name : {"trace.csv", "report.md", "panel.gif", kWrittenList}) outputs.claim(final / name);
+  outputs.writing([&] { flyInto(a, panel, plots, out, began, outputs); });
   return 0;
+}
+
+// The flights, the pictures and the report, written into `out` and moved
+// into place, the earlier run's files cleared, when all is done.
+void flyInto(const FlyArgs& a, const PanelConfig& panel, bool plots, const std::filesystem::path& out,
+             std::chrono::steady_clock::time_point began, OutputSet& outputs) {
+  std::printf("rig fly: %s\n",
+              defaulted(a.sasGiven, a.sas, a.windGiven, a.wind, a.seedGiven, a.seed, a.fpsGiven, a.fps).c_str());
+  std::fflush(stdout);
+  warnHoverText(panel);
+  const LoopSettings settings = loopSettings(a);
+
+#if !defined(_WIN32)
+  GifWriter gif(out / "panel.gif", referenceFrames(panel, settings), 10, kCaptionPx);
+#endif
+
+  std::vector<std::string> snapshots;
+  Progress progress;
+  double shownAt = -1;
+  MainFlightOptions options;
+  options.loop = settings;
+  options.panel = panel;
+#if !defined(_WIN32)
+  options.animationStepS = 1.0;  // shown for 0.1 s each: ten times real time
+  options.snapshot = [&](const FlightLoop& loop, const std::string& file, const std::string&) {
+    writePng(loop.panel().render(), out / file, PngPacking::fast);
+    snapshots.push_back(file);
+  };
+  options.animationFrame = [&](const FlightLoop& loop) {
+    gif.add(loop.panel().render(), flightTimeCaption(loop.time()));
+  };
+#endif
+  options.progress = [&](const FlightLoop& loop, int step, int steps, const char* state) {
+    if (loop.time() - shownAt < 0.25) return;
+    shownAt = loop.time();
+    char line[128];
+    std::snprintf(line, sizeof line, "fly: step %d of %d, %.1f s flown  %s  h=%.1f ft", step, steps, loop.time(),
+                  state, loop.model().state().height / 0.3048);
+    progress.show(line);
+  };
+  const MainFlightResult flight = flyMainFlight(options);
+  progress.done();
+#if !defined(_WIN32)
+  gif.finish();
+  const int gifFrames = gif.frames();
+#else
+  const int gifFrames = 0;
+#endif
+  writeTraceCsv(flight.trace, out / "trace.csv");
+
+  ReportInputs in;
+  in.flight = &flight;
+  in.settings = settings;
+  in.parameters = hoverParameters(panel);
+  in.panelName = a.panel.empty() ? "the default panel (all four gauges)" : a.panel;
+  in.snapshots = snapshots;
+  if (kDraws) in.animation = "panel.gif";
+  in.drawn = kDraws;
+  // gnuplot draws while the other flights are flown.
+  std::optional<Plotting> plotting;
+  if (plots) plotting.emplace(out, flight.trace, flight.moments);
+  flyComparisons(panel, settings, in);
+  if (plotting)
+    for (const auto& p : plotting->finish()) in.plots.push_back(p.filename().string());
+  in.wallSeconds = seconds(began);
+  writeReport(out, in, plots, snapshots);
+  outputs.commit([&] { removeEarlierRun(a.out); });
+  printOutcome(a, flight, in, snapshots.size(), gifFrames);
+}
+
+int tuneCommand(const TuneArgs& a) {
+  TuneSettings s;
+  s.test.loop.sas = a.sas == "on";
+  s.test.loop.windKnots = a.wind;
+  s.test.loop.framesPerSecond = a.fps;
+  s.test.loop.seed = a.seed;
+  s.test.loop.moduleDir = a.modules;
+  s.budgetS = a.budget;
+  Multipliers start;
+  start.fill(1.0);
+  if (!a.start.empty()) start = parseMultipliers(a.start);
+  std::printf("rig tune: %s\n",
+              defaulted(a.sasGiven, a.sas, a.windGiven, a.wind, a.seedGiven, a.seed, a.fpsGiven, a.fps).c_str());
+  std::fflush(stdout);
+  Progress progress;
+  s.progress = [&](int n, double best, const Multipliers&) {
+    char line[96];
+    std::snprintf(line, sizeof line, "tune: %d evaluations, best cost %.3f", n, best);
+    progress.show(line);
+  };
+  const TuneResult r = tune(s, start);
+  progress.done();
+  // The figures of the text as printed, rounding and all.
+  const std::string text = parameterText(r.multipliers);
+  const auto figures = [&](const std::string& params, int fps) {
+    HoverTest t = s.test;
+    t.parameters = params;
+    t.loop.framesPerSecond = fps;
+    return flyHoverTest(t).figures;
+  };
+  const int other = a.fps == 30 ? 18 : 30;
+  std::printf(
+      "rig tune: %d evaluations of %d hover tests each in %.1f s, SAS %s, wind %.0f kt, seed %llu; cost %.3f -> %.3f\n",
+      r.evaluations, s.seeds, r.seconds, a.sas.c_str(), a.wind, static_cast<unsigned long long>(a.seed), r.startCost,
+      r.cost);
+  std::printf("start, %d frames/s: %s\n", a.fps, summary(figures(parameterText(start), a.fps)).c_str());
+  std::printf("tuned, %d frames/s: %s\n", a.fps, summary(figures(text, a.fps)).c_str());
+  std::printf("tuned, %d frames/s: %s\n", other, summary(figures(text, other)).c_str());
+  std::printf("parameter text for the hover gauge (e.g. gauge00=kestrel!hover, 0, 0, , , TEXT):\n%s\n", text.c_str());
+  return 0;
+}
+
+// A seed: the whole unsigned 64-bit range; a sign or more than fits is refused.
+CLI::Validator seedCheck() {
+  return CLI::Validator(
+      [](std::string& s) {
+        if (limits::parseSeed(s)) return std::string();
+        return "seed '" + s + "' is not a whole number from 0 to 18446744073709551615";
+      },
+      "SEED");
+}
+
+// A finite number within [lo, hi]: CLI::Range lets NaN through.
+CLI::Validator realIn(double lo, double hi) {
+  return CLI::Validator(
+      [lo, hi](std::string& s) {
+        char* end = nullptr;
+        const double v = std::strtod(s.c_str(), &end);
+        if (s.empty() || end != s.c_str() + s.size()) return "'" + s + "' is not a number";
+        return limits::outsideReal(v, lo, hi);
+      },
+      "NUMBER");
 }
 
 // The subcommand runs here and ends the program: the rig's main knows only
@@ -288,20 +393,36 @@ void addFlightCommands(CLI::App& app) {
   auto fa = std::make_shared<FlyArgs>();
   auto* flyCmd = app.add_subcommand("fly", "the main job: fly the hover hold in the closed loop and report");
   flyCmd->add_option("--out", fa->out, "output folder (default out/fly)");
-  fa->fpsGiven = flyCmd->add_option("--fps", fa->fps, "frame rate (default 18)")->check(CLI::Range(1, 1000));
+  fa->fpsGiven = flyCmd->add_option("--fps", fa->fps, "frame rate (default 18)")
+                     ->check(CLI::Range(1, limits::kMaxFramesPerSecond));
   fa->sasGiven = flyCmd->add_option("--sas", fa->sas, "the model's rate damper, on or off (default on)")
                      ->check(CLI::IsMember({"on", "off"}));
-  fa->seedGiven = flyCmd->add_option("--seed", fa->seed, "gust seed (default 1)");
+  fa->seedGiven = flyCmd->add_option("--seed", fa->seed, "gust seed (default 1)")->check(seedCheck());
   flyCmd->add_option("--params", fa->params, "parameter text for the hover gauge (replaces the panel's)");
   flyCmd->add_option("--panel", fa->panel, "panel configuration to fly (default: the built-in one, all four gauges)");
   flyCmd->add_option("--modules", fa->modules, "module folder (default: the configuration's, else the build's)");
   fa->windGiven =
-      flyCmd->add_option("--wind", fa->wind, "steady wind from 270 in knots (default 10)")->check(CLI::Range(0.0, 60.0));
+      flyCmd->add_option("--wind", fa->wind, "steady wind from 270 in knots (default 10)")
+          ->check(realIn(0, limits::kMaxWindKnots));
   flyCmd->add_flag("--no-plots", fa->noPlots, "make no plots (gnuplot not needed)");
   flyCmd->callback([fa] { runAndExit([&] { return fly(*fa); }); });
 
-  addTuneCommand(app);
-  addEnvelopeCommand(app);
+  auto ta = std::make_shared<TuneArgs>();
+  auto* tuneCmd = app.add_subcommand("tune", "search gain multipliers for the hover unit in the closed loop");
+  ta->sasGiven = tuneCmd->add_option("--sas", ta->sas, "the model's rate damper, on or off (default off)")
+                     ->check(CLI::IsMember({"on", "off"}));
+  ta->windGiven =
+      tuneCmd->add_option("--wind", ta->wind, "steady wind from 270 in knots (default 10)")
+          ->check(realIn(0, limits::kMaxWindKnots));
+  ta->fpsGiven = tuneCmd->add_option("--fps", ta->fps, "frame rate (default 18)")
+                     ->check(CLI::Range(1, limits::kMaxFramesPerSecond));
+  ta->seedGiven =
+      tuneCmd->add_option("--seed", ta->seed, "first gust seed (default 1; two seeds are flown)")->check(seedCheck());
+  tuneCmd->add_option("--budget", ta->budget, "seconds of search (default 50)")
+      ->check(realIn(limits::kMinBudget, limits::kMaxBudget));
+  tuneCmd->add_option("--start", ta->start, "parameter text to start from (default all multipliers 1)");
+  tuneCmd->add_option("--modules", ta->modules, "module folder (default: the build's)");
+  tuneCmd->callback([ta] { runAndExit([&] { return tuneCommand(*ta); }); });
 }
 
 }  // namespace rig::fly

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -203,8 +204,9 @@ GifWriter::GifWriter(const std::filesystem::path& file, const std::vector<Image>
 
   temporary_ = file_;
   temporary_ += ".part";
+  errno = 0;
   out_.reset(std::fopen(temporary_.string().c_str(), "wb"));
-  if (!out_) throw Error(file.string() + ": cannot be written");
+  if (!out_) throw Error(file.string() + ": cannot be written (" + std::strerror(errno) + ")");
   std::vector<std::uint8_t> head = {'G', 'I', 'F', '8', '9', 'a'};
   little16(head, width_);
   little16(head, height_);
@@ -233,8 +235,9 @@ void GifWriter::put(const void* bytes, std::size_t count) {
 void GifWriter::fail() {
   out_.reset();
   std::error_code ec;
+  const int why = errno;
   std::filesystem::remove(temporary_, ec);
-  throw Error(file_.string() + ": cannot be written");
+  throw Error(file_.string() + ": cannot be written (" + std::strerror(why) + ")");
 }
 
 std::uint8_t GifWriter::index(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -360,9 +363,10 @@ void GifWriter::finish() {
   const bool ok = std::fflush(out_.get()) == 0 && !std::ferror(out_.get());
   std::FILE* f = out_.release();
   if (std::fclose(f) != 0 || !ok) {
+    const int why = errno;
     std::error_code ec;
     std::filesystem::remove(temporary_, ec);
-    throw Error(file_.string() + ": cannot be written");
+    throw Error(file_.string() + ": cannot be written (" + std::strerror(why) + ")");
   }
   std::error_code ec;
   // The picture is no secret, whatever the mask of this process.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -122,11 +123,12 @@ void writeTextFile(const std::filesystem::path& file, const std::string& text) {
   std::filesystem::path part = file;
   part += ".part";
   {
+    errno = 0;
     std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    if (!out) throw Error(file.string() + ": cannot be written");
+    if (!out) throw Error(file.string() + ": cannot be written (" + std::strerror(errno) + ")");
     out << text;
     out.flush();
-    if (!out) throw Error(file.string() + ": cannot be written");
+    if (!out) throw Error(file.string() + ": cannot be written (" + std::strerror(errno) + ")");
   }
   std::error_code ec;
   std::filesystem::rename(part, file, ec);

@@ -49,11 +49,11 @@ class Bench {
   void write(const std::string& name, const std::string& text) const {
     std::ofstream(dir_ / name, std::ios::binary) << text;
   }
-  // Every file under the folder, relative.
+  // Every file and folder under the folder, relative; folders end in '/'.
   std::vector<std::string> files() const {
     std::vector<std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(dir_))
-      if (!e.is_directory()) out.push_back(fs::relative(e.path(), dir_).string());
+      out.push_back(fs::relative(e.path(), dir_).string() + (e.is_directory() ? "/" : ""));
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -93,6 +93,7 @@ struct Case {
   ModuleFile module = ModuleFile::none;
   std::string args;                // after "rig"
   std::string error;               // what the one line says, in part
+  std::vector<std::pair<std::string, std::string>> more = {};  // more files, by name; text "/": a folder
 };
 
 std::vector<Case> cases() {
@@ -134,7 +135,7 @@ std::vector<Case> cases() {
       {"ScenarioBadValue", hover, "panel p.cfg\nat 1 set 614 1,5\n", ModuleFile::none,
        "run s.scn --trace t.csv", "s.scn:2: value '1,5' is not a number"},
       {"ScenarioTimeBeyondAnyFrame", hover, "panel p.cfg\nat 1e300s set 614 1\n", ModuleFile::none,
-       "run s.scn --trace t.csv", "s.scn:2: time '1e300s' lies beyond the last frame number"},
+       "run s.scn --trace t.csv", "s.scn:2: time '1e300s' lies past the longest run, 10000000 frames"},
       {"ScenarioBadModule", panelWith("gauge00=rigbad!corrupt, 0, 0"), snapshotThenTrace,
        ModuleFile::none, "run s.scn --trace t.csv", "bitmap 90"},
       {"UnwritablePicture", hover, "", ModuleFile::none, "render p.cfg --out p.cfg/out.png",
@@ -151,6 +152,108 @@ std::vector<Case> cases() {
       {"TraceNotCsv", hover, snapshotThenTrace, ModuleFile::none, "run s.scn --trace t.txt", "the trace is CSV"},
       {"UnwritableSnapshotFolder", hover, snapshotThenTrace, ModuleFile::none,
        "run s.scn --trace t.csv --out-dir p.cfg", "p.cfg/snap.png"},
+  };
+}
+
+// Numbers past the rig's limits, refused where they are read.
+std::vector<Case> limitCases() {
+  const std::string hover = panelWith("gauge00=kestrel!hover, 0, 0");
+  const std::string render = "render p.cfg --out out.png";
+  const std::string run = "run s.scn --trace t.csv";
+  return {
+      {"GaugeXPastInt", panelWith("gauge00=kestrel!hover, 2147483647, 0"), "", ModuleFile::none, render,
+       "p.cfg:2: gauge00: x 2147483647 is outside -8192 to 8192"},
+      {"GaugeYJustPast", panelWith("gauge00=kestrel!hover, 0, -8193"), "", ModuleFile::none, render,
+       "gauge00: y -8193 is outside -8192 to 8192"},
+      {"GaugeWidthPast", panelWith("gauge00=kestrel!hover, 0, 0, 8193"), "", ModuleFile::none, render,
+       "gauge00: width 8193 is outside 1 to 8192"},
+      {"WindowPast", "[Window00]\nsize_mm=8193,10\ngauge00=kestrel!hover, 0, 0\n", "", ModuleFile::none, render,
+       "size_mm 8193,10 is past the rig's largest window, 8192 pixels a side"},
+      {"GaugesSpanPastTheWindow", panelWith("gauge00=kestrel!hover, 8000, 0, 8000"), "", ModuleFile::none,
+       render, "[Window00]: the window would be 16000 x"},
+      {"AreasPointPast", hover, "", ModuleFile::none, "areas p.cfg 0 2147483647",
+       "y: Value 2147483647 not in range -16384 to 16384"},
+      {"FramePastTheLongestRun", hover, "panel p.cfg\nat 9223372036854775807 set 614 1\n", ModuleFile::none,
+       run, "s.scn:2: frame '9223372036854775807' lies past the longest run, 10000000 frames"},
+      {"FrameOnePast", hover, "panel p.cfg\nfrom 1 to 10000001 ramp 614 0 1\n", ModuleFile::none, run,
+       "s.scn:2: frame '10000001' lies past the longest run"},
+      {"FramePastUnsigned", hover, "panel p.cfg\nat 99999999999999999999 set 614 1\n", ModuleFile::none, run,
+       "lies past the longest run"},
+      {"TimePast", hover, "panel p.cfg\nat 5e17s set 614 1\n", ModuleFile::none, run,
+       "s.scn:2: time '5e17s' lies past the longest run"},
+      {"FrameCountPast", hover, "panel p.cfg\nframes 10000001\n", ModuleFile::none, run,
+       "s.scn:2: frame count 10000001 lies past the longest run"},
+      {"FrameRatePast", hover, "panel p.cfg\nfps 1001\n", ModuleFile::none, run,
+       "s.scn:2: frame rate 1001 is outside 1 to 1000"},
+      {"ClickPast", hover, "panel p.cfg\nat 1 click 16385 0\n", ModuleFile::none, run,
+       "s.scn:2: x 16385 is outside -16384 to 16384"},
+      {"SeedNegative", hover, "", ModuleFile::none, "fly --seed -1 --no-plots --out f",
+       "seed '-1' is not a whole number from 0 to 18446744073709551615"},
+      {"SeedPast64Bits", hover, "", ModuleFile::none, "tune --seed 18446744073709551616",
+       "seed '18446744073709551616' is not a whole number"},
+      {"BudgetNan", hover, "", ModuleFile::none, "tune --budget nan", "--budget: nan is not a number from 1 to"},
+      {"BudgetInfinite", hover, "", ModuleFile::none, "tune --budget inf", "--budget: inf is not a number"},
+      {"WindNan", hover, "", ModuleFile::none, "fly --wind nan --no-plots --out f", "--wind: nan is not a number"},
+  };
+}
+
+// A run that fails, or would destroy an input, leaves nothing of its own.
+std::vector<Case> outputCases() {
+  const std::string hover = panelWith("gauge00=kestrel!hover, 0, 0");
+  const std::string run = "run s.scn --trace t.csv";
+  return {
+      {"PanelAsPicture", hover, "", ModuleFile::none, "render q.png --out q.png",
+       "q.png: is one of this run's inputs", {{"q.png", hover}}},
+      {"PanelAsPictureByAnotherPath", hover, "", ModuleFile::none, "render q.png --out mods/../q.png",
+       "mods/../q.png: is one of this run's inputs", {{"q.png", hover}}},
+      {"ScenarioAsTrace", hover, "", ModuleFile::none, "run t.csv --trace ./t.csv",
+       "./t.csv: is one of this run's inputs", {{"t.csv", "panel p.cfg\nat 2 set 614 1\n"}}},
+      {"PanelAsSnapshot", hover, "panel p.cfg\nat 2 snapshot p.cfg\n", ModuleFile::none, run,
+       "p.cfg: is one of this run's inputs"},
+      {"TwoSnapshotsOfOneName", hover, "panel p.cfg\nat 2 snapshot a.png\nat 3 snapshot a.png\n",
+       ModuleFile::none, run, "a.png: named twice as an output of this run"},
+      {"SnapshotNamedAsTheTrace", hover, "panel p.cfg\nat 2 snapshot t.csv\n", ModuleFile::none, run,
+       "t.csv: named twice"},
+      {"TraceIsAFolder", hover, "panel p.cfg\nat 1 snapshot a.png\n", ModuleFile::none,
+       "run s.scn --trace d.csv", "d.csv: is a folder; the output is a file", {{"d.csv", "/"}}},
+      {"SecondSnapshotUnwritable", hover, "panel p.cfg\nat 1 snapshot a.png\nat 2 snapshot none/b.png\n",
+       ModuleFile::none, run, "none/b.png: cannot be written (No such file or directory)"},
+      {"RenderAllIntoAFile", hover, "", ModuleFile::none, "render p.cfg --window all --out x/y",
+       "x/y: cannot be made a folder (Not a directory)", {{"x", "text"}}},
+      {"RenderAllBadGaugeMakesNoFolder", panelWith("gauge00=kestrel!hoover, 0, 0"), "", ModuleFile::none,
+       "render p.cfg --window all --out new/deep", "no gauge named 'hoover'"},
+      {"FlyBadPanelMakesNoFolder", hover, "", ModuleFile::none, "fly --panel none.cfg --no-plots --out f",
+       "none.cfg: cannot be read (No such file or directory)"},
+      {"FlyIntoAFile", hover, "", ModuleFile::none, "fly --no-plots --out f", "f: cannot be made a folder",
+       {{"f", "text"}}},
+      {"FlyTraceBlockedByAFolder", hover, "", ModuleFile::none, "fly --no-plots --out f",
+       "f/trace.csv: is a folder; the output is a file", {{"f/", "/"}, {"f/trace.csv", "/"}}},
+  };
+}
+
+// A literal's bytes, NULs and all.
+template <std::size_t N>
+std::string bytes(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
+// Bytes that are not text, and a folder where a file is expected.
+std::vector<Case> byteCases() {
+  const std::string hover = panelWith("gauge00=kestrel!hover, 0, 0");
+  const std::string render = "render p.cfg --out out.png";
+  return {
+      {"NulInAPanelLine", panelWith(bytes("gauge00=kestrel!ho\0ver, 0, 0")), "", ModuleFile::none,
+       render, "p.cfg:2: holds a NUL byte; the file is not text"},
+      {"NulInAKey", bytes("[Window00]\nsize\0=1,1\n"), "", ModuleFile::none, render,
+       "p.cfg:2: holds a NUL byte"},
+      {"NulInAScenario", hover, bytes("panel p.cfg\nat 1 set 614 1\0\n"), ModuleFile::none,
+       "run s.scn --trace t.csv", "s.scn:2: holds a NUL byte"},
+      {"Utf16Panel", bytes("\xFF\xFE[\0W\0i\0"), "", ModuleFile::none, render,
+       "p.cfg: is UTF-16 text (it starts with a UTF-16 byte-order mark)"},
+      {"Utf16BigEndianScenario", hover, bytes("\xFE\xFF\0p\0a"), ModuleFile::none,
+       "run s.scn --trace t.csv", "s.scn: is UTF-16 text"},
+      {"FolderAsPanel", hover, "", ModuleFile::none, "render mods --out out.png", "mods: is a folder, not a file"},
+      {"FolderAsScenario", hover, "", ModuleFile::none, "run mods --trace t.csv", "mods: is a folder, not a file"},
   };
 }
 
@@ -188,6 +291,10 @@ TEST_P(CommandLine, OneErrorLineNonZeroExitNoOutputFile) {
   Bench b;
   b.write("p.cfg", c.panel);
   if (!c.scenario.empty()) b.write("s.scn", c.scenario);
+  for (const auto& [name, text] : c.more) {
+    if (text == "/") fs::create_directories(b.dir() / name);
+    else b.write(name, text);
+  }
   makeModule(b, c.module);
   const std::vector<std::string> before = b.files();
 
@@ -201,6 +308,12 @@ TEST_P(CommandLine, OneErrorLineNonZeroExitNoOutputFile) {
 
 INSTANTIATE_TEST_SUITE_P(BadInput, CommandLine, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Limits, CommandLine, ::testing::ValuesIn(limitCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(AllOrNothing, CommandLine, ::testing::ValuesIn(outputCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(NotText, CommandLine, ::testing::ValuesIn(byteCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The same runs with good input do write their files: the cases above fail
 // for the reason they name, not for want of a working rig.
@@ -210,7 +323,7 @@ TEST(CommandLineControl, GoodInputWritesItsFiles) {
   b.write("s.scn", "panel p.cfg\nframes 3\nat 1 snapshot snap.png\n");
   EXPECT_EQ(b.rig("render p.cfg --out out.png").status, 0);
   EXPECT_EQ(b.rig("run s.scn --trace t.csv").status, 0);
-  EXPECT_EQ(b.files(), (std::vector<std::string>{"out.png", "p.cfg", "s.scn", "snap.png", "t.csv"}));
+  EXPECT_EQ(b.files(), (std::vector<std::string>{"mods/", "out.png", "p.cfg", "s.scn", "snap.png", "t.csv"}));
 }
 
 // A list option takes one value a time: the panel after it stays the panel.
@@ -218,7 +331,7 @@ TEST(CommandLineControl, ListOptionBeforeThePanel) {
   Bench b;
   b.write("p.cfg", panelWith("gauge00=kestrel!hover, 0, 0"));
   EXPECT_EQ(b.rig("render --fail 21 --fail 18 p.cfg --out out.png").status, 0);
-  EXPECT_EQ(b.files(), (std::vector<std::string>{"out.png", "p.cfg"}));
+  EXPECT_EQ(b.files(), (std::vector<std::string>{"mods/", "out.png", "p.cfg"}));
 }
 
 // The text the unit reads as 0 is said, once a name, and the picture made.
