@@ -25,8 +25,11 @@ inline constexpr std::uint64_t kMaxFrames = 10'000'000;
 inline constexpr int kMaxFramesPerSecond = 1000;
 // Frames rig render runs before it draws.
 inline constexpr int kMaxRenderFrames = 1'000'000;
-// rig tune's search, in seconds.
-inline constexpr double kMinBudget = 1, kMaxBudget = 3600;
+// rig tune's search: evaluations of its cost, and its optional time limit.
+inline constexpr int kMaxBudget = 1'000'000;
+inline constexpr double kMaxTimeLimitS = 86400;
+// Gust seeds of a grid or a held-out set.
+inline constexpr int kMaxSeeds = 1000;
 // A resource language id.
 inline constexpr int kMaxLanguage = 0xFFFF;
 // Steady wind, knots.

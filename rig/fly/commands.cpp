@@ -19,6 +19,7 @@
 #include "rig/fly/mission.h"
 #include "rig/fly/report.h"
 #include "rig/fly/envelope_commands.h"
+#include "rig/fly/options.h"
 #include "rig/hover_text.h"
 #include "rig/limits.h"
 #include "rig/output.h"
@@ -307,86 +308,6 @@ void flyInto(const FlyArgs& a, const PanelConfig& panel, bool plots, const std::
   printOutcome(a, flight, in, snapshots.size(), gifFrames);
 }
 
-int tuneCommand(const TuneArgs& a) {
-  TuneSettings s;
-  s.test.loop.sas = a.sas == "on";
-  s.test.loop.windKnots = a.wind;
-  s.test.loop.framesPerSecond = a.fps;
-  s.test.loop.seed = a.seed;
-  s.test.loop.moduleDir = a.modules;
-  s.budgetS = a.budget;
-  Multipliers start;
-  start.fill(1.0);
-  if (!a.start.empty()) start = parseMultipliers(a.start);
-  std::printf("rig tune: %s\n",
-              defaulted(a.sasGiven, a.sas, a.windGiven, a.wind, a.seedGiven, a.seed, a.fpsGiven, a.fps).c_str());
-  std::fflush(stdout);
-  Progress progress;
-  s.progress = [&](int n, double best, const Multipliers&) {
-    char line[96];
-    std::snprintf(line, sizeof line, "tune: %d evaluations, best cost %.3f", n, best);
-    progress.show(line);
-  };
-  const TuneResult r = tune(s, start);
-  progress.done();
-  // The figures of the text as printed, rounding and all.
-  const std::string text = parameterText(r.multipliers);
-  const auto figures = [&](const std::string& params, int fps) {
-    HoverTest t = s.test;
-    t.parameters = params;
-    t.loop.framesPerSecond = fps;
-    return flyHoverTest(t).figures;
-  };
-  const int other = a.fps == 30 ? 18 : 30;
-  std::printf(
-      "rig tune: %d evaluations of %d hover tests each in %.1f s, SAS %s, wind %.0f kt, seed %llu; cost %.3f -> %.3f\n",
-      r.evaluations, s.seeds, r.seconds, a.sas.c_str(), a.wind, static_cast<unsigned long long>(a.seed), r.startCost,
-      r.cost);
-  std::printf("start, %d frames/s: %s\n", a.fps, summary(figures(parameterText(start), a.fps)).c_str());
-  std::printf("tuned, %d frames/s: %s\n", a.fps, summary(figures(text, a.fps)).c_str());
-  std::printf("tuned, %d frames/s: %s\n", other, summary(figures(text, other)).c_str());
-  std::printf("parameter text for the hover gauge (e.g. gauge00=kestrel!hover, 0, 0, , , TEXT):\n%s\n", text.c_str());
-  return 0;
-}
-
-// A seed: the whole unsigned 64-bit range; a sign or more than fits is refused.
-CLI::Validator seedCheck() {
-  return CLI::Validator(
-      [](std::string& s) {
-        if (limits::parseSeed(s)) return std::string();
-        return "seed '" + s + "' is not a whole number from 0 to 18446744073709551615";
-      },
-      "SEED");
-}
-
-// A finite number within [lo, hi]: CLI::Range lets NaN through.
-CLI::Validator realIn(double lo, double hi) {
-  return CLI::Validator(
-      [lo, hi](std::string& s) {
-        char* end = nullptr;
-        const double v = std::strtod(s.c_str(), &end);
-        if (s.empty() || end != s.c_str() + s.size()) return "'" + s + "' is not a number";
-        return limits::outsideReal(v, lo, hi);
-      },
-      "NUMBER");
-}
-
-// The subcommand runs here and ends the program: the rig's main knows only
-// its own subcommands.
-template <class F>
-void runAndExit(F&& f) {
-  int rc = 1;
-  try {
-    rc = f();
-  } catch (const std::exception& e) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "rig: %s\n", e.what());
-    rc = 1;
-  }
-  std::fflush(stdout);
-  std::exit(rc);
-}
-
 }  // namespace
 
 void addFlightCommands(CLI::App& app) {
@@ -405,24 +326,10 @@ void addFlightCommands(CLI::App& app) {
       flyCmd->add_option("--wind", fa->wind, "steady wind from 270 in knots (default 10)")
           ->check(realIn(0, limits::kMaxWindKnots));
   flyCmd->add_flag("--no-plots", fa->noPlots, "make no plots (gnuplot not needed)");
-  flyCmd->callback([fa] { runAndExit([&] { return fly(*fa); }); });
+  flyCmd->callback([fa] { runCommandAndExit([&] { return fly(*fa); }); });
 
-  auto ta = std::make_shared<TuneArgs>();
-  auto* tuneCmd = app.add_subcommand("tune", "search gain multipliers for the hover unit in the closed loop");
-  ta->sasGiven = tuneCmd->add_option("--sas", ta->sas, "the model's rate damper, on or off (default off)")
-                     ->check(CLI::IsMember({"on", "off"}));
-  ta->windGiven =
-      tuneCmd->add_option("--wind", ta->wind, "steady wind from 270 in knots (default 10)")
-          ->check(realIn(0, limits::kMaxWindKnots));
-  ta->fpsGiven = tuneCmd->add_option("--fps", ta->fps, "frame rate (default 18)")
-                     ->check(CLI::Range(1, limits::kMaxFramesPerSecond));
-  ta->seedGiven =
-      tuneCmd->add_option("--seed", ta->seed, "first gust seed (default 1; two seeds are flown)")->check(seedCheck());
-  tuneCmd->add_option("--budget", ta->budget, "seconds of search (default 50)")
-      ->check(realIn(limits::kMinBudget, limits::kMaxBudget));
-  tuneCmd->add_option("--start", ta->start, "parameter text to start from (default all multipliers 1)");
-  tuneCmd->add_option("--modules", ta->modules, "module folder (default: the build's)");
-  tuneCmd->callback([ta] { runAndExit([&] { return tuneCommand(*ta); }); });
+  addTuneCommand(app);
+  addEnvelopeCommand(app);
 }
 
 }  // namespace rig::fly

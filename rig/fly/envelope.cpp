@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -74,6 +75,9 @@ std::vector<Condition> gridConditions(const EnvelopeGrid& grid) {
 }
 
 std::vector<std::uint64_t> seedRange(std::uint64_t first, int count) {
+  if (count > 0 && first > std::numeric_limits<std::uint64_t>::max() - static_cast<std::uint64_t>(count - 1))
+    throw Error(std::to_string(count) + " gust seeds from " + std::to_string(first) +
+                " pass the last seed, 18446744073709551615");
   std::vector<std::uint64_t> out;
   for (int i = 0; i < count; ++i) out.push_back(first + static_cast<std::uint64_t>(i));
   return out;

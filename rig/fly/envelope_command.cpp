@@ -15,18 +15,17 @@
 #include "rig/fly/envelope.h"
 #include "rig/fly/envelope_commands.h"
 #include "rig/fly/flights.h"
+#include "rig/fly/options.h"
+#include "rig/fly/plots.h"
 #include "rig/fly/report.h"
 #include "rig/hover_text.h"
+#include "rig/output.h"
 
 #if defined(_WIN32)
 #include <io.h>
 #define isatty _isatty
 #else
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-extern char** environ;
 #endif
 
 namespace rig::fly {
@@ -120,27 +119,13 @@ std::string plotScript(const std::vector<FlightRecord>& flights, const EnvelopeG
   return s.str();
 }
 
-#if defined(_WIN32)
-void runGnuplot(const std::filesystem::path&, const std::filesystem::path&) {}
-#else
-void runGnuplot(const std::filesystem::path& script, const std::filesystem::path& log) {
-  std::string file = script.string();
-  std::vector<char*> argv = {const_cast<char*>("gnuplot"), file.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, "gnuplot", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (rc != 0) throw Error("cannot start gnuplot (" + std::string(std::strerror(rc)) + ")");
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) throw Error("cannot wait for gnuplot");
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw Error("gnuplot failed on " + script.string() + "; see " + log.string());
+// gnuplot in `folder`, so that the script names its picture as a user who
+// runs it again there would.
+void runGnuplot(const std::filesystem::path& folder, const char* script, const char* log) {
+  const std::filesystem::path logFile = folder / log;
+  if (runProgram({"gnuplot", "-e", "cd " + gnuplotQuoted(folder.string()), script}, logFile) != 0)
+    throw Error("gnuplot failed on " + (folder / script).string() + "; see " + logFile.string());
 }
-#endif
 
 struct EnvelopeArgs {
   std::string panel, modules, out = "out/envelope";
@@ -167,13 +152,6 @@ int envelopeCommand(const EnvelopeArgs& a) {
   grid.winds = parseSweep(a.winds, 5, "--winds", 0, kMostWindKt);
   grid.directions = parseSweep(a.directions, 30, "--directions", 0, 360);
   grid.seeds = seedRange(a.firstSeed, a.seeds);
-  const std::filesystem::path out = a.out;
-  std::error_code ec;
-  std::filesystem::create_directories(out, ec);
-  if (ec || !std::filesystem::is_directory(out))
-    throw Error(out.string() + ": cannot make the output folder (" +
-                (ec ? ec.message() : std::string("a file of that name is in the way")) + ")");
-
   HoverTest base = defaultHoverTest();
   base.panel = flightPanel(a.panel, a.params);
   base.loop.sas = a.sas == "on";
@@ -186,6 +164,12 @@ int envelopeCommand(const EnvelopeArgs& a) {
   std::printf("rig envelope: %s\n", defaulted.empty() ? "no setting defaulted" : ("defaulted: " + defaulted).c_str());
   std::fflush(stdout);
   warnHoverText(base.panel);
+  // The outputs go to a folder of their own in the output folder, moved into
+  // place only when all of them are written.
+  const std::filesystem::path final = a.out;
+  OutputSet outputs({a.panel});
+  const std::filesystem::path out = outputs.folder(final);
+  for (const char* name : {"envelope.csv", "envelope.md", "envelope.gp", "envelope.png"}) outputs.claim(final / name);
 
   const std::vector<Condition> conditions = gridConditions(grid);
   TerminalLine line;
@@ -201,19 +185,23 @@ int envelopeCommand(const EnvelopeArgs& a) {
   for (const PanelWindow& w : base.panel.windows)
     for (const GaugePlacement& g : w.gauges)
       if (g.gauge == "hover" && about.parameters.empty()) about.parameters = g.parameters;
-  writeTextFile(out / "envelope.csv", envelopeCsv(flights));
-  std::string md = envelopeMarkdown(flights, about);
-  if (plot) {
-    writeTextFile(out / "envelope.gp", plotScript(flights, grid, about, out / "envelope.png"));
-    runGnuplot(out / "envelope.gp", out / "gnuplot.log");
-    md += "\n![the envelope](envelope.png)\n";
-  }
-  writeTextFile(out / "envelope.md", md);
+  outputs.writing([&] {
+    writeTextFile(out / "envelope.csv", envelopeCsv(flights));
+    std::string md = envelopeMarkdown(flights, about);
+    if (plot) {
+      writeTextFile(out / "envelope.gp", plotScript(flights, grid, about, "envelope.png"));
+      runGnuplot(out, "envelope.gp", "gnuplot.log");
+      std::filesystem::remove(out / "gnuplot.log");
+      md += "\n![the envelope](envelope.png)\n";
+    }
+    writeTextFile(out / "envelope.md", md);
+  });
+  outputs.commit();
   const int workers = workersFor(flights.size(), a.jobs);
   std::printf("rig envelope: %zu flights (%zu winds x %zu directions x %d seeds) in %.1f s on %d worker%s\n%s",
               flights.size(), grid.winds.size(), grid.directions.size(), a.seeds, flownS, workers,
               workers == 1 ? "" : "s", worstByWind(flights).c_str());
-  std::printf("wrote %s: envelope.csv, envelope.md%s\n", out.string().c_str(), plot ? ", envelope.png" : "");
+  std::printf("wrote %s: envelope.csv, envelope.md%s\n", final.string().c_str(), plot ? ", envelope.png" : "");
   return 0;
 }
 
@@ -232,19 +220,19 @@ void addEnvelopeCommand(CLI::App& app) {
   given(cmd->add_option("--sas", a->sas, "the model's rate damper, on or off (default on)")
             ->check(CLI::IsMember({"on", "off"})),
         "rate damper on (--sas)");
-  given(cmd->add_option("--fps", a->fps, "frame rate (default 18)")->check(CLI::Range(1, 1000)),
+  given(cmd->add_option("--fps", a->fps, "frame rate (default 18)")->check(CLI::Range(1, limits::kMaxFramesPerSecond)),
         "18 frames/s (--fps)");
   given(cmd->add_option("--winds", a->winds, "wind speeds in knots, A:B:STEP (default 0:35:5)"),
         "winds 0:35:5 kt (--winds)");
   given(cmd->add_option("--directions", a->directions,
                         "wind directions from the nose in degrees, A:B:STEP (default 0:330:30)"),
         "directions 0:330:30 (--directions)");
-  given(cmd->add_option("--seeds", a->seeds, "gust seeds a cell (default 10)")->check(CLI::Range(1, 1000)),
+  given(cmd->add_option("--seeds", a->seeds, "gust seeds a cell (default 10)")->check(CLI::Range(1, limits::kMaxSeeds)),
         "10 gust seeds (--seeds)");
-  cmd->add_option("--first-seed", a->firstSeed, "the first gust seed (default 1)");
+  cmd->add_option("--first-seed", a->firstSeed, "the first gust seed (default 1)")->check(seedCheck());
   given(cmd->add_option("--turbulence", a->turbulence,
                         "W20 of the gusts in knots apart from the wind (0: calm air; default: the wind)")
-            ->check(CLI::Range(0.0, 60.0)),
+            ->check(realIn(0, limits::kMaxWindKnots)),
         "gusts with W20 = the wind (--turbulence)");
   cmd->add_option("--out", a->out, "output folder (default out/envelope)");
   cmd->add_option("--jobs", a->jobs, "worker processes (default: one a processor)")->check(CLI::Range(1, 1024));

@@ -64,9 +64,6 @@ int waitProgram(long pid) {
 }
 #endif
 
-int runProgram(const std::vector<std::string>& args, const std::filesystem::path& log) {
-  return waitProgram(startProgram(args, log));
-}
 
 std::string quote(const std::string& s) {
   std::string out = "\"";
@@ -78,6 +75,10 @@ std::string quote(const std::string& s) {
 }
 
 }  // namespace
+
+int runProgram(const std::vector<std::string>& args, const std::filesystem::path& log) {
+  return waitProgram(startProgram(args, log));
+}
 
 bool gnuplotAvailable() {
   // The terminal must be there too: gnuplot-x11 builds without cairo exist.

@@ -10,6 +10,9 @@
 
 namespace rig::fly {
 
+// Runs a program found on PATH (no shell) with its output sent to `log`
+// (empty: kept); gives its exit status, -1 when it could not be run.
+int runProgram(const std::vector<std::string>& args, const std::filesystem::path& log);
 // True when a gnuplot with the pngcairo terminal can be run.
 bool gnuplotAvailable();
 // Writes plots.gp into `dir` and runs it over trace.csv there (`trace` is

@@ -8,6 +8,7 @@
 #include "rig/fly/envelope.h"
 #include "rig/fly/envelope_commands.h"
 #include "rig/fly/flights.h"
+#include "rig/fly/options.h"
 #include "rig/fly/tune.h"
 
 namespace rig::fly {
@@ -115,23 +116,23 @@ void addTuneCommand(CLI::App& app) {
   given(cmd->add_option("--directions", a->directions,
                         "training wind directions from the nose in degrees, A:B:STEP (default 0:270:90)"),
         "directions 0:270:90 (--directions)");
-  given(cmd->add_option("--seed", a->seed, "first training gust seed (default 1)"), "training seeds from 1 (--seed)");
+  given(cmd->add_option("--seed", a->seed, "first training gust seed (default 1)")->check(seedCheck()), "training seeds from 1 (--seed)");
   given(cmd->add_option("--seeds", a->seeds, "training gust seeds (default 2)")->check(CLI::Range(1, 100)),
         "2 training seeds (--seeds)");
-  given(cmd->add_option("--held-out", a->heldOut, "held-out gust seeds (default 10)")->check(CLI::Range(1, 1000)),
+  given(cmd->add_option("--held-out", a->heldOut, "held-out gust seeds (default 10)")->check(CLI::Range(1, limits::kMaxSeeds)),
         "10 held-out seeds (--held-out)");
-  cmd->add_option("--held-out-seed", a->heldOutSeed, "first held-out gust seed (default 1001)");
-  given(cmd->add_option("--fps", a->fps, "frame rate (default 18)")->check(CLI::Range(1, 1000)),
+  cmd->add_option("--held-out-seed", a->heldOutSeed, "first held-out gust seed (default 1001)")->check(seedCheck());
+  given(cmd->add_option("--fps", a->fps, "frame rate (default 18)")->check(CLI::Range(1, limits::kMaxFramesPerSecond)),
         "18 frames/s (--fps)");
   given(cmd->add_option("--cost", a->cost, "worst or softmax over the training flights (default softmax)")
             ->check(CLI::IsMember({"worst", "softmax"})),
         "soft maximum cost (--cost)");
-  given(cmd->add_option("--budget", a->budget, "evaluations of the cost (default 400)")->check(CLI::Range(1, 1000000)),
+  given(cmd->add_option("--budget", a->budget, "evaluations of the cost (default 400)")->check(countIn(1, limits::kMaxBudget)),
         "400 evaluations (--budget)");
   cmd->add_option("--time-limit", a->timeLimit, "also stop after this many seconds (the result then varies)")
-      ->check(CLI::Range(0.0, 86400.0));
+      ->check(realIn(0, limits::kMaxTimeLimitS));
   cmd->add_option("--turbulence", a->turbulence, "W20 of the gusts in knots apart from the wind (default: the wind)")
-      ->check(CLI::Range(0.0, 60.0));
+      ->check(realIn(0, limits::kMaxWindKnots));
   cmd->add_option("--jobs", a->jobs, "worker processes (default: one a processor)")->check(CLI::Range(1, 1024));
   cmd->add_option("--start", a->start, "parameter text to start from (default all multipliers 1)");
   cmd->add_option("--modules", a->modules, "module folder (default: the build's)");

@@ -191,8 +191,12 @@ std::vector<Case> limitCases() {
        "seed '-1' is not a whole number from 0 to 18446744073709551615"},
       {"SeedPast64Bits", hover, "", ModuleFile::none, "tune --seed 18446744073709551616",
        "seed '18446744073709551616' is not a whole number"},
-      {"BudgetNan", hover, "", ModuleFile::none, "tune --budget nan", "--budget: nan is not a number from 1 to"},
-      {"BudgetInfinite", hover, "", ModuleFile::none, "tune --budget inf", "--budget: inf is not a number"},
+      {"BudgetNan", hover, "", ModuleFile::none, "tune --budget nan", "--budget: 'nan' is not a whole number from 1 to"},
+      {"BudgetInfinite", hover, "", ModuleFile::none, "tune --budget inf", "--budget: 'inf' is not a whole number"},
+      {"BudgetNone", hover, "", ModuleFile::none, "tune --budget 0", "--budget: '0' is not a whole number from 1 to"},
+      {"SeedsPastTheLast", hover, "", ModuleFile::none,
+       "envelope --first-seed 18446744073709551615 --seeds 2 --no-plot --out e",
+       "2 gust seeds from 18446744073709551615 pass the last seed"},
       {"WindNan", hover, "", ModuleFile::none, "fly --wind nan --no-plots --out f", "--wind: nan is not a number"},
   };
 }

@@ -1,0 +1,50 @@
+// Checks of the flight commands' options that CLI11 does not make itself.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "rig/limits.h"
+
+namespace rig::fly {
+
+// A seed: the whole unsigned 64-bit range; a sign or more than fits is refused.
+inline CLI::Validator seedCheck() {
+  return CLI::Validator(
+      [](std::string& s) {
+        if (limits::parseSeed(s)) return std::string();
+        return "seed '" + s + "' is not a whole number from 0 to 18446744073709551615";
+      },
+      "SEED");
+}
+
+// A finite number within [lo, hi]: CLI::Range lets NaN through.
+inline CLI::Validator realIn(double lo, double hi) {
+  return CLI::Validator(
+      [lo, hi](std::string& s) {
+        char* end = nullptr;
+        const double v = std::strtod(s.c_str(), &end);
+        if (s.empty() || end != s.c_str() + s.size()) return "'" + s + "' is not a number";
+        return limits::outsideReal(v, lo, hi);
+      },
+      "NUMBER");
+}
+
+// A whole number within [lo, hi], said as such (CLI::Range would call "nan"
+// a value out of range).
+inline CLI::Validator countIn(long long lo, long long hi) {
+  return CLI::Validator(
+      [lo, hi](std::string& s) {
+        char* end = nullptr;
+        errno = 0;
+        const long long v = std::strtoll(s.c_str(), &end, 10);
+        if (s.empty() || end != s.c_str() + s.size() || errno == ERANGE || v < lo || v > hi)
+          return "'" + s + "' is not a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+        return std::string();
+      },
+      "N");
+}
+
+}  // namespace rig::fly
