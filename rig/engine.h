@@ -157,6 +157,7 @@ struct PanelCore {
   void tearDown();
   void setUpPlacement(const GaugePlacement& p);
   void placeGauges();
+  void warnOfLanguage();
   void loadBackground();
   void setUpGauge(Instance& inst);
   void killGauge(Instance& inst);

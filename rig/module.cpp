@@ -1,5 +1,6 @@
 #include "rig/module.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -177,6 +178,7 @@ const Bitmap& Module::bitmap(int id, std::uint16_t preference) {
   if (id <= 0 || id > 0xFFFF) throw Error(file + ": bitmap id " + std::to_string(id) + " is out of range");
   if (!resources_) throw Error(file + ": bitmap " + std::to_string(id) + " not found (the module carries no resources)");
   auto langs = resources_->languages(kResourceBitmap, static_cast<std::uint16_t>(id));
+  languages_.insert(langs.begin(), langs.end());
   auto lang = chooseLanguage(langs, preference);
   if (!lang) throw Error(file + ": bitmap " + std::to_string(id) + " not found in the module's resources");
   auto bytes = resources_->data(kResourceBitmap, static_cast<std::uint16_t>(id), *lang);
@@ -185,6 +187,12 @@ const Bitmap& Module::bitmap(int id, std::uint16_t preference) {
   const Bitmap& ref = *bmp;
   bitmaps_.emplace(key, std::move(bmp));
   return ref;
+}
+
+bool Module::offersLanguage(std::uint16_t language) const {
+  constexpr std::uint16_t kPrimary = 0x3FF;
+  return std::any_of(languages_.begin(), languages_.end(),
+                     [&](std::uint16_t l) { return (l & kPrimary) == (language & kPrimary); });
 }
 
 }  // namespace rig::detail

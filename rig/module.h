@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -48,6 +49,9 @@ class Module {
   gauge::GaugeHeader* gauge(std::string_view name) const;
   // A bitmap by resource id, language chosen by `preference`; cached.
   const Bitmap& bitmap(int id, std::uint16_t preference);
+  // Whether a bitmap looked up so far comes in `language` or another variant
+  // of its primary language (the lookup's first two choices).
+  bool offersLanguage(std::uint16_t language) const;
 
   bool initialised = false;  // Linkage.init has run
   int users = 0;             // gauge instances set up on it
@@ -60,6 +64,7 @@ class Module {
   gauge::ModuleHeader* linkage_ = nullptr;
   std::unique_ptr<ResourceTable> resources_;
   std::map<std::pair<int, int>, std::unique_ptr<Bitmap>> bitmaps_;
+  std::set<std::uint16_t> languages_;  // of the bitmaps looked up
 };
 
 }  // namespace rig::detail

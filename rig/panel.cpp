@@ -103,6 +103,18 @@ void PanelCore::setUp(const PanelConfig& config) {
     }
   }
   placeGauges();
+  warnOfLanguage();
+}
+
+// A language no module draws in is likely a typing error: say so, and draw
+// what the lookup falls back to.
+void PanelCore::warnOfLanguage() {
+  const auto language = static_cast<std::uint16_t>(options.languagePreference);
+  if (language == 0 || modules.empty()) return;
+  if (std::any_of(modules.begin(), modules.end(), [&](const auto& m) { return m->offersLanguage(language); })) return;
+  warnings.push_back("language " + std::to_string(language) +
+                     ": no module of this panel has bitmaps in it; each draws in its own choice (neutral, then "
+                     "English (United States), then its first)");
 }
 
 void PanelCore::setUpPlacement(const GaugePlacement& p) {

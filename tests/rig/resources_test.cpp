@@ -2,6 +2,7 @@
 // the bitmaps reaching the screen in the chosen language.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "rig/resources.h"
@@ -71,13 +72,21 @@ TEST(Resources, ResRecordsAreReadAndMalformedOnesRefused) {
 
 TEST(Resources, BitmapsAreLoadedFromTheModuleInTheChosenLanguage) {
   // Bitmap 2 exists in 1033 (red), 1049 (green) and 2055 (blue); bitmap 60
-  // only in 1049 (teal).
-  struct Case { int preference; Rgba patch; } cases[] = {
-      {0, {200, 0, 0, 255}}, {1049, {0, 200, 0, 255}}, {1031, {0, 0, 200, 255}}, {1036, {200, 0, 0, 255}}};
+  // only in 1049 (teal). A language none of them is in (French) is warned
+  // of; German finds Swiss German, its own primary language.
+  struct Case { int preference; Rgba patch; bool warned; } cases[] = {
+      {0, {200, 0, 0, 255}, false},
+      {1049, {0, 200, 0, 255}, false},
+      {1031, {0, 0, 200, 255}, false},
+      {1036, {200, 0, 0, 255}, true}};
   for (auto c : cases) {
     rig::PanelOptions o;
     o.languagePreference = c.preference;
     rig::Panel panel(single("language"), o);
+    const bool warned = std::any_of(panel.warnings().begin(), panel.warnings().end(), [](const std::string& w) {
+      return w.find("no module of this panel has bitmaps in it") != std::string::npos;
+    });
+    EXPECT_EQ(warned, c.warned) << c.preference;
     panel.frame();
     rig::Image img = panel.renderGauge(0);
     EXPECT_EQ(pixel(img, 1, 1), c.patch) << c.preference;
