@@ -1,5 +1,6 @@
-// The rig's subcommands for closed-loop flight: `rig fly`, the main job, and
-// `rig tune`, the search for gain multipliers.
+// The rig's subcommands for closed-loop flight: `rig fly`, the main job,
+// `rig envelope`, the hover test over a grid of winds, and `rig tune`, the
+// search for gain multipliers.
 #pragma once
 
 namespace CLI {
@@ -8,7 +9,7 @@ class App;
 
 namespace rig::fly {
 
-// Adds both subcommands; each runs from its parse callback and ends the
+// Adds the three subcommands; each runs from its parse callback and ends the
 // program with its exit status.
 void addFlightCommands(CLI::App& app);
 

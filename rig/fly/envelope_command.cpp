@@ -198,9 +198,14 @@ int envelopeCommand(const EnvelopeArgs& a) {
   });
   outputs.commit();
   const int workers = workersFor(flights.size(), a.jobs);
-  std::printf("rig envelope: %zu flights (%zu winds x %zu directions x %d seeds) in %.1f s on %d worker%s\n%s",
-              flights.size(), grid.winds.size(), grid.directions.size(), a.seeds, flownS, workers,
-              workers == 1 ? "" : "s", worstByWind(flights).c_str());
+  const auto counted = [](std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  std::printf("rig envelope: %s (%s x %s x %s) in %.1f s on %s\n%s", counted(flights.size(), "flight", "flights").c_str(),
+              counted(grid.winds.size(), "wind", "winds").c_str(),
+              counted(grid.directions.size(), "direction", "directions").c_str(),
+              counted(grid.seeds.size(), "seed", "seeds").c_str(), flownS,
+              counted(static_cast<std::size_t>(workers), "worker", "workers").c_str(), worstByWind(flights).c_str());
   std::printf("wrote %s: envelope.csv, envelope.md%s\n", final.string().c_str(), plot ? ", envelope.png" : "");
   return 0;
 }
