@@ -1,6 +1,6 @@
-// The host's vocabulary: every module variable and key event that the gauges
-// and the rig use, named once, with the unit and sense in which the host
-// serves it. The numbers are the host's; the tests keep them as literals, as
+// The host's vocabulary: every module variable, key event and failure that
+// the gauges and the rig use, named once, with the unit and sense in which
+// the host serves it. The numbers are the host's; the tests keep them as literals, as
 // the independent check of these names.
 #pragma once
 
@@ -51,5 +51,13 @@ inline constexpr std::uint32_t rudderAxis = 65764;    // -16384..16384, + LEFT p
 inline constexpr std::uint32_t throttleAxis = 65820;  // 0..16384, collective bottom..top
 
 }  // namespace event
+
+// Host failure ids the gauges name in their elements' failure lists.
+namespace failure {
+
+inline constexpr std::int32_t hoverUnit = 21;  // the hover unit's lit parts go dark
+inline constexpr std::int32_t slipBall = 18;   // the slip indicator's ball and tube
+
+}  // namespace failure
 
 }  // namespace gauge

@@ -30,7 +30,7 @@ constexpr std::uint32_t kLegend = kLit | gauge::kImageHostOption80;
 
 // Each element that names it blanks alone while failure 21 is active.
 constinit FailureRecord litFailures[] = {
-    {21, gauge::kFailureNotDrawn},
+    {gauge::failure::hoverUnit, gauge::kFailureNotDrawn},
     gauge::kFailureEnd,
 };
 

@@ -18,7 +18,7 @@ double GAUGE_CALL ballAngle(ModuleVar* var) {
   return static_cast<double>(-(v * 9) * kOneOver127);
 }
 
-const FailureRecord failuresF[] = {{18, 0}, kFailureEnd};
+const FailureRecord failuresF[] = {{gauge::failure::slipBall, 0}, kFailureEnd};
 
 NeedleElement ball{
     .header = {.kind = kNeedle,

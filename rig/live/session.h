@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "host/variables.h"
 #include "rig/live/flight_source.h"
 #include "rig/live/human_pilot.h"
 #include "rig/panel.h"
 
 namespace rig::live {
 
-inline constexpr int kLiveFailure = 21;  // the failure the F key switches
+inline constexpr int kLiveFailure = gauge::failure::hoverUnit;  // the failure the F key switches
 
 struct LiveSettings {
   std::filesystem::path panel;  // empty: the built-in four-gauge panel
