@@ -2,9 +2,11 @@
 // services the modules call, and the phases. Internal to the rig.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,6 +51,7 @@ struct ElementState {
   double shift = 0;                      // moving image: picture shift left, pixels
   double drawX = 0, drawY = 0;           // top-left of what is drawn, gauge pixels
   bool drawn = false;
+  bool blank = false;                    // icon whose image is none of its own: not drawn
   double textSize = 0;                   // string: the size its text was last drawn at (drawing side)
 };
 
@@ -87,9 +90,10 @@ struct DrawCache {
   virtual ~DrawCache() = default;
 };
 
+// The low ids in the store itself: every element lookup reads one, and the
+// store sits in the panel, so a read is one load.
 class VariableStore {
  public:
-  VariableStore() : dense_(kDenseVariables, 0.0) {}
   double get(int id) const {
     if (static_cast<unsigned>(id) < kDenseVariables) return dense_[static_cast<unsigned>(id)];
     auto it = sparse_.find(id);
@@ -99,9 +103,16 @@ class VariableStore {
     if (static_cast<unsigned>(id) < kDenseVariables) dense_[static_cast<unsigned>(id)] = v;
     else sparse_[id] = v;
   }
+  void set(std::span<const int> ids, std::span<const double> values) {
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      const auto id = static_cast<unsigned>(ids[i]);
+      if (id < kDenseVariables) dense_[id] = values[i];
+      else sparse_[ids[i]] = values[i];
+    }
+  }
 
  private:
-  std::vector<double> dense_;
+  std::array<double, kDenseVariables> dense_{};
   std::unordered_map<int, double> sparse_;
 };
 
@@ -138,6 +149,7 @@ struct PanelCore {
   std::string pendingError;              // set by a service, thrown after the module returns
 
   void runFrame();
+  void updateGauges();
   void mouseDown(int x, int y);
   void mouseUp();
   AreaView areaAt(int x, int y) const;
@@ -147,6 +159,7 @@ struct PanelCore {
   void installTree(Instance& inst, gauge::ElementHeader* root);
   void updateTree(Instance& inst);
   void updateVisibility(Instance& inst);
+  void hideSubtrees(Instance& inst);
   void killTree(Instance& inst);
   void installMouse(Instance& inst, const gauge::MouseArea* table, gauge::PixelSize size);
 

@@ -320,17 +320,7 @@ void PanelCore::runFrame() {
     hold.nextFrame = frame + static_cast<std::uint64_t>(repeatFrames);
     callHandler(*hold.instance, hold.area, hold.click);
   }
-  for (auto& ip : instances) {
-    Instance& inst = *ip;
-    gauge::GaugeHeader* g = inst.header;
-    CallScope scope(*this, &inst);
-    if (inst.is800) {
-      if (g->callback) g->callback(g, gauge::kServicePreUpdate, 0);
-      updateTree(inst);
-    } else if (g->update) {
-      g->update();
-    }
-  }
+  updateGauges();
   pendingError.clear();
 }
 
@@ -418,6 +408,11 @@ Panel::Panel(const PanelConfig& config, const PanelOptions& options)
 Panel::~Panel() = default;
 
 void Panel::setVariable(int id, double value) { impl_->core.variables.set(id, value); }
+void Panel::setVariables(std::span<const int> ids, std::span<const double> values) {
+  if (ids.size() != values.size())
+    throw Error(std::to_string(ids.size()) + " variable ids for " + std::to_string(values.size()) + " values");
+  impl_->core.variables.set(ids, values);
+}
 double Panel::variable(int id) const { return impl_->core.variables.get(id); }
 void Panel::frame() { impl_->core.runFrame(); }
 std::uint64_t Panel::frameNumber() const { return impl_->core.frame; }

@@ -70,9 +70,9 @@ FlightLoop::FlightLoop(const PanelConfig& config, const LoopSettings& settings)
   if (options.moduleDir.empty() && config.moduleDir.empty()) options.moduleDir = defaultModules();
   options.framesPerSecond = settings_.framesPerSecond;
   options.joystickAttached = settings_.joystickAttached;
-  options.recordKeyEvents = false;
-  events_.reserve(16);
-  options.keyEventSink = [this](const KeyEvent& e) { events_.push_back(e); };
+  // The panel keeps the events; each step clears them first, so they are the
+  // last frame's (and a click's since) and never pile up.
+  options.recordKeyEvents = true;
   panel_ = std::make_unique<Panel>(config, options);
   hover_ = panel_->gaugeIndex("hover");
   if (hover_ < 0) throw Error("the panel has no gauge \"hover\": the loop needs the hover unit");
@@ -107,11 +107,13 @@ void FlightLoop::setUp() {
 
 void FlightLoop::step() {
   Panel& panel = *panel_;
-  for (int id : kModelVariables) panel.setVariable(id, model_.variable(id));
-  events_.clear();
+  std::array<double, kModelVariables.size()> values;
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = model_.variable(kModelVariables[i]);
+  panel.setVariables(kModelVariables, values);
+  panel.clearKeyEvents();
   panel.frame();
   holdFlying_ = false;
-  for (const KeyEvent& e : events_) {
+  for (const KeyEvent& e : panel.keyEvents()) {
     if (model_.applyAxisEvent(e.id, e.value))
       holdFlying_ = true;
     else

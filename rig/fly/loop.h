@@ -103,7 +103,7 @@ class FlightLoop {
 
   UnitView unit() const;
   // The axis events of the last frame, in order, and whether the unit flew it.
-  const std::vector<KeyEvent>& lastEvents() const { return events_; }
+  const std::vector<KeyEvent>& lastEvents() const { return panel_->keyEvents(); }
   bool holdFlying() const { return holdFlying_; }
   // Events the model does not know, over the whole run.
   std::uint64_t strayEvents() const { return stray_; }
@@ -120,7 +120,6 @@ class FlightLoop {
   flight::Pilot pilot_;
   std::unique_ptr<Panel> panel_;
   int hover_ = -1;
-  std::vector<KeyEvent> events_;
   bool holdFlying_ = false;
   bool pilotEnabled_ = true;
   bool pilotHasControls_ = true;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <span>
 
 #include "support.h"
 
@@ -203,4 +205,21 @@ TEST(Tree, ElementsAreListedDepthFirstWithTheirDepth) {
   }
   EXPECT_THROW(panel.element(0, 13), rig::Error);
   EXPECT_THROW(panel.element(1, 1), rig::Error);
+}
+
+TEST(Variables, SetTogetherTheyReadAsSetOneByOne) {
+  // Low ids live in the panel's own table, others beside it; -1 and the
+  // first id past the table take the other way.
+  const int ids[] = {0, 1, 151, 1023, 1024, 70000, -1};
+  const double values[] = {1.5, -2, 2, 1e300, -0.0, 7, 42};
+  rig::Panel together(single("flags"), {}), apart(single("flags"), {});
+  together.setVariables(ids, values);
+  for (std::size_t i = 0; i < std::size(ids); ++i) apart.setVariable(ids[i], values[i]);
+  for (int id : ids) {
+    EXPECT_EQ(together.variable(id), apart.variable(id)) << id;
+    EXPECT_EQ(std::signbit(together.variable(id)), std::signbit(apart.variable(id))) << id;
+  }
+  EXPECT_EQ(together.variable(151), 2);
+  EXPECT_EQ(together.variable(70000), 7);
+  EXPECT_THROW(together.setVariables(ids, std::span(values).first(3)), rig::Error);
 }
