@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -103,12 +102,11 @@ class VariableStore {
     if (static_cast<unsigned>(id) < kDenseVariables) dense_[static_cast<unsigned>(id)] = v;
     else sparse_[id] = v;
   }
-  void set(std::span<const int> ids, std::span<const double> values) {
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-      const auto id = static_cast<unsigned>(ids[i]);
-      if (id < kDenseVariables) dense_[id] = values[i];
-      else sparse_[ids[i]] = values[i];
-    }
+  // Stays where it is for the store's life: the table never moves, and a
+  // map's elements keep their place when it grows.
+  double& slot(int id) {
+    if (static_cast<unsigned>(id) < kDenseVariables) return dense_[static_cast<unsigned>(id)];
+    return sparse_[id];
   }
 
  private:

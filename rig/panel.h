@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -200,9 +199,9 @@ class Panel {
 
   // Module variables: what the gauges read.
   void setVariable(int id, double value);
-  // Many at once, ids[i] to values[i] (the two of one length), as a frame's
-  // exchange sets them.
-  void setVariables(std::span<const int> ids, std::span<const double> values);
+  // Where the variable is kept, for a caller that sets it every frame: a
+  // write there is setVariable's. Valid as long as the panel.
+  double& variableSlot(int id);
   double variable(int id) const;
 
   // One frame: pre-update phases, element updates, held-mouse repeats. The

@@ -30,7 +30,7 @@ flight::Settings modelSettings(const LoopSettings& s) {
 
 }  // namespace
 
-const std::array<int, 21> kModelVariables = {
+const std::array<int, kModelVariableCount> kModelVariables = {
     gauge::var::simTime,          gauge::var::rotorSpeed,      gauge::var::heightAboveGround,
     gauge::var::heading,          gauge::var::headingReadout,  gauge::var::velocityNorth,
     gauge::var::velocityEast,     gauge::var::verticalSpeed,   gauge::var::turnRate,
@@ -74,6 +74,7 @@ FlightLoop::FlightLoop(const PanelConfig& config, const LoopSettings& settings)
   // last frame's (and a click's since) and never pile up.
   options.recordKeyEvents = true;
   panel_ = std::make_unique<Panel>(config, options);
+  for (std::size_t i = 0; i < kModelVariables.size(); ++i) slots_[i] = &panel_->variableSlot(kModelVariables[i]);
   hover_ = panel_->gaugeIndex("hover");
   if (hover_ < 0) throw Error("the panel has no gauge \"hover\": the loop needs the hover unit");
   setUp();
@@ -107,9 +108,7 @@ void FlightLoop::setUp() {
 
 void FlightLoop::step() {
   Panel& panel = *panel_;
-  std::array<double, kModelVariables.size()> values;
-  for (std::size_t i = 0; i < values.size(); ++i) values[i] = model_.variable(kModelVariables[i]);
-  panel.setVariables(kModelVariables, values);
+  for (std::size_t i = 0; i < kModelVariables.size(); ++i) *slots_[i] = model_.variable(kModelVariables[i]);
   panel.clearKeyEvents();
   panel.frame();
   holdFlying_ = false;

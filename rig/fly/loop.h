@@ -64,6 +64,9 @@ struct TraceRow {
   int pilotPhase = 0;                                // flight::Pilot::Phase
 };
 
+// How many module variables the model answers (kModelVariables, below).
+inline constexpr std::size_t kModelVariableCount = 21;
+
 class FlightLoop {
  public:
   FlightLoop(const PanelConfig& config, const LoopSettings& settings = {});
@@ -119,6 +122,7 @@ class FlightLoop {
   flight::Model model_;
   flight::Pilot pilot_;
   std::unique_ptr<Panel> panel_;
+  std::array<double*, kModelVariableCount> slots_{};  // the panel's places of kModelVariables
   int hover_ = -1;
   bool holdFlying_ = false;
   bool pilotEnabled_ = true;
@@ -128,6 +132,6 @@ class FlightLoop {
 };
 
 // The module variables the four gauges read, all answered by the model.
-extern const std::array<int, 21> kModelVariables;
+extern const std::array<int, kModelVariableCount> kModelVariables;
 
 }  // namespace rig::fly

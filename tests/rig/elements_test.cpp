@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
-#include <span>
+#include <vector>
 
 #include "support.h"
 
@@ -207,19 +207,25 @@ TEST(Tree, ElementsAreListedDepthFirstWithTheirDepth) {
   EXPECT_THROW(panel.element(1, 1), rig::Error);
 }
 
-TEST(Variables, SetTogetherTheyReadAsSetOneByOne) {
+TEST(Variables, ASlotIsWhereTheVariableIsKeptForThePanelsLife) {
   // Low ids live in the panel's own table, others beside it; -1 and the
   // first id past the table take the other way.
-  const int ids[] = {0, 1, 151, 1023, 1024, 70000, -1};
-  const double values[] = {1.5, -2, 2, 1e300, -0.0, 7, 42};
-  rig::Panel together(single("flags"), {}), apart(single("flags"), {});
-  together.setVariables(ids, values);
-  for (std::size_t i = 0; i < std::size(ids); ++i) apart.setVariable(ids[i], values[i]);
-  for (int id : ids) {
-    EXPECT_EQ(together.variable(id), apart.variable(id)) << id;
-    EXPECT_EQ(std::signbit(together.variable(id)), std::signbit(apart.variable(id))) << id;
+  struct Case { int id; double value; } cases[] = {
+      {0, 1.5}, {1, -2}, {151, 2}, {1023, 1e300}, {1024, -0.0}, {70000, 7}, {-1, 42}};
+  rig::Panel panel(single("flags"), {});
+  std::vector<double*> slots;
+  for (auto c : cases) slots.push_back(&panel.variableSlot(c.id));
+  // Many more ids beside the table: the slots above stay put.
+  for (int id = 2000; id < 6000; ++id) panel.setVariable(id, id);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    *slots[i] = cases[i].value;
+    EXPECT_EQ(&panel.variableSlot(cases[i].id), slots[i]) << cases[i].id;
   }
-  EXPECT_EQ(together.variable(151), 2);
-  EXPECT_EQ(together.variable(70000), 7);
-  EXPECT_THROW(together.setVariables(ids, std::span(values).first(3)), rig::Error);
+  for (auto c : cases) {
+    EXPECT_EQ(panel.variable(c.id), c.value) << c.id;
+    EXPECT_EQ(std::signbit(panel.variable(c.id)), std::signbit(c.value)) << c.id;
+  }
+  panel.setVariable(70000, 8);
+  EXPECT_EQ(*slots[5], 8);
+  EXPECT_EQ(panel.variable(5999), 5999);
 }
