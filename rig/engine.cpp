@@ -432,22 +432,6 @@ void updateMovingImage(PanelCore& core, const Instance& inst, ElementState& s) {
 
 }  // namespace
 
-// Each gauge's update phase in panel order; here, beside the scope, so that
-// entering and leaving it costs a few stores.
-void PanelCore::updateGauges() {
-  for (auto& ip : instances) {
-    Instance& inst = *ip;
-    gauge::GaugeHeader* g = inst.header;
-    CallScope scope(*this, &inst);
-    if (inst.is800) {
-      if (g->callback) g->callback(g, gauge::kServicePreUpdate, 0);
-      updateTree(inst);
-    } else if (g->update) {
-      g->update();
-    }
-  }
-}
-
 void PanelCore::updateTree(Instance& inst) {
   for (ElementState& s : inst.elements) {
     s.element->host.slot = &s;

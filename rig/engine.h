@@ -147,7 +147,6 @@ struct PanelCore {
   std::string pendingError;              // set by a service, thrown after the module returns
 
   void runFrame();
-  void updateGauges();
   void mouseDown(int x, int y);
   void mouseUp();
   AreaView areaAt(int x, int y) const;

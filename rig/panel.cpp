@@ -320,7 +320,17 @@ void PanelCore::runFrame() {
     hold.nextFrame = frame + static_cast<std::uint64_t>(repeatFrames);
     callHandler(*hold.instance, hold.area, hold.click);
   }
-  updateGauges();
+  for (auto& ip : instances) {
+    Instance& inst = *ip;
+    gauge::GaugeHeader* g = inst.header;
+    CallScope scope(*this, &inst);
+    if (inst.is800) {
+      if (g->callback) g->callback(g, gauge::kServicePreUpdate, 0);
+      updateTree(inst);
+    } else if (g->update) {
+      g->update();
+    }
+  }
   pendingError.clear();
 }
 
