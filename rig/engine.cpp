@@ -192,6 +192,7 @@ void collectElements(Instance& inst, gauge::ElementHeader* const* rootList) {
     s.element = e;
     s.depth = depth;
     s.kind = e->kind;
+    s.blank = s.kind == gauge::kIcon;  // no image until its first update
     inst.elements.push_back(std::move(s));
     if (e->nested) stack.push_back({e->nested, depth + 1, 0});
   }
@@ -399,7 +400,8 @@ void updateIcon(PanelCore& core, const Instance& inst, ElementState& s) {
   s.value = v;
   double index = ic->switchType == 0 ? v : v * ic->scale + ic->offset;
   s.image = (std::isfinite(index) && index > -1.0 && index < ic->images) ? static_cast<int>(index) : -1;
-  if (s.image >= 0 && s.image < static_cast<int>(s.images.size())) s.bitmap = s.images[static_cast<std::size_t>(s.image)];
+  s.blank = !(s.image >= 0 && s.image < static_cast<int>(s.images.size()));
+  if (!s.blank) s.bitmap = s.images[static_cast<std::size_t>(s.image)];
 }
 
 void updateMovingImage(PanelCore& core, const Instance& inst, ElementState& s) {
@@ -450,18 +452,32 @@ void PanelCore::updateTree(Instance& inst) {
 
 // Hiding: an element with the hide-nested flag hides its subtree, the hide
 // flag, an icon without image and an active failure of action 3 hide the
-// element alone.
+// element alone. Most frames no element hides its subtree and no failure is
+// active: one pass over the flags then says it all.
 void PanelCore::updateVisibility(Instance& inst) {
+  std::uint32_t seen = 0;
+  for (ElementState& s : inst.elements) {
+    const std::uint32_t flags = s.element->imageFlags;
+    s.drawn = ((flags & (gauge::kImageHidden | gauge::kImageHideNested)) == 0) & !s.blank;
+    seen |= flags;
+  }
+  if (seen & gauge::kImageHideNested) hideSubtrees(inst);
+  if (!activeFailures.empty())
+    for (ElementState& s : inst.elements)
+      if (s.drawn && failedByList(*this, s.element->failures)) s.drawn = false;
+}
+
+// What lies under an element with the hide-nested flag, up to the next
+// element at its depth or above; one nested under a hidden one starts no
+// subtree of its own.
+void PanelCore::hideSubtrees(Instance& inst) {
   int hidingDepth = std::numeric_limits<int>::max();
   for (ElementState& s : inst.elements) {
     if (s.depth <= hidingDepth) hidingDepth = std::numeric_limits<int>::max();
-    const bool underHidden = hidingDepth != std::numeric_limits<int>::max();
-    const std::uint32_t flags = s.element->imageFlags;
-    bool shown = !underHidden && !(flags & (gauge::kImageHidden | gauge::kImageHideNested));
-    if (shown && s.kind == gauge::kIcon) shown = s.image >= 0 && s.image < static_cast<int>(s.images.size());
-    if (shown) shown = !failedByList(*this, s.element->failures);
-    s.drawn = shown;
-    if (!underHidden && (flags & gauge::kImageHideNested)) hidingDepth = s.depth;
+    if (hidingDepth != std::numeric_limits<int>::max())
+      s.drawn = false;
+    else if (s.element->imageFlags & gauge::kImageHideNested)
+      hidingDepth = s.depth;
   }
 }
 

@@ -2,6 +2,7 @@
 // services the modules call, and the phases. Internal to the rig.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -49,6 +50,7 @@ struct ElementState {
   double shift = 0;                      // moving image: picture shift left, pixels
   double drawX = 0, drawY = 0;           // top-left of what is drawn, gauge pixels
   bool drawn = false;
+  bool blank = false;                    // icon whose image is none of its own: not drawn
   double textSize = 0;                   // string: the size its text was last drawn at (drawing side)
 };
 
@@ -87,9 +89,10 @@ struct DrawCache {
   virtual ~DrawCache() = default;
 };
 
+// The low ids in the store itself: every element lookup reads one, and the
+// store sits in the panel, so a read is one load.
 class VariableStore {
  public:
-  VariableStore() : dense_(kDenseVariables, 0.0) {}
   double get(int id) const {
     if (static_cast<unsigned>(id) < kDenseVariables) return dense_[static_cast<unsigned>(id)];
     auto it = sparse_.find(id);
@@ -99,9 +102,15 @@ class VariableStore {
     if (static_cast<unsigned>(id) < kDenseVariables) dense_[static_cast<unsigned>(id)] = v;
     else sparse_[id] = v;
   }
+  // Stays where it is for the store's life: the table never moves, and a
+  // map's elements keep their place when it grows.
+  double& slot(int id) {
+    if (static_cast<unsigned>(id) < kDenseVariables) return dense_[static_cast<unsigned>(id)];
+    return sparse_[id];
+  }
 
  private:
-  std::vector<double> dense_;
+  std::array<double, kDenseVariables> dense_{};
   std::unordered_map<int, double> sparse_;
 };
 
@@ -147,6 +156,7 @@ struct PanelCore {
   void installTree(Instance& inst, gauge::ElementHeader* root);
   void updateTree(Instance& inst);
   void updateVisibility(Instance& inst);
+  void hideSubtrees(Instance& inst);
   void killTree(Instance& inst);
   void installMouse(Instance& inst, const gauge::MouseArea* table, gauge::PixelSize size);
 

@@ -418,6 +418,7 @@ Panel::Panel(const PanelConfig& config, const PanelOptions& options)
 Panel::~Panel() = default;
 
 void Panel::setVariable(int id, double value) { impl_->core.variables.set(id, value); }
+double& Panel::variableSlot(int id) { return impl_->core.variables.slot(id); }
 double Panel::variable(int id) const { return impl_->core.variables.get(id); }
 void Panel::frame() { impl_->core.runFrame(); }
 std::uint64_t Panel::frameNumber() const { return impl_->core.frame; }

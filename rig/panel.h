@@ -199,6 +199,9 @@ class Panel {
 
   // Module variables: what the gauges read.
   void setVariable(int id, double value);
+  // Where the variable is kept, for a caller that sets it every frame: a
+  // write there is setVariable's. Valid as long as the panel.
+  double& variableSlot(int id);
   double variable(int id) const;
 
   // One frame: pre-update phases, element updates, held-mouse repeats. The

@@ -30,7 +30,7 @@ flight::Settings modelSettings(const LoopSettings& s) {
 
 }  // namespace
 
-const std::array<int, 21> kModelVariables = {
+const std::array<int, kModelVariableCount> kModelVariables = {
     gauge::var::simTime,          gauge::var::rotorSpeed,      gauge::var::heightAboveGround,
     gauge::var::heading,          gauge::var::headingReadout,  gauge::var::velocityNorth,
     gauge::var::velocityEast,     gauge::var::verticalSpeed,   gauge::var::turnRate,
@@ -70,10 +70,11 @@ FlightLoop::FlightLoop(const PanelConfig& config, const LoopSettings& settings)
   if (options.moduleDir.empty() && config.moduleDir.empty()) options.moduleDir = defaultModules();
   options.framesPerSecond = settings_.framesPerSecond;
   options.joystickAttached = settings_.joystickAttached;
-  options.recordKeyEvents = false;
-  events_.reserve(16);
-  options.keyEventSink = [this](const KeyEvent& e) { events_.push_back(e); };
+  // The panel keeps the events; each step clears them first, so they are the
+  // last frame's (and a click's since) and never pile up.
+  options.recordKeyEvents = true;
   panel_ = std::make_unique<Panel>(config, options);
+  for (std::size_t i = 0; i < kModelVariables.size(); ++i) slots_[i] = &panel_->variableSlot(kModelVariables[i]);
   hover_ = panel_->gaugeIndex("hover");
   if (hover_ < 0) throw Error("the panel has no gauge \"hover\": the loop needs the hover unit");
   setUp();
@@ -107,11 +108,11 @@ void FlightLoop::setUp() {
 
 void FlightLoop::step() {
   Panel& panel = *panel_;
-  for (int id : kModelVariables) panel.setVariable(id, model_.variable(id));
-  events_.clear();
+  for (std::size_t i = 0; i < kModelVariables.size(); ++i) *slots_[i] = model_.variable(kModelVariables[i]);
+  panel.clearKeyEvents();
   panel.frame();
   holdFlying_ = false;
-  for (const KeyEvent& e : events_) {
+  for (const KeyEvent& e : panel.keyEvents()) {
     if (model_.applyAxisEvent(e.id, e.value))
       holdFlying_ = true;
     else

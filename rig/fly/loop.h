@@ -64,6 +64,9 @@ struct TraceRow {
   int pilotPhase = 0;                                // flight::Pilot::Phase
 };
 
+// How many module variables the model answers (kModelVariables, below).
+inline constexpr std::size_t kModelVariableCount = 21;
+
 class FlightLoop {
  public:
   FlightLoop(const PanelConfig& config, const LoopSettings& settings = {});
@@ -103,7 +106,7 @@ class FlightLoop {
 
   UnitView unit() const;
   // The axis events of the last frame, in order, and whether the unit flew it.
-  const std::vector<KeyEvent>& lastEvents() const { return events_; }
+  const std::vector<KeyEvent>& lastEvents() const { return panel_->keyEvents(); }
   bool holdFlying() const { return holdFlying_; }
   // Events the model does not know, over the whole run.
   std::uint64_t strayEvents() const { return stray_; }
@@ -119,8 +122,8 @@ class FlightLoop {
   flight::Model model_;
   flight::Pilot pilot_;
   std::unique_ptr<Panel> panel_;
+  std::array<double*, kModelVariableCount> slots_{};  // the panel's places of kModelVariables
   int hover_ = -1;
-  std::vector<KeyEvent> events_;
   bool holdFlying_ = false;
   bool pilotEnabled_ = true;
   bool pilotHasControls_ = true;
@@ -129,6 +132,6 @@ class FlightLoop {
 };
 
 // The module variables the four gauges read, all answered by the model.
-extern const std::array<int, 21> kModelVariables;
+extern const std::array<int, kModelVariableCount> kModelVariables;
 
 }  // namespace rig::fly

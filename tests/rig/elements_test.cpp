@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 #include "support.h"
 
@@ -203,4 +205,27 @@ TEST(Tree, ElementsAreListedDepthFirstWithTheirDepth) {
   }
   EXPECT_THROW(panel.element(0, 13), rig::Error);
   EXPECT_THROW(panel.element(1, 1), rig::Error);
+}
+
+TEST(Variables, ASlotIsWhereTheVariableIsKeptForThePanelsLife) {
+  // Low ids live in the panel's own table, others beside it; -1 and the
+  // first id past the table take the other way.
+  struct Case { int id; double value; } cases[] = {
+      {0, 1.5}, {1, -2}, {151, 2}, {1023, 1e300}, {1024, -0.0}, {70000, 7}, {-1, 42}};
+  rig::Panel panel(single("flags"), {});
+  std::vector<double*> slots;
+  for (auto c : cases) slots.push_back(&panel.variableSlot(c.id));
+  // Many more ids beside the table: the slots above stay put.
+  for (int id = 2000; id < 6000; ++id) panel.setVariable(id, id);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    *slots[i] = cases[i].value;
+    EXPECT_EQ(&panel.variableSlot(cases[i].id), slots[i]) << cases[i].id;
+  }
+  for (auto c : cases) {
+    EXPECT_EQ(panel.variable(c.id), c.value) << c.id;
+    EXPECT_EQ(std::signbit(panel.variable(c.id)), std::signbit(c.value)) << c.id;
+  }
+  panel.setVariable(70000, 8);
+  EXPECT_EQ(*slots[5], 8);
+  EXPECT_EQ(panel.variable(5999), 5999);
 }
