@@ -43,17 +43,8 @@ class GifWriter::Lzw {
           prefix = entry & 0xFFF;
           continue;
         }
-        emit(prefix);
-        if (next_ == kCodes) {
-          emit(kClear);
-          newGeneration();
-          generation = generation_;
-          bits_ = kMinBits + 1;
-          next_ = kFirst;
-        } else {
-          entry = static_cast<std::uint32_t>(generation) << 12 | next_++;
-          if (next_ > (1u << bits_) && bits_ < kMaxBits) ++bits_;
-        }
+        if (const std::uint32_t code = endString(prefix, generation))
+          entry = static_cast<std::uint32_t>(generation) << 12 | code;
         prefix = runByte;
         continue;
       }
@@ -65,17 +56,8 @@ class GifWriter::Lzw {
         prefix = slot & 0xFFF;
         continue;
       }
-      emit(prefix);
-      if (next_ == kCodes) {
-        emit(kClear);
-        newGeneration();
-        generation = generation_;
-        bits_ = kMinBits + 1;
-        next_ = kFirst;
-      } else {
-        slots[at] = generation << 32 | std::uint64_t{string} << 12 | next_++;
-        if (next_ > (1u << bits_) && bits_ < kMaxBits) ++bits_;
-      }
+      if (const std::uint32_t code = endString(prefix, generation))
+        slots[at] = generation << 32 | std::uint64_t{string} << 12 | code;
       prefix = data[i];
     }
     emit(prefix);
@@ -110,6 +92,24 @@ class GifWriter::Lzw {
       std::fill(runs_.begin(), runs_.end(), 0);
       generation_ = 1;
     }
+  }
+
+  // Writes the code of the string `prefix`; gives the code for that string
+  // and the next byte, or 0 when the table was full: it starts again then, a
+  // clear code written and `generation` moved on, and nothing is added.
+  std::uint32_t endString(std::uint32_t prefix, std::uint64_t& generation) {
+    emit(prefix);
+    if (next_ == kCodes) {
+      emit(kClear);
+      newGeneration();
+      generation = generation_;
+      bits_ = kMinBits + 1;
+      next_ = kFirst;
+      return 0;
+    }
+    const std::uint32_t code = next_++;
+    if (next_ > (1u << bits_) && bits_ < kMaxBits) ++bits_;
+    return code;
   }
 
   void emit(std::uint32_t code) {
