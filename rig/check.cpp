@@ -8,15 +8,10 @@
 #include "kestrel/parameters.h"
 #include "rig/hover_text.h"
 #include "rig/panel.h"
+#include "rig/format.h"
 
 namespace rig {
 namespace {
-
-std::string format(const char* f, double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, f, v);
-  return buf;
-}
 
 std::string pad(std::string s, std::size_t width) {
   if (s.size() < width) s.append(width - s.size(), ' ');

@@ -17,6 +17,17 @@
 
 namespace rig::flight {
 
+// The module variables the four gauges read, all answered by the model
+// (Model::variable); the closed loop and the live run feed them each frame.
+inline constexpr std::array<int, 21> kModelVariables = {
+    gauge::var::simTime,          gauge::var::rotorSpeed,      gauge::var::heightAboveGround,
+    gauge::var::heading,          gauge::var::headingReadout,  gauge::var::velocityNorth,
+    gauge::var::velocityEast,     gauge::var::verticalSpeed,   gauge::var::turnRate,
+    gauge::var::pitch,            gauge::var::ballDeflection,  gauge::var::elevatorPosition,
+    gauge::var::aileronPosition,  gauge::var::rudderPosition,  gauge::var::throttlePosition,
+    gauge::var::engineLever,      gauge::var::ngRaw,           gauge::var::ngPercent,
+    gauge::var::battery,          gauge::var::windSpeed,       gauge::var::windDirection};
+
 // The module variables the model answers (Model::variable) and the axis
 // events that set its controls (Model::applyAxisEvent) are the host's, named
 // in host/variables.h.

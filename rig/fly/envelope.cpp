@@ -11,15 +11,10 @@
 
 #include "rig/fly/flights.h"
 #include "rig/fly/tune.h"
+#include "rig/format.h"
 
 namespace rig::fly {
 namespace {
-
-std::string format(const char* f, double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, f, v);
-  return buf;
-}
 
 double number(const std::string& part, const std::string& text, const char* what) {
   char* end = nullptr;

@@ -20,6 +20,7 @@
 #include "rig/fly/report.h"
 #include "rig/hover_text.h"
 #include "rig/output.h"
+#include "rig/format.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -57,12 +58,6 @@ std::string seedsText(std::uint64_t first, std::size_t count) {
 }
 
 namespace {
-
-std::string format(const char* f, double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, f, v);
-  return buf;
-}
 
 // A gnuplot string in single quotes, where only a doubled quote is special.
 std::string gnuplotQuoted(const std::string& s) {

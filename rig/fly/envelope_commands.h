@@ -1,9 +1,9 @@
 // `rig envelope` and `rig tune`, and what the two share on the terminal.
 #pragma once
 
-#include <cstdio>
-#include <exception>
 #include <string>
+
+#include "rig/command_exit.h"
 
 namespace CLI {
 class App;
@@ -33,21 +33,5 @@ class TerminalLine {
 
 // "1:5" for a run of seeds; the sweep "0, 5 ... 20".
 std::string seedsText(std::uint64_t first, std::size_t count);
-
-// Runs the subcommand and ends the program with its status: the rig's main
-// knows only its own subcommands.
-template <class F>
-[[noreturn]] void runCommandAndExit(F&& f) {
-  int rc = 1;
-  try {
-    rc = f();
-  } catch (const std::exception& e) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "rig: %s\n", e.what());
-    rc = 1;
-  }
-  std::fflush(stdout);
-  std::exit(rc);
-}
 
 }  // namespace rig::fly

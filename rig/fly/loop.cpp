@@ -14,14 +14,6 @@ constexpr double kFeet = 0.3048;
 constexpr double kKnots = 1852.0 / 3600.0;
 constexpr double kDeg = std::numbers::pi / 180;
 
-std::filesystem::path defaultModules() {
-#ifdef GAUGE_MODULE_DIR
-  return GAUGE_MODULE_DIR;
-#else
-  return {};
-#endif
-}
-
 flight::Settings modelSettings(const LoopSettings& s) {
   flight::Settings m = s.model;
   m.sas.enabled = s.sas;
@@ -30,14 +22,13 @@ flight::Settings modelSettings(const LoopSettings& s) {
 
 }  // namespace
 
-const std::array<int, kModelVariableCount> kModelVariables = {
-    gauge::var::simTime,          gauge::var::rotorSpeed,      gauge::var::heightAboveGround,
-    gauge::var::heading,          gauge::var::headingReadout,  gauge::var::velocityNorth,
-    gauge::var::velocityEast,     gauge::var::verticalSpeed,   gauge::var::turnRate,
-    gauge::var::pitch,            gauge::var::ballDeflection,  gauge::var::elevatorPosition,
-    gauge::var::aileronPosition,  gauge::var::rudderPosition,  gauge::var::throttlePosition,
-    gauge::var::engineLever,      gauge::var::ngRaw,           gauge::var::ngPercent,
-    gauge::var::battery,          gauge::var::windSpeed,       gauge::var::windDirection};
+std::filesystem::path defaultModuleDir() {
+#ifdef GAUGE_MODULE_DIR
+  return GAUGE_MODULE_DIR;
+#else
+  return {};
+#endif
+}
 
 const char* controlName(HoverControl c) {
   namespace area = kestrel::area;
@@ -67,7 +58,7 @@ FlightLoop::FlightLoop(const PanelConfig& config, const LoopSettings& settings)
   dt_ = 1.0 / settings_.framesPerSecond;
   PanelOptions options;
   options.moduleDir = settings_.moduleDir;
-  if (options.moduleDir.empty() && config.moduleDir.empty()) options.moduleDir = defaultModules();
+  if (options.moduleDir.empty() && config.moduleDir.empty()) options.moduleDir = defaultModuleDir();
   options.framesPerSecond = settings_.framesPerSecond;
   options.joystickAttached = settings_.joystickAttached;
   // The panel keeps the events; each step clears them first, so they are the

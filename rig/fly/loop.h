@@ -64,8 +64,11 @@ struct TraceRow {
   int pilotPhase = 0;                                // flight::Pilot::Phase
 };
 
-// How many module variables the model answers (kModelVariables, below).
-inline constexpr std::size_t kModelVariableCount = 21;
+using flight::kModelVariables;
+inline constexpr std::size_t kModelVariableCount = kModelVariables.size();
+
+// The build's own module folder, where a panel names none.
+std::filesystem::path defaultModuleDir();
 
 class FlightLoop {
  public:
@@ -130,8 +133,5 @@ class FlightLoop {
   std::uint64_t stray_ = 0;
   std::vector<TraceRow> trace_;
 };
-
-// The module variables the four gauges read, all answered by the model.
-extern const std::array<int, kModelVariableCount> kModelVariables;
 
 }  // namespace rig::fly

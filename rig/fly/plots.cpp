@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "rig/fly/report.h"
+#include "rig/format.h"
 
 #if !defined(_WIN32)
 extern char** environ;
@@ -23,12 +24,6 @@ extern char** environ;
 
 namespace rig::fly {
 namespace {
-
-std::string format(const char* f, double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, f, v);
-  return buf;
-}
 
 // Starts a program found on PATH with its output sent to `log` (empty:
 // kept); gives its process id, or -1 when it could not be started. The Win32

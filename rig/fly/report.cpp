@@ -11,15 +11,10 @@
 
 #include "host/variables.h"
 #include "rig/fly/envelope.h"
+#include "rig/format.h"
 
 namespace rig::fly {
 namespace {
-
-std::string format(const char* f, double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, f, v);
-  return buf;
-}
 
 const TraceRow* rowAt(const std::vector<TraceRow>& trace, double time) {
   const TraceRow* at = nullptr;

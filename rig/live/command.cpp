@@ -12,6 +12,7 @@
 #if defined(RIG_LIVE_WINDOW)
 #include "rig/live/session.h"
 #include "rig/live/window.h"
+#include "rig/command_exit.h"
 #endif
 
 namespace rig::live {
@@ -93,18 +94,7 @@ void addLiveCommand(CLI::App& app) {
   cmd->add_option("--quit-after", a->quitAfter, "close after this many seconds")->check(CLI::Range(0.0, 86400.0));
   cmd->add_option("--screenshot", a->screenshot, "write the last presented frame into FILE.png at exit");
   cmd->add_option("--trace", a->trace, "write each frame's key events as rig run --trace does (FILE.csv)");
-  cmd->callback([a] {
-    int rc = 1;
-    try {
-      rc = live(*a);
-    } catch (const std::exception& e) {
-      std::fflush(stdout);
-      std::fprintf(stderr, "rig: %s\n", e.what());
-      rc = 1;
-    }
-    std::fflush(stdout);
-    std::exit(rc);
-  });
+  cmd->callback([a] { runCommandAndExit([&] { return live(*a); }); });
 }
 
 }  // namespace rig::live

@@ -116,14 +116,6 @@ class LineReader {
 
 }  // namespace
 
-const std::array<int, 21> kFlightVariables = {
-    gauge::var::simTime,          gauge::var::rotorSpeed,      gauge::var::heightAboveGround,
-    gauge::var::heading,          gauge::var::headingReadout,  gauge::var::velocityNorth,
-    gauge::var::velocityEast,     gauge::var::verticalSpeed,   gauge::var::turnRate,
-    gauge::var::pitch,            gauge::var::ballDeflection,  gauge::var::elevatorPosition,
-    gauge::var::aileronPosition,  gauge::var::rudderPosition,  gauge::var::throttlePosition,
-    gauge::var::engineLever,      gauge::var::ngRaw,           gauge::var::ngPercent,
-    gauge::var::battery,          gauge::var::windSpeed,       gauge::var::windDirection};
 
 FlightScript parseFlightLines(const std::vector<FlightLine>& lines, std::string_view source, int framesPerSecond) {
   FlightScript script;
@@ -211,7 +203,7 @@ void FlightSource::beforeFrame(Panel& panel, std::uint64_t frame) {
   while (next_ < script_.size() && script_[next_].frame <= frame) apply(script_[next_++]);
   for (const FlightEvent& e : pending_) apply(e);
   pending_.clear();
-  for (int id : kFlightVariables) panel.setVariable(id, model_.variable(id));
+  for (int id : flight::kModelVariables) panel.setVariable(id, model_.variable(id));
 }
 
 }  // namespace rig::live

@@ -55,9 +55,6 @@ FlightScript parseFlightLines(const std::vector<FlightLine>& lines, std::string_
 std::string flightSettingsText(const FlightSettings& s);
 std::string flightEventText(const FlightEvent& e);
 
-// The module variables the four gauges read, all answered by the model.
-extern const std::array<int, 21> kFlightVariables;
-
 class FlightSource {
  public:
   explicit FlightSource(const FlightSettings& settings);

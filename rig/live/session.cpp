@@ -14,14 +14,6 @@ namespace {
 constexpr double kFeet = 0.3048;
 constexpr double kKnots = 1852.0 / 3600.0;
 
-std::filesystem::path defaultModules() {
-#ifdef GAUGE_MODULE_DIR
-  return GAUGE_MODULE_DIR;
-#else
-  return {};
-#endif
-}
-
 // The built-in panel with the parameter text given on the command line.
 std::string builtInPanel(const std::optional<std::string>& params) {
   std::string text(fly::defaultPanelText());
@@ -82,7 +74,7 @@ LiveRun::LiveRun(const LiveSettings& settings) : settings_(settings), source_(se
                                                      : fly::flightPanel(settings_.panel, settings_.params);
   PanelOptions options;
   options.moduleDir = settings_.modules;
-  if (options.moduleDir.empty() && config.moduleDir.empty()) options.moduleDir = defaultModules();
+  if (options.moduleDir.empty() && config.moduleDir.empty()) options.moduleDir = fly::defaultModuleDir();
   moduleDir_ = options.moduleDir;
   options.framesPerSecond = settings_.flight.framesPerSecond;
   options.joystickAttached = true;  // the unit looks for its joystick once, at install

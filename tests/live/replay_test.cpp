@@ -206,11 +206,6 @@ TEST(LivePilot, StartsAgainFromTheStartAfterAReset) {
   EXPECT_EQ(run.flight().model().state().height, 0);
 }
 
-TEST(FlightVariables, AreTheClosedLoopsOwn) {
-  EXPECT_EQ(std::vector<int>(kFlightVariables.begin(), kFlightVariables.end()),
-            std::vector<int>(rig::fly::kModelVariables.begin(), rig::fly::kModelVariables.end()));
-}
-
 TEST(FlightLines, ReadBackWhatTheRecordingWrites) {
   FlightSettings s{.framesPerSecond = 30, .sas = false, .windKnots = 12.5, .windFromDeg = 90, .gusts = false,
                    .seed = 7, .startHeightFt = 0};

@@ -1,0 +1,26 @@
+// How a subcommand of the rig ends: it runs from its parse callback and ends
+// the program with its exit status, its error as the one line `rig: ...`.
+// The rig's main knows only its own subcommands.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace rig {
+
+template <class F>
+[[noreturn]] void runCommandAndExit(F&& f) {
+  int rc = 1;
+  try {
+    rc = f();
+  } catch (const std::exception& e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "rig: %s\n", e.what());
+    rc = 1;
+  }
+  std::fflush(stdout);
+  std::exit(rc);
+}
+
+}  // namespace rig
