@@ -19,10 +19,10 @@
 #include "rig/fly/mission.h"
 #include "rig/fly/report.h"
 #include "rig/fly/envelope_commands.h"
-#include "rig/fly/options.h"
 #include "rig/hover_text.h"
 #include "rig/limits.h"
 #include "rig/output.h"
+#include "rig/option_checks.h"
 
 namespace rig::fly {
 namespace {

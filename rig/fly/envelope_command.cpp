@@ -15,12 +15,12 @@
 #include "rig/fly/envelope.h"
 #include "rig/fly/envelope_commands.h"
 #include "rig/fly/flights.h"
-#include "rig/fly/options.h"
 #include "rig/fly/plots.h"
 #include "rig/fly/report.h"
 #include "rig/hover_text.h"
 #include "rig/output.h"
 #include "rig/format.h"
+#include "rig/option_checks.h"
 
 #if defined(_WIN32)
 #include <io.h>

@@ -8,8 +8,8 @@
 #include "rig/fly/envelope.h"
 #include "rig/fly/envelope_commands.h"
 #include "rig/fly/flights.h"
-#include "rig/fly/options.h"
 #include "rig/fly/tune.h"
+#include "rig/option_checks.h"
 
 namespace rig::fly {
 namespace {

@@ -8,11 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "rig/command_exit.h"
+#include "rig/limits.h"
+#include "rig/option_checks.h"
 #include "rig/panel.h"
 #if defined(RIG_LIVE_WINDOW)
 #include "rig/live/session.h"
 #include "rig/live/window.h"
-#include "rig/command_exit.h"
 #endif
 
 namespace rig::live {
@@ -82,16 +84,16 @@ void addLiveCommand(CLI::App& app) {
   auto* cmd = app.add_subcommand("live", "fly the helicopter and work the panel in a window, in real time");
   cmd->add_option("--panel", a->panel, "panel configuration (default: the built-in one, all four gauges)");
   cmd->add_option("--modules", a->modules, "module folder (default: the configuration's, else the build's)");
-  cmd->add_option("--fps", a->fps, "gauge frames per second (default 18)")->check(CLI::Range(1, 1000));
+  cmd->add_option("--fps", a->fps, "gauge frames per second (default 18)")->check(CLI::Range(1, limits::kMaxFramesPerSecond));
   cmd->add_option("--sas", a->sas, "the model's rate damper, on or off (default on)")->check(CLI::IsMember({"on", "off"}));
-  cmd->add_option("--wind", a->wind, "steady wind from 270 in knots, with gusts (default 0)")->check(CLI::Range(0.0, 60.0));
-  cmd->add_option("--seed", a->seed, "gust seed (default 1)");
+  cmd->add_option("--wind", a->wind, "steady wind from 270 in knots, with gusts (default 0)")->check(realIn(0, limits::kMaxWindKnots));
+  cmd->add_option("--seed", a->seed, "gust seed (default 1)")->check(seedCheck());
   cmd->add_option("--params", a->params, "parameter text for the hover gauge (replaces the panel's)");
-  cmd->add_option("--scale", a->scale, "the window's first size, times the panel's (default 1)")->check(CLI::Range(0.25, 8.0));
+  cmd->add_option("--scale", a->scale, "the window's first size, times the panel's (default 1)")->check(realIn(0.25, 8.0));
   cmd->add_option("--start", a->start, "hover (at 100 ft, default) or ground (on the skids)")
       ->check(CLI::IsMember({"hover", "ground"}));
   cmd->add_option("--record", a->record, "write what happened as a scenario FILE.scn at exit (rig run replays it)");
-  cmd->add_option("--quit-after", a->quitAfter, "close after this many seconds")->check(CLI::Range(0.0, 86400.0));
+  cmd->add_option("--quit-after", a->quitAfter, "close after this many seconds")->check(realIn(0, 86400));
   cmd->add_option("--screenshot", a->screenshot, "write the last presented frame into FILE.png at exit");
   cmd->add_option("--trace", a->trace, "write each frame's key events as rig run --trace does (FILE.csv)");
   cmd->callback([a] { runCommandAndExit([&] { return live(*a); }); });

@@ -1,4 +1,5 @@
-// Checks of the flight commands' options that CLI11 does not make itself.
+// Checks of the rig's options that CLI11 does not make itself: numbers read
+// from the command line are held to the limits of rig/limits.h.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -8,7 +9,7 @@
 
 #include "rig/limits.h"
 
-namespace rig::fly {
+namespace rig {
 
 // A seed: the whole unsigned 64-bit range; a sign or more than fits is refused.
 inline CLI::Validator seedCheck() {
@@ -47,4 +48,4 @@ inline CLI::Validator countIn(long long lo, long long hi) {
       "N");
 }
 
-}  // namespace rig::fly
+}  // namespace rig
