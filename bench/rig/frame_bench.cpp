@@ -45,21 +45,24 @@ BENCHMARK(BM_UpdateAndDraw_RealGauges)->Unit(benchmark::kMicrosecond);
 // The four at 1x, 2x and 4x their own size, and the flight panel: drawing
 // alone, per placed pixel (the gauges' boxes), which the scaled path is to
 // keep near its cost at 1x.
+void drawEachFrame(benchmark::State& state, rig::Panel& p) {
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    drive(p, ++n);
+    p.frame();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(p.render());
+  }
+  state.SetItemsProcessed(state.iterations() * rigbench::placedPixels(p));
+}
+
 void BM_Draw_RealGaugesScaled(benchmark::State& state) {
   if (!realGaugesBuilt()) {
     state.SkipWithError("the four gauge modules are not built");
     return;
   }
-  auto p = rigbench::realPanel(static_cast<int>(state.range(0)));
-  std::int64_t n = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    drive(*p, ++n);
-    p->frame();
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(p->render());
-  }
-  state.SetItemsProcessed(state.iterations() * rigbench::placedPixels(*p));
+  drawEachFrame(state, *rigbench::realPanel(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_Draw_RealGaugesScaled)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
@@ -68,16 +71,7 @@ void BM_Draw_FlightPanel(benchmark::State& state) {
     state.SkipWithError("the four gauge modules are not built");
     return;
   }
-  auto p = rigbench::flightPanel();
-  std::int64_t n = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    drive(*p, ++n);
-    p->frame();
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(p->render());
-  }
-  state.SetItemsProcessed(state.iterations() * rigbench::placedPixels(*p));
+  drawEachFrame(state, *rigbench::flightPanel());
 }
 BENCHMARK(BM_Draw_FlightPanel)->Unit(benchmark::kMicrosecond);
 
