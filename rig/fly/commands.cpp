@@ -23,6 +23,8 @@
 #include "rig/limits.h"
 #include "rig/output.h"
 #include "rig/option_checks.h"
+#include "rig/defaulted.h"
+#include "rig/format.h"
 
 namespace rig::fly {
 namespace {
@@ -36,26 +38,8 @@ struct FlyArgs {
   std::string panel, modules;
   double wind = 10;
   bool noPlots = false;
-  // Given on the command line; the others are defaulted.
-  const CLI::Option *fpsGiven = nullptr, *sasGiven = nullptr, *seedGiven = nullptr, *windGiven = nullptr;
+  Defaulted defaulted;
 };
-
-// "rate damper on, wind 10 kt, gust seed 1" for the settings not given.
-std::string defaulted(const CLI::Option* sasGiven, const std::string& sas, const CLI::Option* windGiven, double wind,
-                      const CLI::Option* seedGiven, std::uint64_t seed, const CLI::Option* fpsGiven, int fps) {
-  std::string out;
-  const auto add = [&](const CLI::Option* given, const std::string& what) {
-    if (given && given->count() > 0) return;
-    out += (out.empty() ? "" : ", ") + what;
-  };
-  add(sasGiven, sas == "on" ? "rate damper on (--sas)" : "rate damper off, the bare airframe (--sas)");
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "wind %.0f kt from 270 (--wind)", wind);
-  add(windGiven, buf);
-  add(seedGiven, "gust seed " + std::to_string(seed) + " (--seed)");
-  add(fpsGiven, std::to_string(fps) + " frames/s (--fps)");
-  return out.empty() ? "no setting defaulted" : "defaulted: " + out;
-}
 
 // The files a run of `rig fly` wrote, listed in its folder so that the next
 // run there removes them, and nothing else.
@@ -245,7 +229,7 @@ int fly(const FlyArgs& a) {
 void flyInto(const FlyArgs& a, const PanelConfig& panel, bool plots, const std::filesystem::path& out,
              std::chrono::steady_clock::time_point began, OutputSet& outputs) {
   std::printf("rig fly: %s\n",
-              defaulted(a.sasGiven, a.sas, a.windGiven, a.wind, a.seedGiven, a.seed, a.fpsGiven, a.fps).c_str());
+              a.defaulted.line().c_str());
   std::fflush(stdout);
   warnHoverText(panel);
   const LoopSettings settings = loopSettings(a);
@@ -314,17 +298,21 @@ void addFlightCommands(CLI::App& app) {
   auto fa = std::make_shared<FlyArgs>();
   auto* flyCmd = app.add_subcommand("fly", "the main job: fly the hover hold in the closed loop and report");
   flyCmd->add_option("--out", fa->out, "output folder (default out/fly)");
-  fa->fpsGiven = flyCmd->add_option("--fps", fa->fps, "frame rate (default 18)")
-                     ->check(CLI::Range(1, limits::kMaxFramesPerSecond));
-  fa->sasGiven = flyCmd->add_option("--sas", fa->sas, "the model's rate damper, on or off (default on)")
-                     ->check(CLI::IsMember({"on", "off"}));
-  fa->seedGiven = flyCmd->add_option("--seed", fa->seed, "gust seed (default 1)")->check(seedCheck());
+  CLI::Option* fps = flyCmd->add_option("--fps", fa->fps, "frame rate (default 18)")
+                         ->check(CLI::Range(1, limits::kMaxFramesPerSecond));
+  CLI::Option* sas = flyCmd->add_option("--sas", fa->sas, "the model's rate damper, on or off (default on)")
+                         ->check(CLI::IsMember({"on", "off"}));
+  CLI::Option* seed = flyCmd->add_option("--seed", fa->seed, "gust seed (default 1)")->check(seedCheck());
   flyCmd->add_option("--params", fa->params, "parameter text for the hover gauge (replaces the panel's)");
   flyCmd->add_option("--panel", fa->panel, "panel configuration to fly (default: the built-in one, all four gauges)");
   flyCmd->add_option("--modules", fa->modules, "module folder (default: the configuration's, else the build's)");
-  fa->windGiven =
-      flyCmd->add_option("--wind", fa->wind, "steady wind from 270 in knots (default 10)")
-          ->check(realIn(0, limits::kMaxWindKnots));
+  CLI::Option* wind = flyCmd->add_option("--wind", fa->wind, "steady wind from 270 in knots (default 10)")
+                          ->check(realIn(0, limits::kMaxWindKnots));
+  // The first output line says these, in this order, when they are not given.
+  fa->defaulted.note(sas, fa->sas == "on" ? "rate damper on (--sas)" : "rate damper off, the bare airframe (--sas)");
+  fa->defaulted.note(wind, "wind " + format("%.0f", fa->wind) + " kt from 270 (--wind)");
+  fa->defaulted.note(seed, "gust seed " + std::to_string(fa->seed) + " (--seed)");
+  fa->defaulted.note(fps, std::to_string(fa->fps) + " frames/s (--fps)");
   flyCmd->add_flag("--no-plots", fa->noPlots, "make no plots (gnuplot not needed)");
   flyCmd->callback([fa] { runCommandAndExit([&] { return fly(*fa); }); });
 

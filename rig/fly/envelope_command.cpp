@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rig/fly/envelope.h"
@@ -21,6 +22,7 @@
 #include "rig/output.h"
 #include "rig/format.h"
 #include "rig/option_checks.h"
+#include "rig/defaulted.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -133,8 +135,7 @@ struct EnvelopeArgs {
   double turbulence = -1;
   int jobs = processorCount();
   bool noPlot = false;
-  std::vector<const CLI::Option*> given;
-  std::vector<std::string> defaults;
+  Defaulted defaulted;
 };
 
 int envelopeCommand(const EnvelopeArgs& a) {
@@ -153,10 +154,7 @@ int envelopeCommand(const EnvelopeArgs& a) {
   base.loop.framesPerSecond = a.fps;
   base.loop.gustKnots = a.turbulence;
   base.loop.moduleDir = a.modules;
-  std::string defaulted;
-  for (std::size_t i = 0; i < a.given.size(); ++i)
-    if (a.given[i]->count() == 0) defaulted += (defaulted.empty() ? "" : ", ") + a.defaults[i];
-  std::printf("rig envelope: %s\n", defaulted.empty() ? "no setting defaulted" : ("defaulted: " + defaulted).c_str());
+  std::printf("rig envelope: %s\n", a.defaulted.line().c_str());
   std::fflush(stdout);
   warnHoverText(base.panel);
   // The outputs go to a folder of their own in the output folder, moved into
@@ -211,10 +209,7 @@ void addEnvelopeCommand(CLI::App& app) {
   auto a = std::make_shared<EnvelopeArgs>();
   auto* cmd = app.add_subcommand(
       "envelope", "fly the hover test over a grid of wind speed, direction and gust seed, and rate every cell");
-  const auto given = [&](CLI::Option* o, const std::string& what) {
-    a->given.push_back(o);
-    a->defaults.push_back(what);
-  };
+  const auto given = [&](CLI::Option* o, std::string what) { a->defaulted.note(o, std::move(what)); };
   cmd->add_option("--panel", a->panel, "panel configuration to fly (default: the built-in one)");
   cmd->add_option("--params", a->params, "parameter text for the hover gauge (replaces the panel's)");
   given(cmd->add_option("--sas", a->sas, "the model's rate damper, on or off (default on)")

@@ -56,8 +56,13 @@ namespace {
 // number done, then the result slots.
 struct Board {
   std::atomic<std::size_t> next{0}, done{0};
+  // The first worker's error, said once by the parent rather than once a
+  // worker.
+  std::atomic<bool> failed{false};
+  char message[512] = {};
 };
-static_assert(std::atomic<std::size_t>::is_always_lock_free, "the counters are shared between processes");
+static_assert(std::atomic<std::size_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the board is shared between processes");
 
 class SharedMap {
  public:
@@ -84,7 +89,8 @@ class SharedMap {
       board->done.fetch_add(1);
     }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "rig: %s\n", e.what());
+    if (!board->failed.exchange(true)) std::snprintf(board->message, sizeof board->message, "%s", e.what());
+    board->next.store(count);  // the others stop after their flight
     rc = 1;
   }
   std::fflush(stderr);
@@ -136,6 +142,7 @@ void runIndexed(std::size_t count, int jobs, std::size_t size, const std::functi
     if (progress) progress(std::min(board->done.load(), count), count);
     if (running > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  if (board->failed.load() && board->message[0] != 0) throw Error(board->message);
   if (!failure.empty()) throw Error(failure);
   if (board->done.load() != count) throw Error("the workers left flights unflown");
   std::memcpy(results, slots, count * size);

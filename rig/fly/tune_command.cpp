@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rig/fly/envelope.h"
@@ -10,6 +11,7 @@
 #include "rig/fly/flights.h"
 #include "rig/fly/tune.h"
 #include "rig/option_checks.h"
+#include "rig/defaulted.h"
 
 namespace rig::fly {
 namespace {
@@ -23,8 +25,7 @@ struct TuneArgs {
   double timeLimit = 0, turbulence = -1;
   int jobs = processorCount();
   std::string start, modules;
-  std::vector<const CLI::Option*> given;
-  std::vector<std::string> defaults;
+  Defaulted defaulted;
 };
 
 // "beyond adequate (drift 21.7 ft at 20 kt from 090, seed 5)": the worst flight.
@@ -80,10 +81,7 @@ int tuneCommand(const TuneArgs& a) {
   Multipliers start;
   start.fill(1.0);
   if (!a.start.empty()) start = parseMultipliers(a.start);
-  std::string defaulted;
-  for (std::size_t i = 0; i < a.given.size(); ++i)
-    if (a.given[i]->count() == 0) defaulted += (defaulted.empty() ? "" : ", ") + a.defaults[i];
-  std::printf("rig tune: %s\n", defaulted.empty() ? "no setting defaulted" : ("defaulted: " + defaulted).c_str());
+  std::printf("rig tune: %s\n", a.defaulted.line().c_str());
   std::printf("rig tune: training seeds %s, held-out seeds %s (flown only after the search)\n",
               seedsText(a.seed, s.seeds.size()).c_str(), seedsText(a.heldOutSeed, s.heldOut.size()).c_str());
   std::fflush(stdout);
@@ -104,10 +102,7 @@ int tuneCommand(const TuneArgs& a) {
 void addTuneCommand(CLI::App& app) {
   auto a = std::make_shared<TuneArgs>();
   auto* cmd = app.add_subcommand("tune", "search gain multipliers for the hover unit over training winds and seeds");
-  const auto given = [&](CLI::Option* o, const std::string& what) {
-    a->given.push_back(o);
-    a->defaults.push_back(what);
-  };
+  const auto given = [&](CLI::Option* o, std::string what) { a->defaulted.note(o, std::move(what)); };
   given(cmd->add_option("--sas", a->sas, "the model's rate damper, on or off (default off)")
             ->check(CLI::IsMember({"on", "off"})),
         "rate damper off, the bare airframe (--sas)");

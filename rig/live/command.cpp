@@ -9,6 +9,7 @@
 #include <string>
 
 #include "rig/command_exit.h"
+#include "rig/defaulted.h"
 #include "rig/limits.h"
 #include "rig/option_checks.h"
 #include "rig/panel.h"
@@ -26,6 +27,7 @@ struct LiveArgs {
   int fps = 18;
   double wind = 0, scale = 1, quitAfter = 0;
   std::uint64_t seed = 1;
+  Defaulted defaulted;
 };
 
 bool endsWith(const std::string& s, const char* tail) {
@@ -49,6 +51,8 @@ int live(const LiveArgs& a) {
       throw Error("live: " + *f + ": the folder " + folder.string() + " does not exist");
   }
 #if defined(RIG_LIVE_WINDOW)
+  std::printf("rig live: %s\n", a.defaulted.line().c_str());
+  std::fflush(stdout);
   LiveSettings s;
   s.panel = a.panel;
   s.modules = a.modules;
@@ -84,14 +88,23 @@ void addLiveCommand(CLI::App& app) {
   auto* cmd = app.add_subcommand("live", "fly the helicopter and work the panel in a window, in real time");
   cmd->add_option("--panel", a->panel, "panel configuration (default: the built-in one, all four gauges)");
   cmd->add_option("--modules", a->modules, "module folder (default: the configuration's, else the build's)");
-  cmd->add_option("--fps", a->fps, "gauge frames per second (default 18)")->check(CLI::Range(1, limits::kMaxFramesPerSecond));
-  cmd->add_option("--sas", a->sas, "the model's rate damper, on or off (default on)")->check(CLI::IsMember({"on", "off"}));
-  cmd->add_option("--wind", a->wind, "steady wind from 270 in knots, with gusts (default 0)")->check(realIn(0, limits::kMaxWindKnots));
-  cmd->add_option("--seed", a->seed, "gust seed (default 1)")->check(seedCheck());
+  CLI::Option* fps = cmd->add_option("--fps", a->fps, "gauge frames per second (default 18)")
+                         ->check(CLI::Range(1, limits::kMaxFramesPerSecond));
+  CLI::Option* sas = cmd->add_option("--sas", a->sas, "the model's rate damper, on or off (default on)")
+                         ->check(CLI::IsMember({"on", "off"}));
+  CLI::Option* wind = cmd->add_option("--wind", a->wind, "steady wind from 270 in knots, with gusts (default 0)")
+                          ->check(realIn(0, limits::kMaxWindKnots));
+  CLI::Option* seed = cmd->add_option("--seed", a->seed, "gust seed (default 1)")->check(seedCheck());
   cmd->add_option("--params", a->params, "parameter text for the hover gauge (replaces the panel's)");
   cmd->add_option("--scale", a->scale, "the window's first size, times the panel's (default 1)")->check(realIn(0.25, 8.0));
-  cmd->add_option("--start", a->start, "hover (at 100 ft, default) or ground (on the skids)")
-      ->check(CLI::IsMember({"hover", "ground"}));
+  CLI::Option* start = cmd->add_option("--start", a->start, "hover (at 100 ft, default) or ground (on the skids)")
+                           ->check(CLI::IsMember({"hover", "ground"}));
+  // The first output line says these when they are not given.
+  a->defaulted.note(sas, "rate damper on (--sas)");
+  a->defaulted.note(wind, "calm air (--wind)");
+  a->defaulted.note(seed, "gust seed " + std::to_string(a->seed) + " (--seed)");
+  a->defaulted.note(fps, std::to_string(a->fps) + " frames/s (--fps)");
+  a->defaulted.note(start, "a hover at 100 ft (--start)");
   cmd->add_option("--record", a->record, "write what happened as a scenario FILE.scn at exit (rig run replays it)");
   cmd->add_option("--quit-after", a->quitAfter, "close after this many seconds")->check(realIn(0, 86400));
   cmd->add_option("--screenshot", a->screenshot, "write the last presented frame into FILE.png at exit");

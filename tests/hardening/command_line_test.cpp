@@ -235,6 +235,14 @@ std::vector<Case> outputCases() {
        {{"f", "text"}}},
       {"FlyTraceBlockedByAFolder", hover, "", ModuleFile::none, "fly --no-plots --out f",
        "f/trace.csv: is a folder; the output is a file", {{"f/", "/"}, {"f/trace.csv", "/"}}},
+      // The flights of a grid run in worker processes: their error is said
+      // once, not once a worker.
+      {"EnvelopeWorkersFail", hover, "", ModuleFile::none,
+       "envelope --modules none --no-plot --out e --winds 0:5 --directions 0:90:90 --seeds 2 --jobs 3",
+       "none/kestrel.so: no such module file"},
+      {"TuneWorkersFail", hover, "", ModuleFile::none,
+       "tune --modules none --budget 2 --winds 0:5 --directions 0:90:90 --seeds 2 --held-out 1 --jobs 3",
+       "none/kestrel.so: no such module file"},
   };
 }
 
@@ -351,6 +359,38 @@ TEST(CommandLineControl, HoverTextWarnings) {
             "rig: warning: the unit reads a name followed by a blank and a number; KprUp is set to 0 here, which "
             "leaves the Up axis without control\n"
             "rig: warning: kprturn is not read: the unit's name is KprTurn, and letter case counts\n");
+}
+
+// Each command that flies says first what it took by default, and only that.
+TEST(CommandLineControl, FirstLineSaysWhatWasDefaulted) {
+  // A module folder that is not there ends each run once the line is out.
+  struct Line {
+    const char* args;
+    const char* first;
+  } lines[] = {
+      {"fly --no-plots --out f",
+       "rig fly: defaulted: rate damper on (--sas), wind 10 kt from 270 (--wind), gust seed 1 (--seed), 18 frames/s "
+       "(--fps)"},
+      {"fly --no-plots --out f --sas off --wind 0 --seed 2 --fps 30", "rig fly: no setting defaulted"},
+      {"fly --no-plots --out f --wind 5", "rig fly: defaulted: rate damper on (--sas), gust seed 1 (--seed), 18 "
+                                          "frames/s (--fps)"},
+      {"envelope --no-plot --out e --winds 0 --directions 0 --seeds 1 --sas off",
+       "rig envelope: defaulted: 18 frames/s (--fps), gusts with W20 = the wind (--turbulence)"},
+      {"tune --budget 1 --sas on --winds 0 --directions 0 --seed 3 --seeds 1 --held-out 1 --fps 30 --cost worst",
+       "rig tune: no setting defaulted"},
+  };
+  for (const Line& l : lines) {
+    Bench b;
+    const std::string cmd =
+        "cd '" + b.dir().string() + "' && '" RIG_EXECUTABLE "' " + l.args + " --modules none 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[512] = {};
+    const bool read = std::fgets(line, sizeof line, p) != nullptr;
+    pclose(p);
+    EXPECT_TRUE(read) << l.args;
+    EXPECT_EQ(std::string(line), std::string(l.first) + "\n") << l.args;
+  }
 }
 
 TEST(CommandLineControl, VersionIsTheProjectsForEverySubcommand) {

@@ -48,6 +48,9 @@ if ! diff <(cut -d, -f1-3 "$work/replay.csv") "$work/live.csv" >"$work/keys.diff
   head -n 20 "$work/keys.diff" >&2
   fail=1
 fi
+first=$(head -n 1 "$work/live.log")
+[ "$first" = "rig live: defaulted: rate damper on (--sas), gust seed 1 (--seed), 18 frames/s (--fps), a hover at 100 ft (--start)" ] ||
+  { echo "window_test: the first line does not say the defaults taken: $first" >&2; fail=1; }
 grep -q '65820=' "$work/live.csv" || { echo "window_test: the unit never flew (no collective event)" >&2; fail=1; }
 height=$(tail -n 1 "$work/replay.csv" | cut -d, -f4)
 awk -v h="$height" 'BEGIN { exit !(h > 100) }' ||
