@@ -10,6 +10,7 @@
 #include "rig/fly/envelope_commands.h"
 #include "rig/fly/flights.h"
 #include "rig/fly/tune.h"
+#include "rig/hover_text.h"
 #include "rig/option_checks.h"
 #include "rig/defaulted.h"
 
@@ -80,7 +81,11 @@ int tuneCommand(const TuneArgs& a) {
   s.search.timeLimitS = a.timeLimit;
   Multipliers start;
   start.fill(1.0);
-  if (!a.start.empty()) start = parseMultipliers(a.start);
+  if (!a.start.empty()) {
+    // Read as the unit reads its text: what it passes over is said.
+    for (const std::string& w : hoverTextWarnings(a.start)) std::fprintf(stderr, "rig: warning: --start: %s\n", w.c_str());
+    start = parseMultipliers(a.start);
+  }
   std::printf("rig tune: %s\n", a.defaulted.line().c_str());
   std::printf("rig tune: training seeds %s, held-out seeds %s (flown only after the search)\n",
               seedsText(a.seed, s.seeds.size()).c_str(), seedsText(a.heldOutSeed, s.heldOut.size()).c_str());

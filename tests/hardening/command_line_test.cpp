@@ -361,6 +361,16 @@ TEST(CommandLineControl, HoverTextWarnings) {
             "rig: warning: kprturn is not read: the unit's name is KprTurn, and letter case counts\n");
 }
 
+// tune's starting text is read as the unit reads it, and what it passes over
+// is said (the missing module folder then ends the run).
+TEST(CommandLineControl, TuneStartTextWarnings) {
+  Bench b;
+  const Bench::Outcome r = b.rig("tune --start 'KprUp=1.2' --budget 1 --winds 0 --directions 0 --modules none");
+  EXPECT_TRUE(r.err.starts_with("rig: warning: --start: the unit reads a name followed by a blank and a number; "
+                                "KprUp is set to 0 here"))
+      << r.err;
+}
+
 // Each command that flies says first what it took by default, and only that.
 TEST(CommandLineControl, FirstLineSaysWhatWasDefaulted) {
   // A module folder that is not there ends each run once the line is out.
