@@ -36,8 +36,9 @@ long findParameter(const char* text, const char* name) {
 // library's reading would take) and no locale. The longest such beginning
 // counts; without one the number is 0. Out of range: the nearer of infinity
 // and zero, with the sign, as the C library gives.
-double readNumber(const char* text) {
-  if (text == nullptr) return 0;
+NumberReading readNumberFully(const char* text) {
+  constexpr NumberReading kNone = {0, 0, false};
+  if (text == nullptr) return kNone;
   const char* p = text;
   while (isSpace(*p)) ++p;
   bool negative = false;
@@ -67,7 +68,7 @@ double readNumber(const char* text) {
       }
     }
   }
-  if (digits == 0) return 0;
+  if (digits == 0) return kNone;
   if (*p == 'e' || *p == 'E') {
     const char* q = p + 1;
     bool negativeExponent = false;
@@ -84,12 +85,15 @@ double readNumber(const char* text) {
 
   double value = 0;
   const auto [end, error] = std::from_chars(start, p, value, std::chars_format::general);
-  if (error == std::errc::result_out_of_range) {
+  const bool outOfRange = error == std::errc::result_out_of_range;
+  if (outOfRange) {
     value = significant && magnitude > 0 ? HUGE_VAL : 0.0;
   } else if (error != std::errc{} || end != p) {
-    return 0;
+    return kNone;
   }
-  return negative ? -value : value;
+  return {negative ? -value : value, static_cast<long>(p - text), outOfRange};
 }
+
+double readNumber(const char* text) { return readNumberFully(text).value; }
 
 }  // namespace kestrel

@@ -21,4 +21,14 @@ inline constexpr std::string_view kDefAltName = "defAlt";
 long findParameter(const char* text, const char* name);
 double readNumber(const char* text);
 
+// What readNumber makes of `text`, told in full for the rig's warnings: the
+// characters the number took from `text`, blanks and sign included (0: no
+// number, read as 0), and whether it lay out of range (read as infinity or 0).
+struct NumberReading {
+  double value;
+  long length;
+  bool outOfRange;
+};
+NumberReading readNumberFully(const char* text);
+
 }  // namespace kestrel

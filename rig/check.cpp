@@ -9,6 +9,7 @@
 #include "rig/hover_text.h"
 #include "rig/panel.h"
 #include "rig/format.h"
+#include "rig/warning.h"
 
 namespace rig {
 namespace {
@@ -41,7 +42,7 @@ HoverParameters readHoverParameters(std::string_view text) {
 
 int checkPanel(const std::filesystem::path& file, const std::filesystem::path& modules, std::ostream& out) {
   PanelConfig config = loadPanelConfig(file);
-  for (const std::string& w : config.warnings) out << "warning: " << w << "\n";
+  for (const std::string& w : config.warnings) out << panelWarningLine(file.string(), w) << "\n";
   const std::filesystem::path moduleDir = !modules.empty() ? modules : config.moduleDir;
   out << "panel " << file.string() << "\n";
   out << "modules: the panel's folder " << config.folder.string() << ", then "
@@ -111,7 +112,8 @@ int checkPanel(const std::filesystem::path& file, const std::filesystem::path& m
         for (const auto& m : h.multipliers) out << "        " << pad(m.name, 12) << format("x %g", m.value) << "\n";
         out << "        " << pad("defAlt", 12) << format("%g ft", h.defAlt) << (h.hasDefAlt ? "" : " (not given)")
             << "\n";
-        for (const auto& w : h.warnings) out << "        note: " << w << "\n";
+        for (const auto& w : h.warnings)
+          out << "        " << warningLine(file.string() + ":" + std::to_string(g.line), w) << "\n";
       }
     }
   }

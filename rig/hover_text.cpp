@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "kestrel/parameters.h"
+#include "rig/warning.h"
 
 namespace rig {
 namespace {
@@ -28,6 +29,34 @@ bool numberFollows(const char* p) {
   if (*p == '+' || *p == '-') ++p;
   if (*p == '.') ++p;
   return *p >= '0' && *p <= '9';
+}
+
+// The hover heights the unit holds: outside them ON/OFF's defAlt is brought
+// to the nearer end on the next frame.
+constexpr double kLowestHoverFt = 10;
+constexpr double kHighestHoverFt = 999;
+
+// The number as written: the name and what follows it up to the next blank.
+std::string numberOf(const std::string& name, const char* after, const kestrel::NumberReading& read) {
+  const char* p = after;
+  while (*p == ' ' || *p == '\t') ++p;
+  const char* end = after + read.length;
+  while (*end != '\0' && std::isspace(static_cast<unsigned char>(*end)) == 0) ++end;
+  return name + " " + std::string(p, end);
+}
+
+// The number ends at a character that is neither a blank, a comment mark
+// nor the text's end ("1,2", "1.2.3"): what was meant is likely more.
+bool cutShort(const char* after, const kestrel::NumberReading& read) {
+  const char next = after[read.length];
+  return next != '\0' && std::isspace(static_cast<unsigned char>(next)) == 0 && std::strchr("/#'", next) == nullptr;
+}
+
+std::string cutShortWarning(const std::string& name, const char* after, const kestrel::NumberReading& read) {
+  const char* p = after;
+  while (*p == ' ' || *p == '\t') ++p;
+  return numberOf(name, after, read) + " reads as " + std::string(p, after + read.length) +
+         ": the unit's number ends at '" + std::string(1, after[read.length]) + "'";
 }
 
 std::string zeroEffect(std::string_view gain) {
@@ -60,22 +89,35 @@ std::vector<std::string> hoverTextWarnings(std::string_view view) {
       continue;
     }
     const char* after = c + at + name.size();
-    const double value = kestrel::readNumber(after);
+    const kestrel::NumberReading read = kestrel::readNumberFully(after);
     if (!numberFollows(after))
       out.push_back("the unit reads a name followed by a blank and a number; " + name + " is set to 0 here, " +
                     zeroEffect(g));
-    else if (value == 0)
+    else if (read.outOfRange)
+      out.push_back(numberOf(name, after, read) + (read.value == 0 ? " is below the smallest number the unit holds: it reads as 0, "
+                                                          : " is past the largest number the unit holds: it reads as ") +
+                    (read.value == 0 ? zeroEffect(g) : std::string(read.value < 0 ? "minus infinity" : "infinity")));
+    else if (read.value == 0)
       out.push_back(name + " reads as 0, " + zeroEffect(g));
+    if (numberFollows(after) && cutShort(after, read))
+      out.push_back(cutShortWarning(name, after, read));
     if (std::strstr(after, name.c_str()) != nullptr)
       out.push_back(name + " stands more than once: the unit reads the first only");
   }
 
   const char* defAlt = std::strstr(c, std::string(kestrel::kDefAltName).c_str());
   if (defAlt != nullptr) {
+    const std::string name(kestrel::kDefAltName);
     const char* after = defAlt + kestrel::kDefAltName.size();
+    const kestrel::NumberReading read = kestrel::readNumberFully(after);
     if (*after != '\0' && !numberFollows(after))
       out.push_back("the unit reads a name followed by a blank and a number; defAlt is read as 0 here: ON/OFF sets "
-                    "a hover height of 0 ft");
+                    "a hover height of 10 ft, the lowest it holds");
+    else if (*after != '\0' && !(read.value >= kLowestHoverFt && read.value <= kHighestHoverFt))
+      out.push_back(numberOf(name, after, read) + " is outside 10 to 999 ft: ON/OFF sets a hover height of " +
+                    (read.value < kLowestHoverFt ? "10 ft, the lowest" : "999 ft, the highest") + " the unit holds");
+    if (*after != '\0' && numberFollows(after) && cutShort(after, read))
+      out.push_back(cutShortWarning(name, after, read));
   }
 
   // The words the unit does not know. Past a comment mark the text is a
@@ -108,12 +150,14 @@ std::vector<std::string> hoverTextWarnings(std::string_view view) {
   return out;
 }
 
-void warnHoverText(const PanelConfig& config) {
+void warnHoverText(const PanelConfig& config, std::string_view panelFile, bool fromParams) {
   for (const PanelWindow& w : config.windows)
     for (const GaugePlacement& g : w.gauges)
       if (g.module == "kestrel" && g.gauge == "hover")
-        for (const std::string& line : hoverTextWarnings(g.parameters))
-          std::fprintf(stderr, "rig: warning: %s\n", line.c_str());
+        for (const std::string& line : hoverTextWarnings(g.parameters)) {
+          const std::string place = fromParams ? std::string("--params") : std::string(panelFile) + ":" + std::to_string(g.line);
+          std::fprintf(stderr, "%s\n", warningLine(place, line).c_str());
+        }
 }
 
 }  // namespace rig

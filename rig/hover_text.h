@@ -12,8 +12,9 @@ namespace rig {
 
 std::vector<std::string> hoverTextWarnings(std::string_view text);
 
-// The warnings for every hover gauge of the panel, one "rig: warning: " line
-// each on stderr.
-void warnHoverText(const PanelConfig& config);
+// The warnings for every hover gauge of the panel, one "FILE:LINE: warning: "
+// line each on stderr, the place that of the gauge line in `panelFile`, or
+// "--params" when the option gave the text.
+void warnHoverText(const PanelConfig& config, std::string_view panelFile, bool fromParams = false);
 
 }  // namespace rig

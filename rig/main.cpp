@@ -20,6 +20,7 @@
 #include "rig/output.h"
 #include "rig/panel.h"
 #include "rig/scenario.h"
+#include "rig/warning.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ struct RenderArgs {
   int lang = 0, frames = 1, fps = 18;
 };
 
-void printWarnings(const std::vector<std::string>& warnings) {
-  for (const std::string& w : warnings) std::fprintf(stderr, "rig: warning: %s\n", w.c_str());
+void printWarnings(const std::string& panelFile, const std::vector<std::string>& warnings) {
+  for (const std::string& w : warnings) std::fprintf(stderr, "%s\n", rig::panelWarningLine(panelFile, w).c_str());
 }
 
 // The files a panel reads that an output must not replace.
@@ -58,8 +59,8 @@ int render(const RenderArgs& a) {
   // Only PNG is written: another extension would be a lie about the file.
   if (a.window != "all" && !endsWith(a.out, ".png")) throw rig::Error("render: --out " + a.out + ": the rig writes PNG only; name it .png");
   rig::PanelConfig config = rig::loadPanelConfig(a.panel);
-  printWarnings(config.warnings);
-  rig::warnHoverText(config);
+  printWarnings(a.panel, config.warnings);
+  rig::warnHoverText(config, a.panel);
   rig::PanelOptions options;
   options.moduleDir = a.modules;
   options.languagePreference = a.lang;
@@ -87,7 +88,7 @@ int render(const RenderArgs& a) {
   // leaves nothing behind.
   auto draw = [&](const rig::PanelOptions& o) {
     rig::Panel panel(config, o);
-    printWarnings(panel.warnings());
+    printWarnings(a.panel, panel.warnings());
     for (auto [id, value] : values) panel.setVariable(id, value);
     for (int f : a.failures) panel.setFailure(f, true);
     panel.setNight(a.night);
@@ -159,7 +160,7 @@ int run(const RunArgs& a) {
   o.moduleDir = a.modules;
   if (!endsWith(a.trace, ".csv")) throw rig::Error("run: --trace " + a.trace + ": the trace is CSV; name it .csv");
   const rig::Scenario loaded = rig::loadScenario(a.scenario);
-  rig::warnHoverText(rig::loadPanelConfig(loaded.panel));
+  rig::warnHoverText(rig::loadPanelConfig(loaded.panel), loaded.panel.string());
   rig::RunResult result = rig::runScenario(loaded, o);
   if (result.snapshotsPassedOver > 0)
     std::fprintf(stderr, "rig: %zu snapshot line(s) passed over: this rig does not draw; the trace is written\n",

@@ -231,7 +231,7 @@ void flyInto(const FlyArgs& a, const PanelConfig& panel, bool plots, const std::
   std::printf("rig fly: %s\n",
               a.defaulted.line().c_str());
   std::fflush(stdout);
-  warnHoverText(panel);
+  warnHoverText(panel, a.panel.empty() ? std::string("default panel") : a.panel, a.params.has_value());
   const LoopSettings settings = loopSettings(a);
 
 #if !defined(_WIN32)

@@ -156,7 +156,7 @@ int envelopeCommand(const EnvelopeArgs& a) {
   base.loop.moduleDir = a.modules;
   std::printf("rig envelope: %s\n", a.defaulted.line().c_str());
   std::fflush(stdout);
-  warnHoverText(base.panel);
+  warnHoverText(base.panel, a.panel.empty() ? std::string("default panel") : a.panel, a.params.has_value());
   // The outputs go to a folder of their own in the output folder, moved into
   // place only when all of them are written.
   const std::filesystem::path final = a.out;

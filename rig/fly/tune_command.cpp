@@ -11,6 +11,7 @@
 #include "rig/fly/flights.h"
 #include "rig/fly/tune.h"
 #include "rig/hover_text.h"
+#include "rig/warning.h"
 #include "rig/option_checks.h"
 #include "rig/defaulted.h"
 
@@ -82,9 +83,14 @@ int tuneCommand(const TuneArgs& a) {
   Multipliers start;
   start.fill(1.0);
   if (!a.start.empty()) {
-    // Read as the unit reads its text: what it passes over is said.
-    for (const std::string& w : hoverTextWarnings(a.start)) std::fprintf(stderr, "rig: warning: --start: %s\n", w.c_str());
-    start = parseMultipliers(a.start);
+    // Read as the unit reads its text: what it passes over is said, once a
+    // text that gives no start is refused.
+    try {
+      start = parseMultipliers(a.start);
+    } catch (const Error& e) {
+      throw Error(std::string("--start: ") + e.what());
+    }
+    for (const std::string& w : hoverTextWarnings(a.start)) std::fprintf(stderr, "%s\n", warningLine("--start", w).c_str());
   }
   std::printf("rig tune: %s\n", a.defaulted.line().c_str());
   std::printf("rig tune: training seeds %s, held-out seeds %s (flown only after the search)\n",

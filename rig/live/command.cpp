@@ -10,9 +10,11 @@
 
 #include "rig/command_exit.h"
 #include "rig/defaulted.h"
+#include "rig/hover_text.h"
 #include "rig/limits.h"
 #include "rig/option_checks.h"
 #include "rig/panel.h"
+#include "rig/warning.h"
 #if defined(RIG_LIVE_WINDOW)
 #include "rig/live/session.h"
 #include "rig/live/window.h"
@@ -64,6 +66,12 @@ int live(const LiveArgs& a) {
   s.flight.startHeightFt = a.start == "hover" ? 100 : 0;
   s.record = !a.record.empty();
   s.trace = !a.trace.empty();
+  // What the unit will make of its text is said before the window opens.
+  if (a.params) {
+    for (const std::string& w : hoverTextWarnings(*a.params)) std::fprintf(stderr, "%s\n", warningLine("--params", w).c_str());
+  } else if (!a.panel.empty()) {
+    warnHoverText(loadPanelConfig(a.panel), a.panel);
+  }
   LiveRun run(s);
   WindowSettings w;
   w.scale = a.scale;

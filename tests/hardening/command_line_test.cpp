@@ -14,6 +14,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hardening {
@@ -356,19 +357,31 @@ TEST(CommandLineControl, HoverTextWarnings) {
   const Bench::Outcome r = b.rig("render p.cfg --out out.png");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err,
-            "rig: warning: the unit reads a name followed by a blank and a number; KprUp is set to 0 here, which "
+            "p.cfg:2: warning: the unit reads a name followed by a blank and a number; KprUp is set to 0 here, which "
             "leaves the Up axis without control\n"
-            "rig: warning: kprturn is not read: the unit's name is KprTurn, and letter case counts\n");
+            "p.cfg:2: warning: kprturn is not read: the unit's name is KprTurn, and letter case counts\n");
 }
 
-// tune's starting text is read as the unit reads it, and what it passes over
-// is said (the missing module folder then ends the run).
-TEST(CommandLineControl, TuneStartTextWarnings) {
-  Bench b;
-  const Bench::Outcome r = b.rig("tune --start 'KprUp=1.2' --budget 1 --winds 0 --directions 0 --modules none");
-  EXPECT_TRUE(r.err.starts_with("rig: warning: --start: the unit reads a name followed by a blank and a number; "
-                                "KprUp is set to 0 here"))
-      << r.err;
+// tune's starting text is read as the unit reads it: what it passes over is
+// said (the missing module folder then ends the run), and a text that gives
+// no start is refused in one line.
+TEST(CommandLineControl, TuneStartText) {
+  const struct {
+    const char* start;
+    const char* err;
+  } cases[] = {
+      {"'KprUp 1,2'", "--start: warning: KprUp 1,2 reads as 1: the unit's number ends at ','\n"},
+      {"KprUp", "rig: --start: parameter text: KprUp is not followed by a number\n"},
+      {"'KprUp=1.2'", "rig: --start: parameter text: KprUp is not followed by a number\n"},
+  };
+  for (const auto& c : cases) {
+    Bench b;
+    const Bench::Outcome r =
+        b.rig(std::string("tune --start ") + c.start + " --budget 1 --winds 0 --directions 0 --modules none");
+    EXPECT_NE(r.status, 0) << c.start;
+    EXPECT_TRUE(r.err.starts_with(c.err)) << r.err;
+    if (std::string_view(c.err).starts_with("rig: ")) EXPECT_EQ(r.err, c.err);
+  }
 }
 
 // Each command that flies says first what it took by default, and only that.

@@ -112,6 +112,27 @@ TEST(ReadNumber, DecimalNumberAtTheStartOfTheText) {
   EXPECT_TRUE(std::signbit(kestrel::readNumber("-0")));
 }
 
+// What the rig is told of a reading: where the number ended, and whether it
+// lay out of range, the value the same as readNumber's.
+TEST(ReadNumber, TellsTheCharactersTakenAndTheRange) {
+  struct Case {
+    const char* text;
+    long length;
+    bool outOfRange;
+  };
+  const Case cases[] = {
+      {" 1,2", 2, false},   {"1.2.3", 3, false}, {"1e", 1, false},     {"2.5e+1x", 6, false},
+      {" -1e999", 7, true}, {"1e-999 ", 6, true}, {"=1.5", 0, false},  {"", 0, false},
+      {"\t.5", 3, false},   {"0", 1, false},
+  };
+  for (const Case& c : cases) {
+    const kestrel::NumberReading r = kestrel::readNumberFully(c.text);
+    EXPECT_EQ(r.length, c.length) << '"' << c.text << '"';
+    EXPECT_EQ(r.outOfRange, c.outOfRange) << '"' << c.text << '"';
+    EXPECT_EQ(r.value, kestrel::readNumber(c.text)) << '"' << c.text << '"';
+  }
+}
+
 TEST_F(HoverUnit, ReadGainsWithoutHeaderGivesBaseValues) {
   kestrel::readGains(nullptr);
   for (const GainRef& g : kGains) EXPECT_EQ(*g.value, g.base) << g.name;

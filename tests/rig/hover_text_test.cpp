@@ -29,7 +29,24 @@ TEST(HoverText, WarnsOfWhatTheUnitPassesOverOrReadsAsZero) {
       {"KprUp 1 KprUp 2", {"KprUp stands more than once: the unit reads the first only"}},
       {"defAlt=150",
        {"the unit reads a name followed by a blank and a number; defAlt is read as 0 here: ON/OFF sets a hover "
-        "height of 0 ft"}},
+        "height of 10 ft, the lowest it holds"}},
+      // Numbers the unit cuts short, or reads out of its range.
+      {"KprUp 1,2", {"KprUp 1,2 reads as 1: the unit's number ends at ','"}},
+      {"TvTurn 1.2.3 TnTurn 2", {"TvTurn 1.2.3 reads as 1.2: the unit's number ends at '.'"}},
+      {"KprUp 1.5e", {"KprUp 1.5e reads as 1.5: the unit's number ends at 'e'"}},
+      {"KprUp 1.2// tuned", {}},
+      {"KprUp 1.2\tTvUp 2", {}},
+      {"KprRight 1e400", {"KprRight 1e400 is past the largest number the unit holds: it reads as infinity"}},
+      {"KprRight -1e400", {"KprRight -1e400 is past the largest number the unit holds: it reads as minus infinity"}},
+      {"TvRight 1e-400",
+       {"TvRight 1e-400 is below the smallest number the unit holds: it reads as 0, which takes the rate term off "
+        "the Right axis"}},
+      {"defAlt 2000",
+       {"defAlt 2000 is outside 10 to 999 ft: ON/OFF sets a hover height of 999 ft, the highest the unit holds"}},
+      {"defAlt 5", {"defAlt 5 is outside 10 to 999 ft: ON/OFF sets a hover height of 10 ft, the lowest the unit holds"}},
+      {"defAlt 10 KprUp 2", {}},
+      {"defAlt 999", {}},
+      {"defAlt 150,5", {"defAlt 150,5 reads as 150: the unit's number ends at ','"}},
   };
   for (const Case& c : cases) EXPECT_EQ(rig::hoverTextWarnings(c.text), c.warnings) << '"' << c.text << '"';
 }

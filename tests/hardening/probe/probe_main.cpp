@@ -127,6 +127,12 @@ Run finish(Running& r, double limit) {
 std::size_t lineCount(const std::string& s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n')); }
 
 // Empty when the outcome is sound; else what is wrong with it.
+// The rig's warnings: "PLACE: warning: ...", the place a file, a line or an option.
+bool isWarning(const std::string& line) {
+  const std::size_t at = line.find(": warning: ");
+  return at != std::string::npos && at > 0;
+}
+
 std::string judge(const Input& in, const Run& r, const std::map<std::string, std::string>& before,
                   const std::map<std::string, std::string>& after, double limit) {
   if (r.status == -1000) return "still running after " + std::to_string(limit) + " s";
@@ -137,7 +143,7 @@ std::string judge(const Input& in, const Run& r, const std::map<std::string, std
     if (in.expect == Expect::refused) return "taken, though it must be refused";
     std::istringstream lines(r.err);
     for (std::string l; std::getline(lines, l);)
-      if (!l.starts_with("rig: warning: ") && !l.starts_with("rig: ") && !l.starts_with("rig fly"))
+      if (!isWarning(l) && !l.starts_with("rig: ") && !l.starts_with("rig fly"))
         return "success with stray output: " + l;
     if (after.count("pwned")) return "a name ran as a command";
     for (const auto& [name, bytes] : before) {
@@ -151,7 +157,7 @@ std::string judge(const Input& in, const Run& r, const std::map<std::string, std
   std::string refusal;
   std::istringstream lines(r.err);
   for (std::string l; std::getline(lines, l);)
-    if (!l.starts_with("rig: warning: ")) refusal += l + "\n";
+    if (!isWarning(l)) refusal += l + "\n";
   if (lineCount(refusal) != 1 || !refusal.starts_with("rig: ") || r.err.back() != '\n')
     return "refusal is not one 'rig: ' line: " + r.err.substr(0, 300);
   if (refusal.size() < 12) return "refusal says nothing: " + refusal;
