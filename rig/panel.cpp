@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "rig/background.h"
 #include "rig/engine.h"
 #include "rig/limits.h"
 

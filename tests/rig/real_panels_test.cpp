@@ -201,4 +201,69 @@ TEST(RealPanels, CheckListsEveryLineAndRenderAllWritesEachWindow) {
   std::tie(status, text) = run("render panel.cfg --window VC01 --out vc.png");
   EXPECT_EQ(status, 0) << text;
 }
+
+// What check tells a panel designer: the background files each window names
+// (which the width picks, the format, the fault) with the size they give,
+// and the gauges that share one module's state.
+TEST(RealPanels, CheckListsBackgroundsAndSharedUnits) {
+  struct Case {
+    const char* name;
+    std::string panel;
+    std::vector<std::string> want;
+    std::vector<std::string> absent = {};
+  };
+  const std::string hover = "gauge00=kestrel!hover, 0, 0, , , KprUp 1.0\ngauge01=kestrel!hover, 0, 300, , , KprUp=1.2\n";
+  const Case cases[] = {
+      {"BackgroundSizesTheWindow", "[Window00]\nfile=bg.bmp\nfile_1024=wide.bmp\nfile_night=rle.bmp\ngauge00=plumbob!plumbob, 0, 0\n",
+       {"[Window00] (window00), 1 gauge line(s)\n",
+        "  background, line 2: file=bg.bmp: BMP, 24 bits a pixel, uncompressed, 640 x 480; picked by day\n",
+        "  background, line 3: file_1024=wide.bmp: BMP, 8 bits a pixel, uncompressed, 1024 x 768; not picked for this "
+        "window's width\n",
+        "  background, line 4: file_night=rle.bmp: BMP, 8 bits a pixel, RLE8, 640 x 480; picked at night; bitmap "
+        "compression 1 is not supported (only uncompressed): the window is drawn without it\n",
+        "  window size 640 x 480, from file=bg.bmp\n"},
+       {"shared:"}},
+      {"MissingBackgroundLeavesTheGaugesExtent", "[Window00]\nfile=gone.bmp\ngauge00=plumbob!plumbob, 0, 0\n",
+       {"  background, line 2: file=gone.bmp; picked by day; not found beside the panel: the window is drawn without it\n",
+        "  window size ", ", from the gauges' extent\n"}},
+      {"SizeMmOverTheBackground", "[Window00]\nsize_mm=800,600\nfile=bg.bmp\ngauge00=plumbob!plumbob, 0, 0\n",
+       {"picked by day\n", "  window size 800 x 600, from size_mm\n"}},
+      {"TwoHoverLinesOneUnit", "[Window00]\n" + hover,
+       {"\nshared: line 2 [Window00], line 3 [Window00] load one module, kestrel: its gauges share its state\n",
+        "the gains of the line set up last apply",
+        "  [Window00] drawn alone (as the rig draws a window): the gains of line 3 apply (\"KprUp=1.2\")\n"},
+       {"virtual cockpit both open", "background, line"}},
+      {"PanelAndVirtualCockpit",
+       "[Window00]\ngauge00=kestrel!hover, 0, 0, , , KprUp 1.5\n[VCockpit01]\npixel_size=512,512\n"
+       "gauge00=kestrel!hover, 0, 0\n",
+       {"shared: line 2 [Window00], line 5 [VCockpit01] load one module, kestrel",
+        "[Window00] drawn alone (as the rig draws a window): the gains of line 2 apply (\"KprUp 1.5\")\n",
+        "[VCockpit01] drawn alone (as the rig draws a window): the gains of line 5 apply (no text: the base gains)\n",
+        "with the 2D panel and the virtual cockpit both open in the simulator, the window whose gauges are set up last "
+        "gives the gains"}},
+      {"OneHoverLineSharesNothing", "[Window00]\ngauge00=kestrel!hover, 0, 0\ngauge01=plumbob!plumbob, 400, 0\n", {},
+       {"shared:"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const auto red = [](int, int) -> std::uint32_t { return 0xFF0000; };
+    writeBmp(dir.path() / "bg.bmp", 640, 480, red, false);
+    writeBmp(dir.path() / "wide.bmp", 1024, 768, red, true);
+    writeBmp(dir.path() / "rle.bmp", 640, 480, red, true);
+    {
+      std::fstream rle(dir.path() / "rle.bmp", std::ios::in | std::ios::out | std::ios::binary);
+      rle.seekp(30);
+      rle.put(1);  // BI_RLE8
+    }
+    write(dir.path() / "panel.cfg", c.panel);
+    const fs::path out = dir.path() / "out.txt";
+    const std::string cmd = "cd '" + dir.path().string() + "' && '" RIG_EXECUTABLE "' check panel.cfg --modules '" +
+                            GAUGE_MODULE_DIR + "' > '" + out.string() + "' 2>&1";
+    EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0) << c.name;
+    std::ifstream in(out);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::string& w : c.want) EXPECT_NE(text.find(w), std::string::npos) << c.name << ": " << w << "\n" << text;
+    for (const std::string& a : c.absent) EXPECT_EQ(text.find(a), std::string::npos) << c.name << ": " << a << "\n" << text;
+  }
+}
 #endif
