@@ -131,6 +131,7 @@ struct PanelCore {
   std::filesystem::path moduleDir;
   std::filesystem::path panelFolder;     // searched for modules before moduleDir
   std::vector<std::string> warnings;     // gauges passed over (skipMissing), backgrounds not drawn
+  std::vector<GaugePlacement> missing;   // the gauges passed over, drawn as labelled boxes
   std::optional<Bitmap> backdropDay, backdropNight;  // the window's background bitmaps
   std::vector<std::unique_ptr<Module>> modules;
   std::vector<std::unique_ptr<Instance>> instances;

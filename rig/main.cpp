@@ -190,7 +190,8 @@ CLI::App* addRender(CLI::App& app, RenderArgs& r) {
   renderCmd->add_option("--window", r.window,
                         "which window: NN of [WindowNN], a section name (Window03, vc01), or all (default 0)");
   renderCmd->add_flag("--skip-missing", r.skipMissing,
-                      "draw the gauges that load, one warning for each that does not");
+                      "draw the gauges that load, an outlined box with its name for each that does not (one "
+                      "warning each)");
   renderCmd->add_option("--fps", r.fps, "frame rate (default 18)")
       ->check(CLI::Range(1, rig::limits::kMaxFramesPerSecond));
   return renderCmd;

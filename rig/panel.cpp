@@ -99,6 +99,7 @@ void PanelCore::setUp(const PanelConfig& config) {
       std::string line = std::string(e.what()) + " (gauge on line " + std::to_string(p.line) + ")";
       if (!options.skipMissing) throw Error(line);
       warnings.push_back(line + ", passed over");
+      missing.push_back(p);
     } catch (const Error& e) {
       throw Error(std::string(e.what()) + " (gauge on line " + std::to_string(p.line) + ")");
     }

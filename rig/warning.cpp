@@ -28,9 +28,12 @@ std::string panelWarningLine(std::string_view panelFile, std::string_view warnin
   }
   constexpr std::string_view kTag = " (gauge on line ";
   const std::size_t tag = warning.rfind(kTag);
-  if (tag != std::string_view::npos && warning.ends_with(")")) {
-    const std::string_view line = warning.substr(tag + kTag.size(), warning.size() - 1 - tag - kTag.size());
-    if (allDigits(line)) return warningLine(file + ":" + std::string(line), warning.substr(0, tag));
+  const std::size_t close = tag == std::string_view::npos ? tag : warning.find(')', tag);
+  if (close != std::string_view::npos) {
+    const std::string_view line = warning.substr(tag + kTag.size(), close - tag - kTag.size());
+    if (allDigits(line))
+      return warningLine(file + ":" + std::string(line),
+                         std::string(warning.substr(0, tag)) + std::string(warning.substr(close + 1)));
   }
   return warningLine(file, warning);
 }

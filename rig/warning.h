@@ -10,8 +10,8 @@ namespace rig {
 std::string warningLine(std::string_view place, std::string_view text);
 
 // A warning of a panel's, placed in `panelFile`: one that begins with the
-// file and its line ("p.cfg:5: ...") or ends with "(gauge on line N)" keeps
-// that line; any other is placed in the file.
+// file and its line ("p.cfg:5: ...") or tells "(gauge on line N)" keeps that
+// line; any other is placed in the file.
 std::string panelWarningLine(std::string_view panelFile, std::string_view warning);
 
 }  // namespace rig

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rig/draw/missing.h"
 #include "rig/draw/pixels.h"
 #include "rig/draw/scaled.h"
 
@@ -162,7 +163,10 @@ void paintBackground(cairo_t* cr, const PanelCore& core) {
   constexpr std::uint32_t kNeutralGrey = 0x808080;
   setColour(cr, picture && !core.window.hasBackgroundColor ? kNeutralGrey : core.window.background, core.night);
   cairo_paint(cr);
-  if (!picture) return;
+  if (!picture) {
+    paintMissingGauges(cr, core);
+    return;
+  }
   Surface s(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture->width, picture->height));
   cairo_surface_flush(s.get());
   unsigned char* data = cairo_image_surface_get_data(s.get());
@@ -183,6 +187,7 @@ void paintBackground(cairo_t* cr, const PanelCore& core) {
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_paint(cr);
   cairo_restore(cr);
+  paintMissingGauges(cr, core);
 }
 
 Backdrop& backdropFor(PanelCore& core, Backdrop& b, CanvasCache& cache) {

@@ -32,6 +32,7 @@ struct Backdrop {
 // black left out: the 3D view would show there, the colour (or a neutral
 // grey where none is given) stands for it. Without a night picture the day
 // one is dimmed as unlit parts are.
+// The gauges passed over as missing are outlined there, each with its name.
 void paintBackground(cairo_t* cr, const PanelCore& core);
 
 // `b` as it stands if it fits the host's window and gauges, else made afresh

@@ -319,3 +319,39 @@ TEST(Render, PngsOfEitherPackingReadBackAsWritten) {
       EXPECT_EQ(readWithImageMagick(file), image.rgba) << file << " through ImageMagick";
     }
 }
+
+// A gauge passed over as missing stands as an outlined box of its line's size
+// (one side given: a square; none: 100 pixels a side), drawn alike by
+// render() and renderPlain(); the window around it is untouched.
+TEST(Render, MissingGaugeIsAnOutlinedBox) {
+  const Rgba kOutline{255, 0, 255, 255};
+  struct Case {
+    const char* line;
+    int x, y, w, h;
+  } cases[] = {
+      {"gauge01=nosuch!dial, 100, 20, 60, 40", 100, 20, 60, 40},
+      {"gauge01=nosuch!dial, 100, 20, 60", 100, 20, 60, 60},
+      {"gauge01=nosuch!dial, 100, 20, , 50", 100, 20, 50, 50},
+      {"gauge01=nosuch!dial, 100, 20", 100, 20, 100, 100},
+  };
+  for (const Case& c : cases) {
+    rig::PanelConfig config = panelOf(std::string("gauge00=rigtest!needles, 0, 0\n") + c.line + "\n");
+    config.windows[0].width = 300;
+    config.windows[0].height = 200;
+    rig::PanelOptions options;
+    options.skipMissing = true;
+    rig::Panel panel(config, options);
+    ASSERT_EQ(panel.gaugeCount(), 1) << c.line;
+    panel.frame();
+    const rig::Image img = panel.render();
+    EXPECT_EQ(firstDifference(img, panel.renderPlain()), "") << c.line;
+    const int right = c.x + c.w - 1, bottom = c.y + c.h - 1;
+    for (auto [x, y] : {std::pair{c.x, c.y}, {right, c.y}, {c.x, bottom}, {right, bottom}, {c.x + 1, c.y + c.h / 2}})
+      EXPECT_EQ(pixel(img, x, y), kOutline) << c.line << " at " << x << "," << y;
+    const Rgba inside = pixel(img, c.x + c.w / 2, bottom - 4);
+    EXPECT_NE(inside, kOutline) << c.line;
+    EXPECT_NE(inside, pixel(img, right + 2, c.y + c.h / 2)) << c.line << ": the box is tinted";
+    EXPECT_NE(pixel(img, right + 1, c.y), kOutline) << c.line;
+    EXPECT_NE(pixel(img, c.x, bottom + 1), kOutline) << c.line;
+  }
+}
