@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "rig/flight_trace.h"
 #include "rig/limits.h"
 #include "rig/lines.h"
 #include "rig/output.h"
@@ -393,13 +394,14 @@ std::string csvHeader(const Scenario& sc, const std::vector<Column>& columns) {
   std::string csv = "frame,time,keys";
   for (const Column& c : columns) csv += "," + c.name + ".value," + c.name + ".text," + c.name + ".drawn";
   for (int id : sc.watch) csv += ",var." + std::to_string(id);
+  if (!sc.flight.empty()) csv += flightTraceHeader();
   return csv + "\n";
 }
 
 // Frame f's trace line: the key events sent since `keysSeen`, the traced
-// elements and the watched variables.
+// elements, the watched variables and the flight's state.
 void appendRow(std::string& csv, const Scenario& sc, const Panel& panel, const std::vector<Column>& columns,
-               std::uint64_t f, std::size_t keysSeen) {
+               std::uint64_t f, std::size_t keysSeen, const live::FlightSource* flight) {
   const auto& keys = panel.keyEvents();
   std::string keyText;
   for (std::size_t k = keysSeen; k < keys.size(); ++k)
@@ -410,6 +412,7 @@ void appendRow(std::string& csv, const Scenario& sc, const Panel& panel, const s
     csv += "," + formatDouble(v.value) + "," + csvField(v.text) + "," + (v.drawn ? "1" : "0");
   }
   for (int id : sc.watch) csv += "," + formatDouble(panel.variable(id));
+  if (flight) csv += flightTraceFields(*flight);
   csv += "\n";
 }
 
@@ -474,7 +477,7 @@ RunResult runScenario(const Scenario& sc, const RunOptions& options) {
     if (flight) flight->beforeFrame(panel, f);
     if (options.source) options.source(panel, f);
     panel.frame();
-    appendRow(csv, sc, panel, columns, f, keysSeen);
+    appendRow(csv, sc, panel, columns, f, keysSeen, flight ? &*flight : nullptr);
     keysSeen = panel.keyEvents().size();
     for (std::size_t i = 0; i < sc.actions.size(); ++i) {
       const ScenarioAction& a = sc.actions[i];

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "rig/flight_trace.h"
 #include "rig/fly/loop.h"
 #include "rig/live/session.h"
 #include "rig/scenario.h"
@@ -38,7 +39,8 @@ std::string readFile(const std::filesystem::path& f) {
 constexpr int kOnOff[] = {285, 61}, kGuard[] = {335, 90}, kHvr[] = {335, 150}, kPlus[] = {278, 132};
 
 // A live run driven frame by frame, with what the replay's watch line
-// traces: height, collective, elevator, after each frame.
+// traces (height, collective, elevator) and the flight's own columns, after
+// each frame.
 constexpr int kWatched[] = {614, 128, 309};
 
 struct Drive {
@@ -60,7 +62,7 @@ struct Drive {
         auto [end, ec] = std::to_chars(buf, buf + sizeof buf, run.panel().variable(id));
         row += "," + std::string(buf, end);
       }
-      watched += row + "\n";
+      watched += row + rig::flightTraceFields(run.flight()) + "\n";
       highestM = std::max(highestM, run.panel().variable(614));
     }
   }
@@ -139,7 +141,7 @@ TEST_P(Replay, GivesTheLiveRunsKeyEventsFrameByFrame) {
   const rig::RunResult r = rig::runScenario(sc, o);
   EXPECT_EQ(r.frames, run.frameNumber());
   // The replay's rows: the live run's frame, time and keys, then the
-  // watched variables.
+  // watched variables and the live flight's state.
   std::istringstream replay(readFile(dir / "replay.csv")), live(run.traceCsv()), watched(d.watched);
   std::string replayRow, liveRow, watchedRow;
   std::getline(replay, replayRow);
