@@ -17,6 +17,7 @@
 #include "rig/live/command.h"
 #include "rig/hover_text.h"
 #include "rig/limits.h"
+#include "rig/option_checks.h"
 #include "rig/output.h"
 #include "rig/panel.h"
 #include "rig/scenario.h"
@@ -183,17 +184,17 @@ CLI::App* addRender(CLI::App& app, RenderArgs& r) {
   renderCmd->add_flag("--night", r.night, "night lighting");
   renderCmd->add_option("--fail", r.failures, "active failure id (repeatable)")->allow_extra_args(false);
   renderCmd->add_option("--lang", r.lang, "resource language preference, e.g. 1049")
-      ->check(CLI::Range(0, rig::limits::kMaxLanguage));
+      ->check(rig::countIn(0, rig::limits::kMaxLanguage));
   renderCmd->add_option("--modules", r.modules, "module folder (overrides the configuration's)");
   renderCmd->add_option("--frames", r.frames, "frames to run before drawing (default 1)")
-      ->check(CLI::Range(0, rig::limits::kMaxRenderFrames));
+      ->check(rig::countIn(0, rig::limits::kMaxRenderFrames));
   renderCmd->add_option("--window", r.window,
                         "which window: NN of [WindowNN], a section name (Window03, vc01), or all (default 0)");
   renderCmd->add_flag("--skip-missing", r.skipMissing,
                       "draw the gauges that load, an outlined box with its name for each that does not (one "
                       "warning each)");
   renderCmd->add_option("--fps", r.fps, "frame rate (default 18)")
-      ->check(CLI::Range(1, rig::limits::kMaxFramesPerSecond));
+      ->check(rig::countIn(1, rig::limits::kMaxFramesPerSecond));
   return renderCmd;
 }
 
@@ -209,7 +210,7 @@ CLI::App* addRun(CLI::App& app, RunArgs& a) {
 CLI::App* addAreas(CLI::App& app, AreaArgs& a) {
   auto* areasCmd = app.add_subcommand("areas", "tell the gauge, mouse area, cursor and help id under a point");
   areasCmd->add_option("panel", a.panel, "panel configuration")->required();
-  const CLI::Range point(-rig::limits::kMaxPoint, rig::limits::kMaxPoint);
+  const CLI::Validator point = rig::countIn(-rig::limits::kMaxPoint, rig::limits::kMaxPoint);
   areasCmd->add_option("x", a.x, "panel pixel x")->required()->check(point);
   areasCmd->add_option("y", a.y, "panel pixel y")->required()->check(point);
   areasCmd->add_option("--modules", a.modules, "module folder");
@@ -230,6 +231,12 @@ std::optional<std::string> usageHint(const CLI::App& app, int argc, char** argv)
   std::string subName;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    // Before the subcommand only the help and the version are options.
+    if (arg.starts_with("-") && arg != "-h" && arg != "--help" && arg != "--version") {
+      std::fprintf(stderr, "rig: unknown option '%s'; rig takes a subcommand first, its options after it (rig --help tells more)\n",
+                   argv[i]);
+      return std::nullopt;
+    }
     if (arg.starts_with("-")) continue;
     std::string names;
     for (const CLI::App* sub : app.get_subcommands({})) {
@@ -246,6 +253,26 @@ std::optional<std::string> usageHint(const CLI::App& app, int argc, char** argv)
   return subName.empty() ? "rig --help" : "rig " + subName + " --help";
 }
 
+// An option the subcommand does not have, named where CLI11 would first
+// say something else of the line ("panel is required"); empty: none.
+std::string unknownOption(const CLI::App& app, int argc, char** argv) {
+  const CLI::App* sub = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (!sub) {
+      if (!arg.starts_with("-"))
+        for (const CLI::App* s : app.get_subcommands({}))
+          if (s->get_name() == arg) sub = s;
+      continue;
+    }
+    const bool option = arg.starts_with("--") || (arg.size() > 1 && arg[0] == '-' && std::isalpha(static_cast<unsigned char>(arg[1])));
+    if (!option || arg == "--") continue;
+    const std::string name = arg.substr(0, arg.find('='));
+    if (!sub->get_option_no_throw(arg.starts_with("--") ? name : name.substr(0, 2))) return name;
+  }
+  return {};
+}
+
 // The exit code when parsing ends the program (help, version, a bad line).
 std::optional<int> parseLine(CLI::App& app, int argc, char** argv) {
   const std::optional<std::string> hint = usageHint(app, argc, argv);
@@ -258,6 +285,10 @@ std::optional<int> parseLine(CLI::App& app, int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e);  // --version
+    if (const std::string name = unknownOption(app, argc, argv); !name.empty()) {
+      std::fprintf(stderr, "rig: unknown option '%s' (%s tells the usage)\n", name.c_str(), hint->c_str());
+      return 2;
+    }
     std::fprintf(stderr, "rig: %s (%s tells the usage)\n", e.what(), hint->c_str());
     return 2;
   }

@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -18,7 +19,14 @@ inline CLI::Validator seedCheck() {
         if (limits::parseSeed(s)) return std::string();
         return "seed '" + s + "' is not a whole number from 0 to 18446744073709551615";
       },
-      "SEED");
+      "SEED from 0 to 18446744073709551615");
+}
+
+// The one wording of a range, in the refusal and in --help.
+inline std::string rangeText(double lo, double hi) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "from %g to %g", lo, hi);
+  return buf;
 }
 
 // A finite number within [lo, hi]: CLI::Range lets NaN through.
@@ -27,14 +35,15 @@ inline CLI::Validator realIn(double lo, double hi) {
       [lo, hi](std::string& s) {
         char* end = nullptr;
         const double v = std::strtod(s.c_str(), &end);
-        if (s.empty() || end != s.c_str() + s.size()) return "'" + s + "' is not a number";
-        return limits::outsideReal(v, lo, hi);
+        if (s.empty() || end != s.c_str() + s.size() || !limits::outsideReal(v, lo, hi).empty())
+          return "'" + s + "' is not a number " + rangeText(lo, hi);
+        return std::string();
       },
-      "NUMBER");
+      "NUMBER " + rangeText(lo, hi));
 }
 
 // A whole number within [lo, hi], said as such (CLI::Range would call "nan"
-// a value out of range).
+// a value out of range, in words of its own).
 inline CLI::Validator countIn(long long lo, long long hi) {
   return CLI::Validator(
       [lo, hi](std::string& s) {
@@ -45,7 +54,7 @@ inline CLI::Validator countIn(long long lo, long long hi) {
           return "'" + s + "' is not a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
         return std::string();
       },
-      "N");
+      "N from " + std::to_string(lo) + " to " + std::to_string(hi));
 }
 
 }  // namespace rig

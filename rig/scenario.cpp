@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -217,7 +218,12 @@ class ScenarioReader {
       need(args, 2, "set ID VALUE");
       a.kind = K::set;
       a.id = integer(args[0], "variable id");
-      a.value = real(args[1], "value");
+      // The simulator can hand a gauge values that are not finite; a
+      // scenario gives them by name.
+      if (args[1] == "nan") a.value = std::numeric_limits<double>::quiet_NaN();
+      else if (args[1] == "inf") a.value = std::numeric_limits<double>::infinity();
+      else if (args[1] == "-inf") a.value = -std::numeric_limits<double>::infinity();
+      else a.value = real(args[1], "value");
     } else if (verb == "ramp" && span) {
       need(args, 3, "ramp ID FROM_VALUE TO_VALUE");
       a.kind = K::ramp;

@@ -37,6 +37,7 @@ struct FlyArgs {
   std::optional<std::string> params;
   std::string panel, modules;
   double wind = 10;
+  double windFrom = 270;
   bool noPlots = false;
   Defaulted defaulted;
 };
@@ -123,6 +124,7 @@ void flyComparisons(const PanelConfig& panel, const LoopSettings& settings, Repo
       t.loop.framesPerSecond = fps;
       t.loop.seed = settings.seed;
       t.loop.windKnots = settings.windKnots;
+      t.loop.windFromDeg = settings.windFromDeg;
       Comparison c;
       c.label = std::string(sas ? "rate damper" : "bare airframe") + ", " + otherFpsLabel(fps);
       c.figures = flyHoverTest(t).figures;
@@ -145,6 +147,7 @@ void flyComparisons(const PanelConfig& panel, const LoopSettings& settings, Repo
     t.loop.framesPerSecond = settings.framesPerSecond;
     t.loop.seed = settings.seed;
     t.loop.windKnots = settings.windKnots;
+    t.loop.windFromDeg = settings.windFromDeg;
     in.task.label = std::string(settings.sas ? "rate damper" : "bare airframe") + ", " +
                     otherFpsLabel(settings.framesPerSecond);
     in.task.figures = flyHoverTest(t).figures;
@@ -190,6 +193,7 @@ LoopSettings loopSettings(const FlyArgs& a) {
   settings.sas = a.sas == "on";
   settings.seed = a.seed;
   settings.windKnots = a.wind;
+  settings.windFromDeg = a.windFrom;
   settings.moduleDir = a.modules;
   return settings;
 }
@@ -299,18 +303,26 @@ void addFlightCommands(CLI::App& app) {
   auto* flyCmd = app.add_subcommand("fly", "the main job: fly the hover hold in the closed loop and report");
   flyCmd->add_option("--out", fa->out, "output folder (default out/fly)");
   CLI::Option* fps = flyCmd->add_option("--fps", fa->fps, "frame rate (default 18)")
-                         ->check(CLI::Range(1, limits::kMaxFramesPerSecond));
+                         ->check(countIn(1, limits::kMaxFramesPerSecond));
   CLI::Option* sas = flyCmd->add_option("--sas", fa->sas, "the model's rate damper, on or off (default on)")
                          ->check(CLI::IsMember({"on", "off"}));
   CLI::Option* seed = flyCmd->add_option("--seed", fa->seed, "gust seed (default 1)")->check(seedCheck());
   flyCmd->add_option("--params", fa->params, "parameter text for the hover gauge (replaces the panel's)");
   flyCmd->add_option("--panel", fa->panel, "panel configuration to fly (default: the built-in one, all four gauges)");
   flyCmd->add_option("--modules", fa->modules, "module folder (default: the configuration's, else the build's)");
-  CLI::Option* wind = flyCmd->add_option("--wind", fa->wind, "steady wind from 270 in knots (default 10)")
+  CLI::Option* wind = flyCmd->add_option("--wind", fa->wind, "steady wind in knots (default 10)")
                           ->check(realIn(0, limits::kMaxWindKnots));
+  CLI::Option* windFrom =
+      flyCmd->add_option("--wind-from", fa->windFrom, "where the wind blows from in degrees: 0 on the nose at the start (heading 000), 90 from the right (default 270)")
+          ->check(realIn(0, 360));
   // The first output line says these, in this order, when they are not given.
   fa->defaulted.note(sas, fa->sas == "on" ? "rate damper on (--sas)" : "rate damper off, the bare airframe (--sas)");
-  fa->defaulted.note(wind, "wind " + format("%.0f", fa->wind) + " kt from 270 (--wind)");
+  fa->defaulted.note(wind, [fa, windFrom] {
+    return "wind " + format("%.0f", fa->wind) + " kt" + (windFrom->count() ? "" : " from 270") + " (--wind)";
+  });
+  fa->defaulted.note(windFrom, [fa, wind] {
+    return wind->count() && fa->wind > 0 ? std::string("wind from 270 (--wind-from)") : "";
+  });
   fa->defaulted.note(seed, "gust seed " + std::to_string(fa->seed) + " (--seed)");
   fa->defaulted.note(fps, std::to_string(fa->fps) + " frames/s (--fps)");
   flyCmd->add_flag("--no-plots", fa->noPlots, "make no plots (gnuplot not needed)");

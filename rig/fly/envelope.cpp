@@ -51,7 +51,7 @@ std::vector<double> parseSweep(std::string_view text, double defaultStep, const 
   const double step = parts.size() > 2 ? number(parts[2], t, what) : defaultStep;
   if (b < a) throw Error(std::string(what) + " \"" + t + "\": the end is below the start");
   if (a < lowest || b > highest)
-    throw Error(std::string(what) + " \"" + t + "\": the values must lie within " + format("%g", lowest) + " to " +
+    throw Error(std::string(what) + " \"" + t + "\": the values are not numbers from " + format("%g", lowest) + " to " +
                 format("%g", highest));
   if (!(step > 0)) throw Error(std::string(what) + " \"" + t + "\": the step must be above 0");
   const double n = std::floor((b - a) / step + 1e-9);

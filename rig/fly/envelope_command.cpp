@@ -215,14 +215,14 @@ void addEnvelopeCommand(CLI::App& app) {
   given(cmd->add_option("--sas", a->sas, "the model's rate damper, on or off (default on)")
             ->check(CLI::IsMember({"on", "off"})),
         "rate damper on (--sas)");
-  given(cmd->add_option("--fps", a->fps, "frame rate (default 18)")->check(CLI::Range(1, limits::kMaxFramesPerSecond)),
+  given(cmd->add_option("--fps", a->fps, "frame rate (default 18)")->check(countIn(1, limits::kMaxFramesPerSecond)),
         "18 frames/s (--fps)");
-  given(cmd->add_option("--winds", a->winds, "wind speeds in knots, A:B:STEP (default 0:35:5)"),
+  given(cmd->add_option("--winds", a->winds, "wind speeds in knots " + rangeText(0, kMostWindKt) + ", A:B:STEP (default 0:35:5)"),
         "winds 0:35:5 kt (--winds)");
   given(cmd->add_option("--directions", a->directions,
-                        "wind directions from the nose in degrees, A:B:STEP (default 0:330:30)"),
+                        "wind directions from the nose in degrees " + rangeText(0, 360) + ", A:B:STEP (default 0:330:30)"),
         "directions 0:330:30 (--directions)");
-  given(cmd->add_option("--seeds", a->seeds, "gust seeds a cell (default 10)")->check(CLI::Range(1, limits::kMaxSeeds)),
+  given(cmd->add_option("--seeds", a->seeds, "gust seeds a cell (default 10)")->check(countIn(1, limits::kMaxSeeds)),
         "10 gust seeds (--seeds)");
   cmd->add_option("--first-seed", a->firstSeed, "the first gust seed (default 1)")->check(seedCheck());
   given(cmd->add_option("--turbulence", a->turbulence,
@@ -230,7 +230,7 @@ void addEnvelopeCommand(CLI::App& app) {
             ->check(realIn(0, limits::kMaxWindKnots)),
         "gusts with W20 = the wind (--turbulence)");
   cmd->add_option("--out", a->out, "output folder (default out/envelope)");
-  cmd->add_option("--jobs", a->jobs, "worker processes (default: one a processor)")->check(CLI::Range(1, 1024));
+  cmd->add_option("--jobs", a->jobs, "worker processes (default: one a processor)")->check(countIn(1, 1024));
   cmd->add_option("--modules", a->modules, "module folder (default: the configuration's, else the build's)");
   cmd->add_flag("--no-plot", a->noPlot, "make no plot (gnuplot not needed)");
   cmd->callback([a] { runCommandAndExit([&] { return envelopeCommand(*a); }); });

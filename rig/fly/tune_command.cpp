@@ -117,18 +117,18 @@ void addTuneCommand(CLI::App& app) {
   given(cmd->add_option("--sas", a->sas, "the model's rate damper, on or off (default off)")
             ->check(CLI::IsMember({"on", "off"})),
         "rate damper off, the bare airframe (--sas)");
-  given(cmd->add_option("--winds", a->winds, "training wind speeds in knots, A:B:STEP (default 10; step 5)"),
+  given(cmd->add_option("--winds", a->winds, "training wind speeds in knots " + rangeText(0, kMostWindKt) + ", A:B:STEP (default 10; step 5)"),
         "wind 10 kt (--winds)");
   given(cmd->add_option("--directions", a->directions,
-                        "training wind directions from the nose in degrees, A:B:STEP (default 0:270:90)"),
+                        "training wind directions from the nose in degrees " + rangeText(0, 360) + ", A:B:STEP (default 0:270:90)"),
         "directions 0:270:90 (--directions)");
   given(cmd->add_option("--seed", a->seed, "first training gust seed (default 1)")->check(seedCheck()), "training seeds from 1 (--seed)");
-  given(cmd->add_option("--seeds", a->seeds, "training gust seeds (default 2)")->check(CLI::Range(1, 100)),
+  given(cmd->add_option("--seeds", a->seeds, "training gust seeds (default 2)")->check(countIn(1, 100)),
         "2 training seeds (--seeds)");
-  given(cmd->add_option("--held-out", a->heldOut, "held-out gust seeds (default 10)")->check(CLI::Range(1, limits::kMaxSeeds)),
+  given(cmd->add_option("--held-out", a->heldOut, "held-out gust seeds (default 10)")->check(countIn(1, limits::kMaxSeeds)),
         "10 held-out seeds (--held-out)");
   cmd->add_option("--held-out-seed", a->heldOutSeed, "first held-out gust seed (default 1001)")->check(seedCheck());
-  given(cmd->add_option("--fps", a->fps, "frame rate (default 18)")->check(CLI::Range(1, limits::kMaxFramesPerSecond)),
+  given(cmd->add_option("--fps", a->fps, "frame rate (default 18)")->check(countIn(1, limits::kMaxFramesPerSecond)),
         "18 frames/s (--fps)");
   given(cmd->add_option("--cost", a->cost, "worst or softmax over the training flights (default softmax)")
             ->check(CLI::IsMember({"worst", "softmax"})),
@@ -139,7 +139,7 @@ void addTuneCommand(CLI::App& app) {
       ->check(realIn(0, limits::kMaxTimeLimitS));
   cmd->add_option("--turbulence", a->turbulence, "W20 of the gusts in knots apart from the wind (default: the wind)")
       ->check(realIn(0, limits::kMaxWindKnots));
-  cmd->add_option("--jobs", a->jobs, "worker processes (default: one a processor)")->check(CLI::Range(1, 1024));
+  cmd->add_option("--jobs", a->jobs, "worker processes (default: one a processor)")->check(countIn(1, 1024));
   cmd->add_option("--start", a->start, "parameter text to start from (default all multipliers 1)");
   cmd->add_option("--modules", a->modules, "module folder (default: the build's)");
   cmd->callback([a] { runCommandAndExit([&] { return tuneCommand(*a); }); });

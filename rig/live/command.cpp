@@ -27,7 +27,7 @@ struct LiveArgs {
   std::string panel, modules, sas = "on", start = "hover", record, screenshot, trace;
   std::optional<std::string> params;
   int fps = 18;
-  double wind = 0, scale = 1, quitAfter = 0;
+  double wind = 0, windFrom = 270, scale = 1, quitAfter = 0;
   std::uint64_t seed = 1;
   Defaulted defaulted;
 };
@@ -62,6 +62,7 @@ int live(const LiveArgs& a) {
   s.flight.framesPerSecond = a.fps;
   s.flight.sas = a.sas == "on";
   s.flight.windKnots = a.wind;
+  s.flight.windFromDeg = a.windFrom;
   s.flight.seed = a.seed;
   s.flight.startHeightFt = a.start == "hover" ? 100 : 0;
   s.record = !a.record.empty();
@@ -97,11 +98,14 @@ void addLiveCommand(CLI::App& app) {
   cmd->add_option("--panel", a->panel, "panel configuration (default: the built-in one, all four gauges)");
   cmd->add_option("--modules", a->modules, "module folder (default: the configuration's, else the build's)");
   CLI::Option* fps = cmd->add_option("--fps", a->fps, "gauge frames per second (default 18)")
-                         ->check(CLI::Range(1, limits::kMaxFramesPerSecond));
+                         ->check(countIn(1, limits::kMaxFramesPerSecond));
   CLI::Option* sas = cmd->add_option("--sas", a->sas, "the model's rate damper, on or off (default on)")
                          ->check(CLI::IsMember({"on", "off"}));
-  CLI::Option* wind = cmd->add_option("--wind", a->wind, "steady wind from 270 in knots, with gusts (default 0)")
+  CLI::Option* wind = cmd->add_option("--wind", a->wind, "steady wind in knots, with gusts (default 0)")
                           ->check(realIn(0, limits::kMaxWindKnots));
+  CLI::Option* windFrom =
+      cmd->add_option("--wind-from", a->windFrom, "where the wind blows from in degrees: 0 on the nose at the start (heading 000), 90 from the right (default 270)")
+          ->check(realIn(0, 360));
   CLI::Option* seed = cmd->add_option("--seed", a->seed, "gust seed (default 1)")->check(seedCheck());
   cmd->add_option("--params", a->params, "parameter text for the hover gauge (replaces the panel's)");
   cmd->add_option("--scale", a->scale, "the window's first size, times the panel's (default 1)")->check(realIn(0.25, 8.0));
@@ -110,6 +114,9 @@ void addLiveCommand(CLI::App& app) {
   // The first output line says these when they are not given.
   a->defaulted.note(sas, "rate damper on (--sas)");
   a->defaulted.note(wind, "calm air (--wind)");
+  a->defaulted.note(windFrom, [a, wind] {
+    return wind->count() && a->wind > 0 ? std::string("wind from 270 (--wind-from)") : "";
+  });
   a->defaulted.note(seed, "gust seed " + std::to_string(a->seed) + " (--seed)");
   a->defaulted.note(fps, std::to_string(a->fps) + " frames/s (--fps)");
   a->defaulted.note(start, "a hover at 100 ft (--start)");

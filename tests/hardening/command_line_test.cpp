@@ -147,6 +147,27 @@ std::vector<Case> cases() {
        "unknown subcommand 'bogus'; the subcommands are render, run, areas, check, fly, tune, envelope"},
       {"HintNamesTheSubcommandsHelp", hover, "", ModuleFile::none, "fly --fps 0",
        "(rig fly --help tells the usage)"},
+      // An option is named, before a subcommand or in one, whatever else the
+      // line lacks.
+      {"UnknownOptionFirst", hover, "", ModuleFile::none, "--bogus", "unknown option '--bogus'"},
+      {"ShortOptionFirst", hover, "", ModuleFile::none, "-v", "unknown option '-v'"},
+      {"UnknownOptionBeforeTheSubcommand", hover, "", ModuleFile::none, "--bogus render p.cfg --out out.png",
+       "unknown option '--bogus'"},
+      {"UnknownOptionWithoutThePanel", hover, "", ModuleFile::none, "render --bogus",
+       "unknown option '--bogus' (rig render --help tells the usage)"},
+      {"UnknownOptionWithAValue", hover, "", ModuleFile::none, "render p.cfg --out out.png --frame=3",
+       "unknown option '--frame'"},
+      // One wording for a range, whole numbers and real ones.
+      {"WholeNumberRange", hover, "", ModuleFile::none, "fly --fps 0 --no-plots --out f",
+       "--fps: '0' is not a whole number from 1 to 1000"},
+      {"RealRange", hover, "", ModuleFile::none, "fly --wind -5 --no-plots --out f",
+       "--wind: '-5' is not a number from 0 to 60"},
+      {"WindFromRange", hover, "", ModuleFile::none, "fly --wind-from 361 --no-plots --out f",
+       "--wind-from: '361' is not a number from 0 to 360"},
+      {"LiveWindFromRange", hover, "", ModuleFile::none, "live --wind-from -1 --quit-after 0",
+       "--wind-from: '-1' is not a number from 0 to 360"},
+      {"SweepRange", hover, "", ModuleFile::none, "envelope --winds 0:99 --no-plot --out e",
+       "--winds \"0:99\": the values are not numbers from 0 to 60"},
       {"ListOptionLeavesThePanel", hover, "", ModuleFile::none, "render --fail 21 18 p.cfg --out out.png",
        "not expected: p.cfg (rig render --help tells the usage)"},
       {"PictureNotPng", hover, "", ModuleFile::none, "render p.cfg --out out.jpg", "the rig writes PNG only"},
@@ -173,7 +194,7 @@ std::vector<Case> limitCases() {
       {"GaugesSpanPastTheWindow", panelWith("gauge00=kestrel!hover, 8000, 0, 8000"), "", ModuleFile::none,
        render, "[Window00]: the window would be 16000 x"},
       {"AreasPointPast", hover, "", ModuleFile::none, "areas p.cfg 0 2147483647",
-       "y: Value 2147483647 not in range -16384 to 16384"},
+       "y: '2147483647' is not a whole number from -16384 to 16384"},
       {"FramePastTheLongestRun", hover, "panel p.cfg\nat 9223372036854775807 set 614 1\n", ModuleFile::none,
        run, "s.scn:2: frame '9223372036854775807' lies past the longest run, 10000000 frames"},
       {"FrameOnePast", hover, "panel p.cfg\nfrom 1 to 10000001 ramp 614 0 1\n", ModuleFile::none, run,
@@ -198,10 +219,10 @@ std::vector<Case> limitCases() {
       {"SeedsPastTheLast", hover, "", ModuleFile::none,
        "envelope --first-seed 18446744073709551615 --seeds 2 --no-plot --out e",
        "2 gust seeds from 18446744073709551615 pass the last seed"},
-      {"WindNan", hover, "", ModuleFile::none, "fly --wind nan --no-plots --out f", "--wind: nan is not a number"},
+      {"WindNan", hover, "", ModuleFile::none, "fly --wind nan --no-plots --out f", "--wind: 'nan' is not a number from 0 to 60"},
       {"LiveSeedNegative", hover, "", ModuleFile::none, "live --seed -1 --quit-after 0",
        "seed '-1' is not a whole number from 0 to 18446744073709551615"},
-      {"LiveWindNan", hover, "", ModuleFile::none, "live --wind nan --quit-after 0", "--wind: nan is not a number"},
+      {"LiveWindNan", hover, "", ModuleFile::none, "live --wind nan --quit-after 0", "--wind: 'nan' is not a number from 0 to 60"},
   };
 }
 
@@ -395,8 +416,11 @@ TEST(CommandLineControl, FirstLineSaysWhatWasDefaulted) {
        "rig fly: defaulted: rate damper on (--sas), wind 10 kt from 270 (--wind), gust seed 1 (--seed), 18 frames/s "
        "(--fps)"},
       {"fly --no-plots --out f --sas off --wind 0 --seed 2 --fps 30", "rig fly: no setting defaulted"},
-      {"fly --no-plots --out f --wind 5", "rig fly: defaulted: rate damper on (--sas), gust seed 1 (--seed), 18 "
-                                          "frames/s (--fps)"},
+      {"fly --no-plots --out f --wind 5", "rig fly: defaulted: rate damper on (--sas), wind from 270 (--wind-from), "
+                                          "gust seed 1 (--seed), 18 frames/s (--fps)"},
+      {"fly --no-plots --out f --wind-from 90", "rig fly: defaulted: rate damper on (--sas), wind 10 kt (--wind), "
+                                                "gust seed 1 (--seed), 18 frames/s (--fps)"},
+      {"fly --no-plots --out f --wind 5 --wind-from 90 --sas on --seed 1 --fps 18", "rig fly: no setting defaulted"},
       {"envelope --no-plot --out e --winds 0 --directions 0 --seeds 1 --sas off",
        "rig envelope: defaulted: 18 frames/s (--fps), gusts with W20 = the wind (--turbulence)"},
       {"tune --budget 1 --sas on --winds 0 --directions 0 --seed 3 --seeds 1 --held-out 1 --fps 30 --cost worst",

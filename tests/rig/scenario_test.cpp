@@ -2,6 +2,9 @@
 // command line's handling of bad input.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -64,10 +67,32 @@ TEST(Scenario, MalformedLineIsReportedWithItsNumber) {
       {"panel p.cfg\nat 1 joystick buttons=40\n", "s.scn:2: buttons are 0 to 31"},
       {"panel p.cfg\nfps 0\n", "s.scn:2: frame rate must be positive"},
       {"panel p.cfg\ntrace needles 0\n", "s.scn:2: element orders count from 1"},
-      {"panel p.cfg\nat 1 set 100 nan\n", "s.scn:2: value 'nan' is not a number"},
+      {"panel p.cfg\nat 1 set 100 NaN\n", "s.scn:2: value 'NaN' is not a number"},
+      {"panel p.cfg\nat 1 set 100 1e309\n", "s.scn:2: value '1e309' is not a number"},
+      {"panel p.cfg\nfrom 1 to 3 ramp 100 0 inf\n", "s.scn:2: value 'inf' is not a number"},
       {"panel p.cfg\nsnap 3\n", "s.scn:2: unknown line 'snap'"},
   };
   for (auto c : cases) EXPECT_EQ(errorOf([&] { rig::parseScenario(c.text, "s.scn", "."); }), c.error) << c.text;
+}
+
+// Values the simulator can hand a gauge that are not finite, by name; the
+// spellings of numbers refused above stay refused.
+TEST(Scenario, SetTakesValuesThatAreNotFiniteByName) {
+  const struct {
+    const char* value;
+    double expected;
+  } cases[] = {
+      {"inf", std::numeric_limits<double>::infinity()},
+      {"-inf", -std::numeric_limits<double>::infinity()},
+      {"nan", std::numeric_limits<double>::quiet_NaN()},
+  };
+  for (const auto& c : cases) {
+    const rig::Scenario sc =
+        rig::parseScenario(std::string("panel p.cfg\nat 1 set 100 ") + c.value + "\n", "s.scn", ".");
+    ASSERT_EQ(sc.actions.size(), 1u) << c.value;
+    if (std::isnan(c.expected)) EXPECT_TRUE(std::isnan(sc.actions[0].value)) << c.value;
+    else EXPECT_EQ(sc.actions[0].value, c.expected) << c.value;
+  }
 }
 
 TEST(Scenario, TimesInSecondsCountInFramesOfItsRate) {

@@ -112,9 +112,9 @@ void scenarioNumbers(const Context& c, std::vector<Input>& out) {
   for (const char* l : {"from 5 to 5 hold 278 132", "from 0 to 0 ramp 614 3 7", "from 5 to 5 ramp 614 3 7",
                         "from 1 to 9 ramp 614 -1.7976931348623157e308 1.7976931348623157e308",
                         "at 1 set 614 1e308", "at 1 set 614 -4.9e-324", "at 3 joystick x=2147483647 y=-2147483648",
-                        "at 1 fail 2147483647 on"})
+                        "at 1 fail 2147483647 on", "at 1 set 614 nan", "at 1 set 614 inf", "at 1 set 614 -inf"})
     scenario(std::string("runs: ") + l, std::string(l) + "\nframes 12\n", Expect::any);
-  for (const char* l : {"at 1 set 614 1e309", "at 1 set 614 nan", "at 1 set 614 inf", "at 1 joystick buttons=32",
+  for (const char* l : {"at 1 set 614 1e309", "at 1 set 614 NaN", "at 1 set 614 +inf", "at 1 joystick buttons=32",
                         "at 1 joystick x=2147483648"})
     scenario(l, std::string(l) + "\n", Expect::refused);
 }
