@@ -45,8 +45,14 @@ Multipliers parseMultipliers(std::string_view text) {
     const char* begin = t.c_str() + at + std::string_view(kGainNames[i]).size();
     char* end = nullptr;
     const double v = std::strtod(begin, &end);
-    if (end == begin || !std::isfinite(v))
+    if (end == begin)
       throw Error(std::string("parameter text: ") + kGainNames[i] + " is not followed by a number");
+    if (!std::isfinite(v)) {
+      const char* shown = begin;
+      while (*shown == ' ' || *shown == '\t') ++shown;
+      throw Error(std::string("parameter text: ") + kGainNames[i] + " " + std::string(shown, static_cast<const char*>(end)) +
+                  " is past the largest number the unit holds");
+    }
     m[i] = v;
   }
   return m;

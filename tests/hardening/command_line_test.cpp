@@ -394,6 +394,7 @@ TEST(CommandLineControl, TuneStartText) {
       {"'KprUp 1,2'", "--start: warning: KprUp 1,2 reads as 1: the unit's number ends at ','\n"},
       {"KprUp", "rig: --start: parameter text: KprUp is not followed by a number\n"},
       {"'KprUp=1.2'", "rig: --start: parameter text: KprUp is not followed by a number\n"},
+      {"'KprUp 1e400'", "rig: --start: parameter text: KprUp 1e400 is past the largest number the unit holds\n"},
   };
   for (const auto& c : cases) {
     Bench b;
