@@ -204,7 +204,7 @@ TEST(RealPanels, CheckListsEveryLineAndRenderAllWritesEachWindow) {
 
 // What check tells a panel designer: the background files each window names
 // (which the width picks, the format, the fault) with the size they give,
-// and the gauges that share one module's state.
+// the gauges that share one module's state, and the warnings at their lines.
 TEST(RealPanels, CheckListsBackgroundsAndSharedUnits) {
   struct Case {
     const char* name;
@@ -241,6 +241,12 @@ TEST(RealPanels, CheckListsBackgroundsAndSharedUnits) {
         "[VCockpit01] drawn alone (as the rig draws a window): the gains of line 5 apply (no text: the base gains)\n",
         "with the 2D panel and the virtual cockpit both open in the simulator, the window whose gauges are set up last "
         "gives the gains"}},
+      {"TextWarningsTellTheirLine",
+       "[Window00]\ngauge00=plumbob!plumbob, 400, 0\ngauge01=kestrel!hover, 0, 0, , , KprUp 1,2 KprRight 1e400 defAlt 2000\n"
+       "wibble=1\n",
+       {"panel.cfg:3: warning: KprUp 1,2 reads as 1: the unit's number ends at ','\n",
+        "panel.cfg:3: warning: KprRight 1e400 is past the largest number the unit holds: it reads as infinity\n",
+        "panel.cfg:3: warning: defAlt 2000 is outside 10 to 999 ft", "panel.cfg:4: warning: unknown key 'wibble'"}},
       {"OneHoverLineSharesNothing", "[Window00]\ngauge00=kestrel!hover, 0, 0\ngauge01=plumbob!plumbob, 400, 0\n", {},
        {"shared:"}},
   };
