@@ -229,6 +229,12 @@ CLI::App* addCheck(CLI::App& app, CheckArgs& a) {
 // unknown subcommand is named with the list (empty result: end with 2).
 std::optional<std::string> usageHint(const CLI::App& app, int argc, char** argv) {
   std::string subName;
+  if (argc < 2) {
+    std::string names;
+    for (const CLI::App* sub : app.get_subcommands({})) names += (names.empty() ? "" : ", ") + sub->get_name();
+    std::fprintf(stderr, "rig: name a subcommand: %s (rig --help tells more)\n", names.c_str());
+    return std::nullopt;
+  }
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     // Before the subcommand only the help and the version are options.

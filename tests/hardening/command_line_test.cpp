@@ -149,6 +149,7 @@ std::vector<Case> cases() {
        "(rig fly --help tells the usage)"},
       // An option is named, before a subcommand or in one, whatever else the
       // line lacks.
+      {"NoSubcommand", hover, "", ModuleFile::none, "", "name a subcommand: render, run, areas, check, fly"},
       {"UnknownOptionFirst", hover, "", ModuleFile::none, "--bogus", "unknown option '--bogus'"},
       {"ShortOptionFirst", hover, "", ModuleFile::none, "-v", "unknown option '-v'"},
       {"UnknownOptionBeforeTheSubcommand", hover, "", ModuleFile::none, "--bogus render p.cfg --out out.png",
