@@ -317,11 +317,14 @@ void addFlightCommands(CLI::App& app) {
           ->check(realIn(0, 360));
   // The first output line says these, in this order, when they are not given.
   fa->defaulted.note(sas, fa->sas == "on" ? "rate damper on (--sas)" : "rate damper off, the bare airframe (--sas)");
-  fa->defaulted.note(wind, [fa, windFrom] {
-    return "wind " + format("%.0f", fa->wind) + " kt" + (windFrom->count() ? "" : " from 270") + " (--wind)";
+  // The notes live in the arguments: a plain pointer back, or they would
+  // keep them alive for ever.
+  const FlyArgs* args = fa.get();
+  fa->defaulted.note(wind, [args, windFrom] {
+    return "wind " + format("%.0f", args->wind) + " kt" + (windFrom->count() ? "" : " from 270") + " (--wind)";
   });
-  fa->defaulted.note(windFrom, [fa, wind] {
-    return wind->count() && fa->wind > 0 ? std::string("wind from 270 (--wind-from)") : "";
+  fa->defaulted.note(windFrom, [args, wind] {
+    return wind->count() && args->wind > 0 ? std::string("wind from 270 (--wind-from)") : "";
   });
   fa->defaulted.note(seed, "gust seed " + std::to_string(fa->seed) + " (--seed)");
   fa->defaulted.note(fps, std::to_string(fa->fps) + " frames/s (--fps)");

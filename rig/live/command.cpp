@@ -114,8 +114,10 @@ void addLiveCommand(CLI::App& app) {
   // The first output line says these when they are not given.
   a->defaulted.note(sas, "rate damper on (--sas)");
   a->defaulted.note(wind, "calm air (--wind)");
-  a->defaulted.note(windFrom, [a, wind] {
-    return wind->count() && a->wind > 0 ? std::string("wind from 270 (--wind-from)") : "";
+  // A plain pointer back: the note lives in the arguments.
+  const LiveArgs* args = a.get();
+  a->defaulted.note(windFrom, [args, wind] {
+    return wind->count() && args->wind > 0 ? std::string("wind from 270 (--wind-from)") : "";
   });
   a->defaulted.note(seed, "gust seed " + std::to_string(a->seed) + " (--seed)");
   a->defaulted.note(fps, std::to_string(a->fps) + " frames/s (--fps)");
