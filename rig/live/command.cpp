@@ -72,8 +72,9 @@ int live(const LiveArgs& a) {
   runWindow(run, w);
   if (!a.record.empty()) run.writeRecording(a.record);
   if (!a.trace.empty()) run.writeTrace(a.trace);
-  std::printf("rig live: %llu frames, %.1f s flown\n", static_cast<unsigned long long>(run.frameNumber()),
-              run.flight().model().time());
+  const std::string landed = run.notices().summary();
+  std::printf("rig live: %llu frames, %.1f s flown%s%s\n", static_cast<unsigned long long>(run.frameNumber()),
+              run.secondsFlown(), landed.empty() ? "" : "; ", landed.c_str());
   return 0;
 #else
   throw Error(kDraws ? "live: this rig was built without SDL2 (Debian: libsdl2-dev; bash tools/setup.sh live)"

@@ -147,6 +147,8 @@ void LiveRun::reset() {
   source_.schedule(e);
   note("flight " + flightEventText(e));
   sentControls_.reset();
+  notices_.restart();
+  notice_.clear();
   // The person starts again from the start's controls, not from the last.
   pilot_.takeOver(source_.startControls());
 }
@@ -173,6 +175,10 @@ void LiveRun::frame() {
     }
   }
   source_.beforeFrame(*panel_, f);
+  if (std::optional<std::string> n = notices_.update(source_.model().state())) {
+    notice_ = std::move(*n);
+    noticeFrame_ = f;
+  }
   panel_->frame();
   if (settings_.trace) {
     std::string keys;
@@ -196,6 +202,12 @@ LiveStatus LiveRun::status() const {
   st.headingDeg = s.heading * 180 / std::numbers::pi;
   st.windKt = std::hypot(s.wind[0], s.wind[1]) / kKnots;
   st.windFromDeg = settings_.flight.windFromDeg;
+  st.verticalFtS = -s.vDown / kFeet;
+  st.pitchDeg = s.pitch * 180 / std::numbers::pi;
+  st.rollDeg = s.roll * 180 / std::numbers::pi;
+  st.gusts = gusts_ && settings_.flight.windKnots > 0;
+  if (!notice_.empty() && panel_->frameNumber() - noticeFrame_ < kNoticeS * settings_.flight.framesPerSecond)
+    st.notice = notice_;
   st.holdFlying = source_.holdFlying();
   if (hover_ >= 0) {
     namespace order = kestrel::order;
@@ -204,6 +216,17 @@ LiveStatus LiveRun::status() const {
     st.hoverHeightFt = panel_->element(hover_, order::hoverHeightReadout).value;
   }
   return st;
+}
+
+double LiveRun::secondsFlown() const {
+  return static_cast<double>(panel_->frameNumber()) / settings_.flight.framesPerSecond;
+}
+
+std::string areaName(const Panel& panel, const AreaView& v) {
+  if (v.gauge < 0 || v.area < 0) return "-";
+  const std::string gauge = panel.gaugeInfo(v.gauge).gauge;
+  if (gauge == "hover") return "hover: " + std::string(fly::controlName(static_cast<fly::HoverControl>(v.area)));
+  return gauge + ": area " + std::to_string(v.area);
 }
 
 std::string LiveRun::panelText() const {

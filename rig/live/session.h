@@ -14,6 +14,7 @@
 #include "host/variables.h"
 #include "rig/live/flight_source.h"
 #include "rig/live/human_pilot.h"
+#include "rig/live/notices.h"
 #include "rig/panel.h"
 
 namespace rig::live {
@@ -33,8 +34,17 @@ struct LiveSettings {
 struct LiveStatus {
   double timeS = 0, heightFt = 0, hoverHeightFt = 0;
   double forwardKt = 0, rightKt = 0, headingDeg = 0, windKt = 0, windFromDeg = 0;
+  double verticalFtS = 0, pitchDeg = 0, rollDeg = 0;  // + climbing, + nose up, + right wing down
   bool holdFlying = false, unitOn = false, engaged = false;
+  bool gusts = false;   // gusts blowing: switched on and a wind to follow
+  std::string notice;   // a touchdown, a hard landing or a loss, for a few seconds after
 };
+
+inline constexpr double kNoticeS = 6;  // how long the strip keeps a notice
+
+// The mouse area under a point, named for the person: the hover unit's by
+// its control ("hover: HVR"), others by gauge and table index; "-" for none.
+std::string areaName(const Panel& panel, const AreaView& v);
 
 class LiveRun {
  public:
@@ -59,6 +69,9 @@ class LiveRun {
   // One frame: the person's controls, the flight source, the panel.
   void frame();
   std::uint64_t frameNumber() const { return panel_->frameNumber(); }
+  // Frames over the frame rate: a reset starts the model's clock again, not this.
+  double secondsFlown() const;
+  const FlightNotices& notices() const { return notices_; }
   const std::vector<KeyEvent>& lastEvents() const { return events_; }
 
   Panel& panel() { return *panel_; }
@@ -100,6 +113,9 @@ class LiveRun {
   std::uint64_t heldFrom_ = 0;
   int heldX_ = 0, heldY_ = 0;
   std::string trace_;
+  FlightNotices notices_;
+  std::string notice_;
+  std::uint64_t noticeFrame_ = 0;
 };
 
 }  // namespace rig::live

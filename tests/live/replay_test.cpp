@@ -96,15 +96,15 @@ void engagedSession(Drive& d) {
     if (i == 35) r.setGusts(false);
   });
   d.click(kGuard);
-  d.frames(60, [](LiveRun& r, int i) { r.setPilotInput({.pitch = i < 30 ? 0.5 : 0, .yaw = -0.2, .lever = {}}); });
+  d.frames(60, [](LiveRun& r, int i) { r.setPilotInput({.stick = {i < 30 ? 0.5 : 0, 0, -0.2}, .lever = {}}); });
 }
 
 // Lifted off the skids by the collective keys, flown about, reset, a press
 // held on + still down at the end.
 void groundSession(Drive& d) {
-  d.frames(90, [](LiveRun& r, int i) { r.setPilotInput({.roll = i > 60 ? 0.3 : 0, .collectiveRate = 1, .lever = {}}); });
+  d.frames(130, [](LiveRun& r, int i) { r.setPilotInput({.keys = {0, i > 100 ? 1 : 0, 0}, .collectiveKeys = 1, .lever = {}}); });
   d.run.reset();
-  d.frames(20, [](LiveRun& r, int) { r.setPilotInput({.pitch = -0.4, .lever = 0.6}); });
+  d.frames(20, [](LiveRun& r, int) { r.setPilotInput({.stick = {-0.4, 0, 0}, .lever = 0.6}); });
   d.click(kOnOff);
   d.run.mouseDown(kPlus[0], kPlus[1]);
   d.frames(12);
@@ -173,7 +173,7 @@ TEST(LivePilot, TouchesNothingWhileTheUnitFliesAndTakesOverWithoutABump) {
   frames(run, 5);
   ASSERT_TRUE(run.flight().holdFlying());
   // Full forward stick while engaged: the elevator is the unit's last event.
-  run.setPilotInput({.pitch = 1, .lever = {}});
+  run.setPilotInput({.stick = {1, 0, 0}, .lever = {}});
   frames(run, 20);
   std::int32_t unitElevator = 0;
   for (const rig::KeyEvent& e : run.lastEvents())
@@ -196,7 +196,7 @@ TEST(LivePilot, StartsAgainFromTheStartAfterAReset) {
   LiveSettings s;
   s.flight.startHeightFt = 0;
   LiveRun run(s);
-  run.setPilotInput({.collectiveRate = 1, .lever = {}});
+  run.setPilotInput({.collectiveKeys = 1, .lever = {}});
   frames(run, 120);
   ASSERT_GT(run.flight().model().controls().throttle, 10000);
   run.setPilotInput({});
