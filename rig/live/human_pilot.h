@@ -45,7 +45,7 @@ inline constexpr double kKeyEaseS = 0.5;        // let go: full deflection back 
 inline constexpr double kTrimPerSecond = 0.03;  // of full travel, the centre moved by a trim key held
 // The collective keys: from the slow rate to the fast one over the ramp.
 inline constexpr double kCollectiveSlowPerSecond = 0.01;  // of full travel
-inline constexpr double kCollectiveFastPerSecond = 0.15;
+inline constexpr double kCollectiveFastPerSecond = 0.1;
 inline constexpr double kCollectiveRampS = 2;
 
 class HumanPilot {

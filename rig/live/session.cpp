@@ -233,7 +233,7 @@ std::string LiveRun::panelText() const {
   return settings_.panel.empty() ? builtInPanel(settings_.params) : std::string();
 }
 
-std::string LiveRun::scenarioText(const std::filesystem::path& panelFile) const {
+std::string LiveRun::scenarioText(const std::filesystem::path& panelFile, const std::string& snapshot) const {
   const std::uint64_t frames = panel_->frameNumber();
   std::string out = "# recorded by rig live: rig run replays it with the flight model\n";
   out += "panel " + panelFile.string() + "\n";
@@ -251,6 +251,8 @@ std::string LiveRun::scenarioText(const std::filesystem::path& panelFile) const 
     else
       out += lines_[i] + "\n";
   }
+  // A picture of where the run ended, without a line written by hand.
+  if (!snapshot.empty()) out += "at " + std::to_string(frames > 0 ? frames : 1) + " snapshot " + snapshot + "\n";
   return out;
 }
 
@@ -261,7 +263,14 @@ void LiveRun::writeRecording(const std::filesystem::path& file) const {
     writeWhole(cfg, panelText());
     panelFile = cfg.filename();
   }
-  writeWhole(file, scenarioText(panelFile));
+  writeWhole(file, scenarioText(panelFile, snapshotFor(file).filename().string()));
+}
+
+// Beside the recording, where rig run writes snapshots by default.
+std::filesystem::path LiveRun::snapshotFor(const std::filesystem::path& file) {
+  std::filesystem::path png = file;
+  png.replace_extension(".end.png");
+  return png;
 }
 
 // A name of its own, so that recording into a panel's folder does not

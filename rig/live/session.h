@@ -82,12 +82,15 @@ class LiveRun {
 
   // The scenario that replays this run; `panelFile` is what its panel line
   // names (the built-in panel has to be written beside it: panelText()).
-  std::string scenarioText(const std::filesystem::path& panelFile) const;
+  // With `snapshot`, the replay draws the last frame into that file.
+  std::string scenarioText(const std::filesystem::path& panelFile, const std::string& snapshot = {}) const;
+  // Writes FILE.scn whole and, for the built-in panel, FILE.panel.cfg beside
+  // it; the replay draws its last frame into FILE.end.png (snapshotFor()).
   // The panel configuration as flown, when it is the built-in one; else empty.
   std::string panelText() const;
-  // Writes FILE.scn whole and, for the built-in panel, FILE.panel.cfg beside it.
   void writeRecording(const std::filesystem::path& file) const;
   static std::filesystem::path panelFileFor(const std::filesystem::path& file);
+  static std::filesystem::path snapshotFor(const std::filesystem::path& file);
   const std::string& traceCsv() const { return trace_; }
   void writeTrace(const std::filesystem::path& file) const;
 

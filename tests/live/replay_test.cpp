@@ -102,7 +102,7 @@ void engagedSession(Drive& d) {
 // Lifted off the skids by the collective keys, flown about, reset, a press
 // held on + still down at the end.
 void groundSession(Drive& d) {
-  d.frames(130, [](LiveRun& r, int i) { r.setPilotInput({.keys = {0, i > 100 ? 1 : 0, 0}, .collectiveKeys = 1, .lever = {}}); });
+  d.frames(170, [](LiveRun& r, int i) { r.setPilotInput({.keys = {0, i > 140 ? 1 : 0, 0}, .collectiveKeys = 1, .lever = {}}); });
   d.run.reset();
   d.frames(20, [](LiveRun& r, int) { r.setPilotInput({.stick = {-0.4, 0, 0}, .lever = 0.6}); });
   d.click(kOnOff);
@@ -197,7 +197,7 @@ TEST(LivePilot, StartsAgainFromTheStartAfterAReset) {
   s.flight.startHeightFt = 0;
   LiveRun run(s);
   run.setPilotInput({.collectiveKeys = 1, .lever = {}});
-  frames(run, 120);
+  frames(run, 160);
   ASSERT_GT(run.flight().model().controls().throttle, 10000);
   run.setPilotInput({});
   run.reset();
