@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rig/live/flight_source.h"
+#include "rig/loop/flight_source.h"
 #include "rig/panel.h"
 
 namespace rig {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rig/fly/loop.h"
+#include "rig/loop/flight_loop.h"
 #include "rig/fly/phases.h"
 #include "rig/fly/quality.h"
 

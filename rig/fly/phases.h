@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kestrel/limits.h"
-#include "rig/fly/loop.h"
+#include "rig/loop/flight_loop.h"
 
 namespace rig::fly {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "rig/fly/loop.h"
+#include "rig/loop/flight_loop.h"
 
 namespace rig::fly {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/variables.h"
-#include "rig/live/flight_source.h"
+#include "rig/loop/flight_source.h"
 #include "rig/live/human_pilot.h"
 #include "rig/panel.h"
 

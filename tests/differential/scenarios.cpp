@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "rig/fly/loop.h"
+#include "rig/loop/flight_loop.h"
 #include "rig/panel.h"
 #include "rig/scenario.h"
 

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "rig/fly/loop.h"
+#include "rig/loop/flight_loop.h"
 #include "rig/live/session.h"
 #include "rig/scenario.h"
 

@@ -21,7 +21,7 @@
 #include <random>
 #include <string>
 
-#include "rig/fly/loop.h"
+#include "rig/loop/flight_loop.h"
 #include "tests/hardening/four_gauges.h"
 
 #if defined(GAUGE_SANITIZE)

@@ -1,4 +1,4 @@
-#include "rig/live/flight_source.h"
+#include "rig/loop/flight_source.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "rig/fly/loop.h"
+#include "rig/loop/flight_loop.h"
 
 #include <cmath>
 #include <numbers>
