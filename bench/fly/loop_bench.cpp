@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "rig/fly/mission.h"
+#include "rig/mission/mission.h"
 
 namespace {
 

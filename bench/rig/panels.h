@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "rig/fly/mission.h"
+#include "rig/mission/mission.h"
 #include "rig/panel.h"
 
 namespace rigbench {

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "kestrel/display.h"
-#include "rig/fly/mission.h"
+#include "rig/mission/mission.h"
 
 namespace rig::live {
 namespace {

@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
-#include "rig/fly/mission.h"
-#include "rig/fly/tune.h"
+#include "rig/mission/mission.h"
+#include "rig/search/tune.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "rig/fly/mission.h"
+#include "rig/mission/mission.h"
 
 namespace {
 

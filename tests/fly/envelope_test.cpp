@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "rig/fly/envelope.h"
-#include "rig/fly/tune.h"
+#include "rig/search/envelope.h"
+#include "rig/search/tune.h"
 
 namespace {
 

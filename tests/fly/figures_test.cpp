@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "rig/fly/quality.h"
-#include "rig/fly/tune.h"
+#include "rig/analysis/quality.h"
+#include "rig/search/tune.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // set-points follow the stick and the held helicopter follows them.
 #include <gtest/gtest.h>
 
-#include "rig/fly/mission.h"
+#include "rig/mission/mission.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <numbers>
 #include <vector>
 
-#include "rig/fly/phases.h"
+#include "rig/analysis/step_responses.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "rig/fly/report.h"
+#include "rig/outputs/report.h"
 
 namespace rig::fly {
 namespace {

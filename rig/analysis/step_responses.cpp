@@ -1,4 +1,4 @@
-#include "rig/fly/phases.h"
+#include "rig/analysis/step_responses.h"
 
 #include <algorithm>
 #include <cmath>

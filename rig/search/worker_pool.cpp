@@ -1,4 +1,4 @@
-#include "rig/fly/flights.h"
+#include "rig/search/worker_pool.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "rig/fly/mission.h"
+#include "rig/mission/mission.h"
 
 #include <algorithm>
 #include <cmath>

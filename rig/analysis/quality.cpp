@@ -1,4 +1,4 @@
-#include "rig/fly/quality.h"
+#include "rig/analysis/quality.h"
 
 #include <algorithm>
 #include <cmath>

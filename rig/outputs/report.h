@@ -1,14 +1,14 @@
 // What the main job leaves in its output folder: the trace as CSV, the
-// plots (gnuplot, PNG: rig/fly/plots.h), and the Markdown report.
+// plots (gnuplot, PNG: rig/outputs/plots.h), and the Markdown report.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "rig/fly/mission.h"
-#include "rig/fly/plots.h"
-#include "rig/fly/quality.h"
+#include "rig/mission/mission.h"
+#include "rig/outputs/plots.h"
+#include "rig/analysis/quality.h"
 
 namespace rig::fly {
 

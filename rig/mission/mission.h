@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "rig/loop/flight_loop.h"
-#include "rig/fly/phases.h"
-#include "rig/fly/quality.h"
+#include "rig/analysis/step_responses.h"
+#include "rig/analysis/quality.h"
 
 namespace rig::fly {
 

@@ -1,6 +1,6 @@
-#include "rig/fly/tune.h"
+#include "rig/search/tune.h"
 
-#include "rig/fly/flights.h"
+#include "rig/search/worker_pool.h"
 
 #include <algorithm>
 #include <chrono>

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "rig/fly/envelope.h"
-#include "rig/fly/mission.h"
+#include "rig/search/envelope.h"
+#include "rig/mission/mission.h"
 
 namespace rig::fly {
 

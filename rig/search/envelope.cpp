@@ -1,4 +1,4 @@
-#include "rig/fly/envelope.h"
+#include "rig/search/envelope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include <map>
 #include <sstream>
 
-#include "rig/fly/flights.h"
-#include "rig/fly/tune.h"
+#include "rig/search/worker_pool.h"
+#include "rig/search/tune.h"
 #include "rig/format.h"
 
 namespace rig::fly {

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "rig/fly/envelope.h"
-#include "rig/fly/envelope_commands.h"
-#include "rig/fly/flights.h"
-#include "rig/fly/tune.h"
+#include "rig/search/envelope.h"
+#include "rig/commands/envelope_commands.h"
+#include "rig/search/worker_pool.h"
+#include "rig/search/tune.h"
 #include "rig/hover_text.h"
 #include "rig/option_checks.h"
 #include "rig/defaulted.h"

@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "rig/fly/envelope.h"
-#include "rig/fly/envelope_commands.h"
-#include "rig/fly/flights.h"
-#include "rig/fly/plots.h"
-#include "rig/fly/report.h"
+#include "rig/search/envelope.h"
+#include "rig/commands/envelope_commands.h"
+#include "rig/search/worker_pool.h"
+#include "rig/outputs/plots.h"
+#include "rig/outputs/report.h"
 #include "rig/hover_text.h"
 #include "rig/output.h"
 #include "rig/format.h"
@@ -234,33 +234,6 @@ void addEnvelopeCommand(CLI::App& app) {
   cmd->add_option("--modules", a->modules, "module folder (default: the configuration's, else the build's)");
   cmd->add_flag("--no-plot", a->noPlot, "make no plot (gnuplot not needed)");
   cmd->callback([a] { runCommandAndExit([&] { return envelopeCommand(*a); }); });
-}
-
-std::string envelopeReportSection(const ReportInputs& in) {
-  EnvelopeGrid grid;
-  grid.winds = {0, 10, 20, 30};
-  grid.directions = {0, 90, 180, 270};
-  grid.seeds = seedRange(1, 3);
-  HoverTest base = defaultHoverTest();
-  base.parameters = in.parameters;
-  base.loop.sas = in.settings.sas;
-  base.loop.framesPerSecond = in.settings.framesPerSecond;
-  base.loop.moduleDir = in.settings.moduleDir;
-  base.loop.gustKnots = in.settings.gustKnots;
-  const std::vector<FlightRecord> flights = flyEnvelope(base, gridConditions(grid), processorCount());
-  EnvelopeAbout about;
-  about.sas = base.loop.sas;
-  about.fps = base.loop.framesPerSecond;
-  about.turbulenceKt = base.loop.gustKnots;
-  about.parameters = in.parameters;
-  std::ostringstream s;
-  s << "## Envelope (small grid)\n\n"
-    << "The hover test above flown with this flight's rate damper, frame rate and parameter text on the default "
-       "panel, in winds of 0 to 30 kt from ahead, the right, behind and the left, gust seeds 1 to 3: "
-    << flights.size() << " flights, the worst of each wind speed. " << gustsText(about.turbulenceKt)
-    << ". `rig envelope` flies the full grid.\n\n"
-    << worstByWind(flights) << "\n";
-  return s.str();
 }
 
 }  // namespace rig::fly

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rig/fly/caption.h"
+#include "rig/outputs/caption.h"
 #include "rig/panel.h"
 
 namespace rig::fly {

@@ -1,4 +1,4 @@
-#include "rig/fly/gif.h"
+#include "rig/outputs/gif.h"
 
 #include <gif_lib.h>
 

@@ -8,12 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "rig/fly/mission.h"
-#include "rig/fly/quality.h"
+#include "rig/mission/mission.h"
+#include "rig/analysis/quality.h"
 
 namespace rig::fly {
-
-struct ReportInputs;
 
 // One flight of the grid. The helicopter starts heading north, so the
 // direction the wind blows from is also its angle from the nose (90: from
@@ -94,9 +92,5 @@ std::string envelopeCsv(const std::vector<FlightRecord>& flights);
 // Per wind speed the worst cell, and the grid of cells.
 std::string worstByWind(const std::vector<FlightRecord>& flights);
 std::string envelopeMarkdown(const std::vector<FlightRecord>& flights, const EnvelopeAbout& about);
-
-// The main flight's report: a small grid flown with the flight's settings and
-// parameter text, on the default panel.
-std::string envelopeReportSection(const ReportInputs& in);
 
 }  // namespace rig::fly

@@ -1,4 +1,4 @@
-#include "rig/fly/caption.h"
+#include "rig/outputs/caption.h"
 
 #include <cairo.h>
 

@@ -1,6 +1,6 @@
 // The plots of the main flight: gnuplot run over the trace, in the
 // background while the other flights are flown.
-#include "rig/fly/plots.h"
+#include "rig/outputs/plots.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -15,7 +15,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "rig/fly/report.h"
+#include "rig/outputs/report.h"
 #include "rig/format.h"
 
 #if !defined(_WIN32)

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "rig/fly/mission.h"
+#include "rig/mission/mission.h"
 
 namespace rig::fly {
 

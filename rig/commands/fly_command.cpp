@@ -1,4 +1,4 @@
-#include "rig/fly/commands.h"
+#include "rig/commands/commands.h"
 
 #include <unistd.h>
 
@@ -13,12 +13,12 @@
 #include <string>
 
 #if !defined(_WIN32)
-#include "rig/fly/gif.h"
+#include "rig/outputs/gif.h"
 #include "rig/png.h"
 #endif
-#include "rig/fly/mission.h"
-#include "rig/fly/report.h"
-#include "rig/fly/envelope_commands.h"
+#include "rig/mission/mission.h"
+#include "rig/outputs/report.h"
+#include "rig/commands/envelope_commands.h"
 #include "rig/hover_text.h"
 #include "rig/limits.h"
 #include "rig/output.h"
