@@ -11,9 +11,10 @@
 namespace {
 
 using namespace rig::fly;
+using namespace rig::loop;
 
 std::unique_ptr<FlightLoop> engagedLoop(int fps) {
-  LoopSettings s;
+  FlightSettings s;
   s.framesPerSecond = fps;
   s.sas = true;
   s.startHeightFt = 100;

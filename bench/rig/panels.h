@@ -67,7 +67,7 @@ inline std::unique_ptr<rig::Panel> realPanel(int scale) {
 }
 
 inline std::unique_ptr<rig::Panel> flightPanel() {
-  auto p = panel(std::string(rig::fly::defaultPanelText()));
+  auto p = panel(std::string(rig::loop::defaultPanelText()));
   p->click(285, 61);
   return p;
 }

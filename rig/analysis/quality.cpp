@@ -21,9 +21,9 @@ Rating rate(double value, double desired, double adequate) {
   return Rating::beyond;
 }
 
-double groundSpeedKt(const TraceRow& r) { return std::hypot(r.forward, r.right) * kKtPerMs; }
+double groundSpeedKt(const loop::TraceRow& r) { return std::hypot(r.forward, r.right) * kKtPerMs; }
 
-bool steady(const TraceRow& r) {
+bool steady(const loop::TraceRow& r) {
   return std::abs(r.heightFt - r.unit.hoverHeightFt) <= kDesired.altitudeFt &&
          std::abs(r.up) * kFtPerM <= kStableClimbFtS && groundSpeedKt(r) <= kStableSpeedKt &&
          std::abs(r.turnRate) <= kStableTurnDegS;
@@ -43,7 +43,7 @@ const char* ratingName(Rating r) {
   return "?";
 }
 
-std::size_t firstHeldRow(const std::vector<TraceRow>& trace, std::size_t from) {
+std::size_t firstHeldRow(const std::vector<loop::TraceRow>& trace, std::size_t from) {
   for (std::size_t i = from; i < trace.size(); ++i)
     if (trace[i].holdFlying) return i;
   return trace.size();
@@ -51,7 +51,7 @@ std::size_t firstHeldRow(const std::vector<TraceRow>& trace, std::size_t from) {
 
 namespace {
 
-Bump bumpAt(const std::vector<TraceRow>& trace, std::size_t e) {
+Bump bumpAt(const std::vector<loop::TraceRow>& trace, std::size_t e) {
   Bump bump;
   if (e == 0) return bump;
   const flight::Controls& b = trace[e - 1].controls;
@@ -68,9 +68,9 @@ Bump bumpAt(const std::vector<TraceRow>& trace, std::size_t e) {
 }
 
 // Where the run left the hover, the figures end: gives the new end.
-std::size_t lostAt(const std::vector<TraceRow>& trace, std::size_t e, std::size_t end, double t0, HoverFigures& f) {
+std::size_t lostAt(const std::vector<loop::TraceRow>& trace, std::size_t e, std::size_t end, double t0, HoverFigures& f) {
   for (std::size_t i = e; i < end; ++i) {
-    const TraceRow& r = trace[i];
+    const loop::TraceRow& r = trace[i];
     const char* why = nullptr;
     if (std::abs(r.pitchDeg) > kLostAttitudeDeg || std::abs(r.rollDeg) > kLostAttitudeDeg)
       why = "attitude beyond 45 deg";
@@ -90,7 +90,7 @@ std::size_t lostAt(const std::vector<TraceRow>& trace, std::size_t e, std::size_
 
 // The first row of the window: the stable hover's, else the first after the
 // adequate limit; `end` when there is none.
-std::size_t windowStart(const std::vector<TraceRow>& trace, std::size_t e, std::size_t end, double frame, double t0,
+std::size_t windowStart(const std::vector<loop::TraceRow>& trace, std::size_t e, std::size_t end, double frame, double t0,
                         HoverFigures& f) {
   const auto steadyFrames =
       std::max<std::size_t>(1, frame > 0 ? static_cast<std::size_t>(std::lround(kSteadyS / frame)) : 1);
@@ -108,15 +108,15 @@ std::size_t windowStart(const std::vector<TraceRow>& trace, std::size_t e, std::
   return start;
 }
 
-void windowFigures(const std::vector<TraceRow>& trace, std::size_t start, std::size_t end, double frame,
+void windowFigures(const std::vector<loop::TraceRow>& trace, std::size_t start, std::size_t end, double frame,
                    HoverFigures& f) {
-  const TraceRow& s = trace[start];
+  const loop::TraceRow& s = trace[start];
   const double windowEnd = s.time + kHoldWindowS;
   double speedSquares = 0;
   std::size_t n = 0;
   f.altitudeMinFt = f.altitudeMaxFt = s.heightFt - s.unit.hoverHeightFt;
   for (std::size_t i = start; i < end && trace[i].time <= windowEnd + 1e-9; ++i) {
-    const TraceRow& r = trace[i];
+    const loop::TraceRow& r = trace[i];
     const double dh = r.heightFt - r.unit.hoverHeightFt;
     f.altitudeMinFt = std::min(f.altitudeMinFt, dh);
     f.altitudeMaxFt = std::max(f.altitudeMaxFt, dh);
@@ -152,7 +152,7 @@ void rateFigures(HoverFigures& f) {
 
 }  // namespace
 
-HoverFigures hoverFigures(const std::vector<TraceRow>& trace, std::size_t e, std::size_t end) {
+HoverFigures hoverFigures(const std::vector<loop::TraceRow>& trace, std::size_t e, std::size_t end) {
   HoverFigures f;
   if (end == 0 || end > trace.size()) end = trace.size();
   if (e >= end || !trace[e].holdFlying) return f;
@@ -194,7 +194,7 @@ std::string summary(const HoverFigures& f) {
 
 namespace rig::fly {
 
-Oscillation pitchOscillation(const std::vector<TraceRow>& trace, std::size_t from) {
+Oscillation pitchOscillation(const std::vector<loop::TraceRow>& trace, std::size_t from) {
   Oscillation o;
   if (from + 3 >= trace.size()) return o;
   double mean = 0;

@@ -67,10 +67,10 @@ struct HoverFigures {
 // Figures of the stretch of `trace` from the engagement at row `engagedAt`
 // (the first row the unit flew) to row `end` (exclusive; 0: the trace's end).
 // The bump compares it with the row before.
-HoverFigures hoverFigures(const std::vector<TraceRow>& trace, std::size_t engagedAt, std::size_t end = 0);
+HoverFigures hoverFigures(const std::vector<loop::TraceRow>& trace, std::size_t engagedAt, std::size_t end = 0);
 
 // The first row at or after `from` that the unit flew; none: trace.size().
-std::size_t firstHeldRow(const std::vector<TraceRow>& trace, std::size_t from = 0);
+std::size_t firstHeldRow(const std::vector<loop::TraceRow>& trace, std::size_t from = 0);
 
 // The pitch attitude's swing while held: the period of the swing and its
 // growth from one cycle to the next (above 1: diverging), fitted to the
@@ -81,7 +81,7 @@ struct Oscillation {
   double growthPerCycle = 0;
   double lateSwingDeg = 0;  // largest |pitch - mean| over the last 10 s
 };
-Oscillation pitchOscillation(const std::vector<TraceRow>& trace, std::size_t from);
+Oscillation pitchOscillation(const std::vector<loop::TraceRow>& trace, std::size_t from);
 
 // One line: "stable 1.2 s, height +-0.8 ft, heading +-0.4 deg, drift 12.3 ft: adequate".
 std::string summary(const HoverFigures& f);

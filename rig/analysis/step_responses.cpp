@@ -12,18 +12,18 @@ struct Followed {
   const char* name;
   const char* unit;
   double band;
-  double (*setPoint)(const TraceRow&);
-  double (*value)(const TraceRow&);
+  double (*setPoint)(const loop::TraceRow&);
+  double (*value)(const loop::TraceRow&);
 };
 constexpr Followed kFollowed[] = {
-    {"forward", "m/s", kSettleSpeedMs, [](const TraceRow& r) { return r.unit.setForward; },
-     [](const TraceRow& r) { return r.forward; }},
-    {"right", "m/s", kSettleSpeedMs, [](const TraceRow& r) { return r.unit.setRight; },
-     [](const TraceRow& r) { return r.right; }},
-    {"turn", "deg/s", kSettleTurnDegS, [](const TraceRow& r) { return r.unit.setTurn; },
-     [](const TraceRow& r) { return r.turnRate; }},
-    {"height", "ft", kSettleHeightFt, [](const TraceRow& r) { return r.unit.hoverHeightFt; },
-     [](const TraceRow& r) { return r.heightFt; }},
+    {"forward", "m/s", kSettleSpeedMs, [](const loop::TraceRow& r) { return r.unit.setForward; },
+     [](const loop::TraceRow& r) { return r.forward; }},
+    {"right", "m/s", kSettleSpeedMs, [](const loop::TraceRow& r) { return r.unit.setRight; },
+     [](const loop::TraceRow& r) { return r.right; }},
+    {"turn", "deg/s", kSettleTurnDegS, [](const loop::TraceRow& r) { return r.unit.setTurn; },
+     [](const loop::TraceRow& r) { return r.turnRate; }},
+    {"height", "ft", kSettleHeightFt, [](const loop::TraceRow& r) { return r.unit.hoverHeightFt; },
+     [](const loop::TraceRow& r) { return r.heightFt; }},
 };
 
 std::int32_t axisOf(const flight::Controls& c, std::size_t axis) {
@@ -32,7 +32,7 @@ std::int32_t axisOf(const flight::Controls& c, std::size_t axis) {
 }
 
 // Rows [from, to) against the set-point of `q` that row from - 1 held.
-std::optional<Response> response(const std::vector<TraceRow>& trace, std::size_t from, std::size_t to,
+std::optional<Response> response(const std::vector<loop::TraceRow>& trace, std::size_t from, std::size_t to,
                                  const Followed& q) {
   const double before = q.setPoint(trace[from > 0 ? from - 1 : 0]);
   const double target = q.setPoint(trace[to - 1]);
@@ -85,7 +85,7 @@ std::vector<std::size_t> reversals(const std::vector<double>& values, double hys
   return at;
 }
 
-PhaseFigures phaseFigures(const std::vector<TraceRow>& trace, const PhaseSpan& span) {
+PhaseFigures phaseFigures(const std::vector<loop::TraceRow>& trace, const PhaseSpan& span) {
   PhaseFigures f;
   f.name = span.name;
   const std::size_t to = std::min(span.to, trace.size());
@@ -98,7 +98,7 @@ PhaseFigures phaseFigures(const std::vector<TraceRow>& trace, const PhaseSpan& s
   std::array<std::vector<double>, 4> held;
   std::vector<double> heldTimes;
   for (std::size_t i = span.from; i < to; ++i) {
-    const TraceRow& r = trace[i];
+    const loop::TraceRow& r = trace[i];
     f.largestAttitudeDeg = std::max({f.largestAttitudeDeg, std::abs(r.pitchDeg), std::abs(r.rollDeg)});
     if (!r.holdFlying) continue;
     const double frame = r.time - trace[i > 0 ? i - 1 : i].time;

@@ -62,7 +62,7 @@ struct PhaseFigures {
   std::array<double, 4> atLimitS{};       // time at one of the unit's output limits, frames the unit flew
 };
 
-PhaseFigures phaseFigures(const std::vector<TraceRow>& trace, const PhaseSpan& span);
+PhaseFigures phaseFigures(const std::vector<loop::TraceRow>& trace, const PhaseSpan& span);
 
 // Where `values` turn back by more than `hysteresis`: the index of the
 // value that completes each such turn.

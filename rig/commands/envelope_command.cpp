@@ -149,7 +149,7 @@ int envelopeCommand(const EnvelopeArgs& a) {
   grid.directions = parseSweep(a.directions, 30, "--directions", 0, 360);
   grid.seeds = seedRange(a.firstSeed, a.seeds);
   HoverTest base = defaultHoverTest();
-  base.panel = flightPanel(a.panel, a.params);
+  base.panel = loop::flightPanel(a.panel, a.params);
   base.loop.sas = a.sas == "on";
   base.loop.framesPerSecond = a.fps;
   base.loop.gustKnots = a.turbulence;

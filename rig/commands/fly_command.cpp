@@ -88,15 +88,15 @@ std::string otherFpsLabel(int fps) { return std::to_string(fps) + " frames/s"; }
 
 #if !defined(_WIN32)
 // The animation's colours: the panel with the unit off and on.
-std::vector<Image> referenceFrames(const PanelConfig& panel, const LoopSettings& settings) {
+std::vector<Image> referenceFrames(const PanelConfig& panel, const loop::FlightSettings& settings) {
   std::vector<Image> reference;
-  LoopSettings quiet = settings;
+  loop::FlightSettings quiet = settings;
   quiet.trace = false;
-  FlightLoop probe(panel, quiet);
+  loop::FlightLoop probe(panel, quiet);
   probe.run(0.2);
   reference.push_back(probe.panel().render());
-  probe.click(HoverControl::onOff);
-  probe.click(HoverControl::guard);
+  probe.click(loop::HoverControl::onOff);
+  probe.click(loop::HoverControl::guard);
   probe.run(0.2);
   reference.push_back(probe.panel().render());
   return reference;
@@ -105,7 +105,7 @@ std::vector<Image> referenceFrames(const PanelConfig& panel, const LoopSettings&
 
 // The same flight at the other frame rate, and the hover test in four
 // forms, all without drawing.
-void flyComparisons(const PanelConfig& panel, const LoopSettings& settings, ReportInputs& in) {
+void flyComparisons(const PanelConfig& panel, const loop::FlightSettings& settings, ReportInputs& in) {
   {
     MainFlightOptions other;
     other.loop = settings;
@@ -184,8 +184,8 @@ void printOutcome(const FlyArgs& a, const MainFlightResult& flight, const Report
 #endif
 }
 
-LoopSettings loopSettings(const FlyArgs& a) {
-  LoopSettings settings;
+loop::FlightSettings loopSettings(const FlyArgs& a) {
+  loop::FlightSettings settings;
   settings.framesPerSecond = a.fps;
   settings.sas = a.sas == "on";
   settings.seed = a.seed;
@@ -213,7 +213,7 @@ int fly(const FlyArgs& a) {
     throw Error(
         "gnuplot with its pngcairo terminal is not installed (Debian: gnuplot-nox); install it, or pass --no-plots");
   // The inputs first: a bad panel makes no folder.
-  const PanelConfig panel = flightPanel(a.panel, a.params);
+  const PanelConfig panel = loop::flightPanel(a.panel, a.params);
   const std::filesystem::path final = a.out;
   OutputSet outputs({a.panel});
   // Everything goes to a folder of its own in the output folder, moved into
@@ -232,7 +232,7 @@ void flyInto(const FlyArgs& a, const PanelConfig& panel, bool plots, const std::
               a.defaulted.line().c_str());
   std::fflush(stdout);
   warnHoverText(panel);
-  const LoopSettings settings = loopSettings(a);
+  const loop::FlightSettings settings = loopSettings(a);
 
 #if !defined(_WIN32)
   GifWriter gif(out / "panel.gif", referenceFrames(panel, settings), 10, kCaptionPx);
@@ -246,15 +246,15 @@ void flyInto(const FlyArgs& a, const PanelConfig& panel, bool plots, const std::
   options.panel = panel;
 #if !defined(_WIN32)
   options.animationStepS = 1.0;  // shown for 0.1 s each: ten times real time
-  options.snapshot = [&](const FlightLoop& loop, const std::string& file, const std::string&) {
+  options.snapshot = [&](const loop::FlightLoop& loop, const std::string& file, const std::string&) {
     writePng(loop.panel().render(), out / file, PngPacking::fast);
     snapshots.push_back(file);
   };
-  options.animationFrame = [&](const FlightLoop& loop) {
+  options.animationFrame = [&](const loop::FlightLoop& loop) {
     gif.add(loop.panel().render(), flightTimeCaption(loop.time()));
   };
 #endif
-  options.progress = [&](const FlightLoop& loop, int step, int steps, const char* state) {
+  options.progress = [&](const loop::FlightLoop& loop, int step, int steps, const char* state) {
     if (loop.time() - shownAt < 0.25) return;
     shownAt = loop.time();
     char line[128];

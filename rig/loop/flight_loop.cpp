@@ -2,128 +2,61 @@
 
 #include <cmath>
 #include <numbers>
-#include <stdexcept>
 #include <string>
 
 #include "host/variables.h"
+#include "rig/loop/flight_panel.h"
 
-namespace rig::fly {
+namespace rig::loop {
 namespace {
 
 constexpr double kFeet = 0.3048;
-constexpr double kKnots = 1852.0 / 3600.0;
 constexpr double kDeg = std::numbers::pi / 180;
-
-flight::Settings modelSettings(const LoopSettings& s) {
-  flight::Settings m = s.model;
-  m.sas.enabled = s.sas;
-  return m;
-}
 
 }  // namespace
 
-std::filesystem::path defaultModuleDir() {
-#ifdef GAUGE_MODULE_DIR
-  return GAUGE_MODULE_DIR;
-#else
-  return {};
-#endif
-}
-
-const char* controlName(HoverControl c) {
-  namespace area = kestrel::area;
-  switch (c) {
-    case area::parent: return "parent";
-    case area::centreCrosshair: return "crosshair centre";
-    case area::rightUp: return "Right up";
-    case area::rightDown: return "Right down";
-    case area::forwardUp: return "Forward up";
-    case area::forwardDown: return "Forward down";
-    case area::centreTurn: return "Turn centre";
-    case area::turnUp: return "Turn up";
-    case area::turnDown: return "Turn down";
-    case area::heightUp: return "+";
-    case area::heightDown: return "-";
-    case area::guard: return "guard";
-    case area::hvr: return "HVR";
-    case area::onOff: return "ON/OFF";
-  }
-  return "unnamed";
-}
-
-FlightLoop::FlightLoop(const PanelConfig& config, const LoopSettings& settings)
-    : settings_(settings), model_(modelSettings(settings)), pilot_(settings.pilot) {
-  if (settings_.framesPerSecond <= 0 || settings_.framesPerSecond > 1000)
-    throw Error("frame rate " + std::to_string(settings_.framesPerSecond) + " is not within 1 to 1000");
-  dt_ = 1.0 / settings_.framesPerSecond;
+FlightLoop::FlightLoop(const PanelConfig& config, const FlightSettings& settings)
+    : coupling_(settings), pilot_(settings.pilot) {
   PanelOptions options;
-  options.moduleDir = settings_.moduleDir;
+  options.moduleDir = settings.moduleDir;
   if (options.moduleDir.empty() && config.moduleDir.empty()) options.moduleDir = defaultModuleDir();
-  options.framesPerSecond = settings_.framesPerSecond;
-  options.joystickAttached = settings_.joystickAttached;
+  options.framesPerSecond = settings.framesPerSecond;
+  options.joystickAttached = settings.joystickAttached;
   // The panel keeps the events; each step clears them first, so they are the
   // last frame's (and a click's since) and never pile up.
   options.recordKeyEvents = true;
   panel_ = std::make_unique<Panel>(config, options);
-  for (std::size_t i = 0; i < kModelVariables.size(); ++i) slots_[i] = &panel_->variableSlot(kModelVariables[i]);
+  coupling_.bind(*panel_);
   hover_ = panel_->gaugeIndex("hover");
   if (hover_ < 0) throw Error("the panel has no gauge \"hover\": the loop needs the hover unit");
-  setUp();
+  if (settings.trace) trace_.reserve(4096);
 }
 
-FlightLoop::FlightLoop(std::string_view panelText, const LoopSettings& settings)
+FlightLoop::FlightLoop(std::string_view panelText, const FlightSettings& settings)
     : FlightLoop(parsePanelConfig(panelText, "panel"), settings) {}
 
 FlightLoop::~FlightLoop() = default;
 
-void FlightLoop::setUp() {
-  try {
-    model_.setWind(settings_.windKnots, settings_.windFromDeg);
-    model_.setTurbulence(settings_.gustKnots);
-    model_.setSeed(settings_.seed);
-    if (settings_.startHeightFt > 0) {
-      flight::InitialState s = model_.hoverAt(settings_.startHeightFt * kFeet, settings_.startHeadingDeg);
-      const double v = settings_.startForwardKnots * kKnots;
-      s.vNorth = v * std::cos(settings_.startHeadingDeg * kDeg);
-      s.vEast = v * std::sin(settings_.startHeadingDeg * kDeg);
-      model_.reset(s);
-    } else {
-      flight::InitialState s = model_.hoverAt(0, settings_.startHeadingDeg);
-      model_.reset(s);
-    }
-  } catch (const std::invalid_argument& e) {
-    throw Error(e.what());
-  }
-  if (settings_.trace) trace_.reserve(4096);
-}
-
 void FlightLoop::step() {
   Panel& panel = *panel_;
-  for (std::size_t i = 0; i < kModelVariables.size(); ++i) *slots_[i] = model_.variable(kModelVariables[i]);
+  coupling_.setVariables();
   panel.clearKeyEvents();
   panel.frame();
-  holdFlying_ = false;
-  for (const KeyEvent& e : panel.keyEvents()) {
-    if (model_.applyAxisEvent(e.id, e.value))
-      holdFlying_ = true;
-    else
-      ++stray_;
-  }
-  if (holdFlying_) {
-    pilotHasControls_ = false;
-  } else if (pilotEnabled_) {
+  coupling_.advance(panel.keyEvents(), [this]() -> std::optional<flight::Controls> {
+    if (!pilotEnabled_) return std::nullopt;
     // Taking the controls back from the unit is bumpless: the pilot starts
     // from where the unit left them, over the spot and height it is at.
-    if (!pilotHasControls_) pilot_.takeOver(model_);
+    flight::Model& model = coupling_.model();
+    if (!pilotHasControls_) pilot_.takeOver(model);
     pilotHasControls_ = true;
-    model_.setControls(pilot_.fly(model_, dt_));
-  }
-  model_.step(dt_);
-  if (settings_.trace) trace_.push_back(row());
+    return pilot_.fly(model, coupling_.frameStep());
+  });
+  if (coupling_.holdFlying()) pilotHasControls_ = false;
+  if (coupling_.settings().trace) trace_.push_back(row());
 }
 
 void FlightLoop::run(double seconds) {
-  const auto frames = static_cast<long>(std::lround(seconds / dt_));
+  const auto frames = static_cast<long>(std::lround(seconds / frameStep()));
   for (long i = 0; i < frames; ++i) step();
 }
 
@@ -150,28 +83,13 @@ void FlightLoop::press(HoverControl c) {
 
 void FlightLoop::release() { panel_->mouseUp(); }
 
-UnitView FlightLoop::unit() const {
-  namespace order = kestrel::order;
-  const Panel& p = *panel_;
-  UnitView u;
-  u.guardOpen = p.element(hover_, order::guard).value != 0;
-  u.engaged = p.element(hover_, order::hvrLegend).value == 0;
-  u.on = p.element(hover_, order::onOffSwitch).value != 0;
-  u.hoverHeightFt = p.element(hover_, order::hoverHeightReadout).value;
-  const ElementView cross = p.element(hover_, order::crossSet);
-  u.setForward = -cross.value;
-  u.setRight = cross.valueX;
-  u.setTurn = p.element(hover_, order::turnSet).valueX;
-  u.setUp = -p.element(hover_, order::upSet).value;
-  return u;
-}
-
 TraceRow FlightLoop::row() const {
-  const flight::State& s = model_.state();
+  const flight::Model& model = coupling_.model();
+  const flight::State& s = model.state();
   TraceRow r;
-  r.time = model_.time();
+  r.time = model.time();
   r.frame = panel_->frameNumber();
-  r.holdFlying = holdFlying_;
+  r.holdFlying = coupling_.holdFlying();
   r.unit = unit();
   r.north = s.north / kFeet;
   r.east = s.east / kFeet;
@@ -184,11 +102,11 @@ TraceRow FlightLoop::row() const {
   r.right = s.vEast * ch - s.vNorth * sh;
   r.up = -s.vDown;
   r.turnRate = s.headingRate / kDeg;
-  r.controls = model_.controls();
+  r.controls = model.controls();
   r.windNorth = s.wind[0];
   r.windEast = s.wind[1];
   r.pilotPhase = static_cast<int>(pilot_.phase());
   return r;
 }
 
-}  // namespace rig::fly
+}  // namespace rig::loop

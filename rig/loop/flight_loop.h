@@ -5,49 +5,20 @@
 // controls; a frame in which the unit sent none is flown by the pilot.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "kestrel/display.h"
 #include "rig/flight/model.h"
 #include "rig/flight/pilot.h"
+#include "rig/loop/coupling.h"
+#include "rig/loop/hover_unit.h"
+#include "rig/loop/settings.h"
 #include "rig/panel.h"
 
-namespace rig::fly {
-
-// The hover unit's mouse areas, by their place in its table.
-using HoverControl = kestrel::area::Area;
-const char* controlName(HoverControl c);
-
-struct LoopSettings {
-  int framesPerSecond = 18;
-  double windKnots = 10;
-  double windFromDeg = 270;
-  double gustKnots = -1;  // wind at 20 ft for the gusts; negative: the steady wind, 0: none
-  std::uint64_t seed = 1;
-  bool sas = false;  // the model's rate damper
-  bool joystickAttached = false;
-  bool trace = true;  // keep one TraceRow a frame
-  // Where the run starts: 0 on the skids, else a trimmed hover at this height.
-  double startHeightFt = 0;
-  double startHeadingDeg = 0;
-  double startForwardKnots = 0;     // ground speed along the heading at the start (in the air)
-  std::filesystem::path moduleDir;  // empty: the configuration's, else the build's modules
-  flight::Settings model;
-  flight::PilotSettings pilot;
-};
-
-// What the hover unit shows of itself, read from its elements after a frame.
-struct UnitView {
-  bool on = false, guardOpen = false, engaged = false;
-  double hoverHeightFt = 0;
-  double setForward = 0, setRight = 0, setTurn = 0, setUp = 0;  // m/s, deg/s
-};
+namespace rig::loop {
 
 // One frame, after the model's step.
 struct TraceRow {
@@ -64,16 +35,10 @@ struct TraceRow {
   int pilotPhase = 0;                                // flight::Pilot::Phase
 };
 
-using flight::kModelVariables;
-inline constexpr std::size_t kModelVariableCount = kModelVariables.size();
-
-// The build's own module folder, where a panel names none.
-std::filesystem::path defaultModuleDir();
-
 class FlightLoop {
  public:
-  FlightLoop(const PanelConfig& config, const LoopSettings& settings = {});
-  FlightLoop(std::string_view panelText, const LoopSettings& settings = {});
+  FlightLoop(const PanelConfig& config, const FlightSettings& settings = {});
+  FlightLoop(std::string_view panelText, const FlightSettings& settings = {});
   ~FlightLoop();
   FlightLoop(const FlightLoop&) = delete;
   FlightLoop& operator=(const FlightLoop&) = delete;
@@ -83,15 +48,15 @@ class FlightLoop {
   // Frames until the model time has reached `seconds` from now.
   void run(double seconds);
 
-  double time() const { return model_.time(); }
-  double frameStep() const { return dt_; }
+  double time() const { return coupling_.model().time(); }
+  double frameStep() const { return coupling_.frameStep(); }
 
   Panel& panel() { return *panel_; }
   const Panel& panel() const { return *panel_; }
-  flight::Model& model() { return model_; }
-  const flight::Model& model() const { return model_; }
+  flight::Model& model() { return coupling_.model(); }
+  const flight::Model& model() const { return coupling_.model(); }
   flight::Pilot& pilot() { return pilot_; }
-  const LoopSettings& settings() const { return settings_; }
+  const FlightSettings& settings() const { return coupling_.settings(); }
 
   // The pilot flies the frames the unit leaves alone; switched off, the
   // controls stay where the last sender left them.
@@ -107,31 +72,24 @@ class FlightLoop {
   std::pair<int, int> pointOf(HoverControl c) const;
   int hoverGauge() const { return hover_; }
 
-  UnitView unit() const;
+  UnitView unit() const { return readUnit(*panel_, hover_); }
   // The axis events of the last frame, in order, and whether the unit flew it.
   const std::vector<KeyEvent>& lastEvents() const { return panel_->keyEvents(); }
-  bool holdFlying() const { return holdFlying_; }
+  bool holdFlying() const { return coupling_.holdFlying(); }
   // Events the model does not know, over the whole run.
-  std::uint64_t strayEvents() const { return stray_; }
+  std::uint64_t strayEvents() const { return coupling_.strayEvents(); }
 
   const std::vector<TraceRow>& trace() const { return trace_; }
   TraceRow row() const;  // the state now, as the trace would record it
 
  private:
-  void setUp();
-
-  LoopSettings settings_;
-  double dt_ = 0;
-  flight::Model model_;
+  Coupling coupling_;
   flight::Pilot pilot_;
   std::unique_ptr<Panel> panel_;
-  std::array<double*, kModelVariableCount> slots_{};  // the panel's places of kModelVariables
   int hover_ = -1;
-  bool holdFlying_ = false;
   bool pilotEnabled_ = true;
   bool pilotHasControls_ = true;
-  std::uint64_t stray_ = 0;
   std::vector<TraceRow> trace_;
 };
 
-}  // namespace rig::fly
+}  // namespace rig::loop

@@ -7,10 +7,8 @@
 
 #include "host/variables.h"
 
-namespace rig::live {
+namespace rig::loop {
 namespace {
-
-constexpr double kFeet = 0.3048;
 
 template <typename T>
 std::optional<T> number(std::string_view s) {
@@ -46,7 +44,7 @@ class LineReader {
       const std::string& n = w[i];
       const std::string& v = w[i + 1];
       if (n == "sas") s.sas = onOff(v);
-      else if (n == "gusts") s.gusts = onOff(v);
+      else if (n == "gusts") s.gustKnots = onOff(v) ? -1 : 0;
       else if (n == "wind") s.windKnots = real(v, "wind", 0, 60);
       else if (n == "from") s.windFromDeg = real(v, "wind direction", 0, 360);
       else if (n == "start") s.startHeightFt = v == "ground" ? 0 : real(v, "start height", 0, 5000);
@@ -116,6 +114,13 @@ class LineReader {
 
 }  // namespace
 
+FlightSettings scriptedFlight() {
+  FlightSettings s;
+  s.sas = true;
+  s.windKnots = 0;
+  s.startHeightFt = 100;
+  return s;
+}
 
 FlightScript parseFlightLines(const std::vector<FlightLine>& lines, std::string_view source, int framesPerSecond) {
   FlightScript script;
@@ -127,7 +132,7 @@ FlightScript parseFlightLines(const std::vector<FlightLine>& lines, std::string_
 
 std::string flightSettingsText(const FlightSettings& s) {
   return std::string("sas ") + (s.sas ? "on" : "off") + " wind " + shortest(s.windKnots) + " from " +
-         shortest(s.windFromDeg) + " gusts " + (s.gusts ? "on" : "off") + " seed " + std::to_string(s.seed) +
+         shortest(s.windFromDeg) + " gusts " + (s.gustKnots != 0 ? "on" : "off") + " seed " + std::to_string(s.seed) +
          " start " + (s.startHeightFt > 0 ? shortest(s.startHeightFt) : std::string("ground"));
 }
 
@@ -147,32 +152,12 @@ std::string flightEventText(const FlightEvent& e) {
 FlightSource::FlightSource(const FlightScript& script) : FlightSource(script.settings) { script_ = script.events; }
 
 FlightSource::FlightSource(const FlightSettings& settings)
-    : settings_(settings), dt_(1.0 / std::max(1, settings.framesPerSecond)), model_([&] {
-        flight::Settings m;
-        m.sas.enabled = settings.sas;
-        return m;
-      }()) {
-  if (settings_.framesPerSecond <= 0 || settings_.framesPerSecond > 1000)
-    throw Error("frame rate " + std::to_string(settings_.framesPerSecond) + " is not within 1 to 1000");
+    : coupling_(settings), gustKnots_(settings.gustKnots) {
   events_.reserve(16);
-  gusts_ = settings_.gusts;
-  start();
-}
-
-// As the closed loop of `rig fly` starts.
-void FlightSource::start() {
-  try {
-    model_.setWind(settings_.windKnots, settings_.windFromDeg);
-    model_.setTurbulence(gusts_ ? -1 : 0);
-    model_.setSeed(settings_.seed);
-    model_.reset(model_.hoverAt(std::max(0.0, settings_.startHeightFt) * kFeet, 0));
-  } catch (const std::invalid_argument& e) {
-    throw Error(e.what());
-  }
 }
 
 flight::Controls FlightSource::startControls() const {
-  return settings_.startHeightFt > 0 ? model_.trimControls() : flight::Controls{};
+  return coupling_.settings().startHeightFt > 0 ? coupling_.model().trimControls() : flight::Controls{};
 }
 
 void FlightSource::apply(const FlightEvent& e) {
@@ -181,29 +166,23 @@ void FlightSource::apply(const FlightEvent& e) {
     case FlightEvent::Kind::release: pilot_.reset(); break;
     case FlightEvent::Kind::reset:
       pilot_.reset();
-      holdFlying_ = false;
-      start();
+      coupling_.start(gustKnots_);
       break;
     case FlightEvent::Kind::gusts:
-      gusts_ = e.on;
-      model_.setTurbulence(gusts_ ? -1 : 0);
+      gustKnots_ = e.on ? -1 : 0;
+      coupling_.model().setTurbulence(gustKnots_);
       break;
   }
 }
 
 void FlightSource::beforeFrame(Panel& panel, std::uint64_t frame) {
-  if (frame > 1) {
-    holdFlying_ = false;
-    for (const KeyEvent& e : events_)
-      if (model_.applyAxisEvent(e.id, e.value)) holdFlying_ = true;
-    if (!holdFlying_ && pilot_) model_.setControls(*pilot_);
-    model_.step(dt_);
-  }
+  if (frame > 1) coupling_.advance(events_, [this] { return pilot_; });
   events_.clear();
   while (next_ < script_.size() && script_[next_].frame <= frame) apply(script_[next_++]);
   for (const FlightEvent& e : pending_) apply(e);
   pending_.clear();
-  for (int id : flight::kModelVariables) panel.setVariable(id, model_.variable(id));
+  if (!coupling_.bound(panel)) coupling_.bind(panel);
+  coupling_.setVariables();
 }
 
-}  // namespace rig::live
+}  // namespace rig::loop

@@ -14,19 +14,15 @@
 #include <vector>
 
 #include "rig/flight/model.h"
+#include "rig/loop/coupling.h"
+#include "rig/loop/settings.h"
 #include "rig/panel.h"
 
-namespace rig::live {
+namespace rig::loop {
 
-struct FlightSettings {
-  int framesPerSecond = 18;
-  bool sas = true;
-  double windKnots = 0;
-  double windFromDeg = 270;
-  bool gusts = true;          // Dryden gusts following the steady wind
-  std::uint64_t seed = 1;
-  double startHeightFt = 100;  // 0: on the skids
-};
+// Where a scenario's flight lines and `rig live` start: the rate damper on,
+// calm air with the gusts that follow the wind, a trimmed hover at 100 ft.
+FlightSettings scriptedFlight();
 
 // Something the flight does before a frame, beyond what the panel is told.
 struct FlightEvent {
@@ -39,7 +35,7 @@ struct FlightEvent {
 };
 
 struct FlightScript {
-  FlightSettings settings;
+  FlightSettings settings = scriptedFlight();
   std::vector<FlightEvent> events;
 };
 
@@ -68,30 +64,26 @@ class FlightSource {
   // Due before the next frame, after the scripted ones of that frame.
   void schedule(const FlightEvent& e) { pending_.push_back(e); }
 
-  const flight::Model& model() const { return model_; }
-  const FlightSettings& settings() const { return settings_; }
+  const flight::Model& model() const { return coupling_.model(); }
+  const FlightSettings& settings() const { return coupling_.settings(); }
   // Whether the unit sent the axes in the last frame the model stepped over.
-  bool holdFlying() const { return holdFlying_; }
+  bool holdFlying() const { return coupling_.holdFlying(); }
   std::optional<flight::Controls> pilotControls() const { return pilot_; }
-  double frameStep() const { return dt_; }
+  double frameStep() const { return coupling_.frameStep(); }
   // The controls a reset starts from: trim in the air, all 0 on the skids.
   flight::Controls startControls() const;
-  bool gusts() const { return gusts_; }
+  bool gusts() const { return gustKnots_ != 0; }
 
  private:
-  void start();
   void apply(const FlightEvent& e);
 
-  FlightSettings settings_;
-  double dt_;
-  flight::Model model_;
+  Coupling coupling_;
+  double gustKnots_;  // as the gusts are switched now
   std::vector<FlightEvent> script_;
   std::size_t next_ = 0;
   std::vector<FlightEvent> pending_;
   std::vector<KeyEvent> events_;
   std::optional<flight::Controls> pilot_;  // none: the controls stay as the last sender left them
-  bool holdFlying_ = false;
-  bool gusts_ = true;
 };
 
-}  // namespace rig::live
+}  // namespace rig::loop

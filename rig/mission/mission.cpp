@@ -10,31 +10,15 @@ namespace {
 
 constexpr double kFeet = 0.3048;
 
-// The hover unit on the left, the Ng gauge beside it, the lever position
-// and the slip ball on the right.
-constexpr std::string_view kDefaultPanel = R"(// rig fly: the hover unit and the three instruments in one window.
-[Window Titles]
-Window00=Hover hold
-
-[Window00]
-size_mm=830,265
-background_color=30,32,34
-visible=1
-gauge00=kestrel!hover, 0, 0
-gauge01=tamber!tamber, 372, 0, , 265
-gauge02=quadrant!quadrant2, 670, 12
-gauge03=plumbob!plumbob, 642, 190
-)";
-
 // Frames until the loop's time passes `t`.
-void runUntil(FlightLoop& loop, double t, const std::function<void()>& each = {}) {
+void runUntil(loop::FlightLoop& loop, double t, const std::function<void()>& each = {}) {
   while (loop.time() < t - loop.frameStep() / 2) {
     loop.step();
     if (each) each();
   }
 }
 
-double maxAttitude(const std::vector<TraceRow>& trace, std::size_t from) {
+double maxAttitude(const std::vector<loop::TraceRow>& trace, std::size_t from) {
   double m = 0;
   for (std::size_t i = from; i < trace.size(); ++i)
     m = std::max({m, std::abs(trace[i].pitchDeg), std::abs(trace[i].rollDeg)});
@@ -42,21 +26,6 @@ double maxAttitude(const std::vector<TraceRow>& trace, std::size_t from) {
 }
 
 }  // namespace
-
-std::string_view defaultPanelText() { return kDefaultPanel; }
-
-PanelConfig flightPanel(const std::filesystem::path& panelFile, const std::optional<std::string>& parameters) {
-  PanelConfig config =
-      panelFile.empty() ? parsePanelConfig(kDefaultPanel, "default panel") : loadPanelConfig(panelFile);
-  if (parameters) {
-    bool found = false;
-    for (PanelWindow& w : config.windows)
-      for (GaugePlacement& g : w.gauges)
-        if (g.gauge == "hover") g.parameters = *parameters, found = true;
-    if (!found) throw Error("the panel has no gauge \"hover\" to give the parameter text to");
-  }
-  return config;
-}
 
 HoverTest defaultHoverTest() {
   HoverTest t;
@@ -67,22 +36,22 @@ HoverTest defaultHoverTest() {
 }
 
 HoverTestResult flyHoverTest(const HoverTest& test) {
-  PanelConfig panel = test.panel.windows.empty() ? flightPanel({}, test.parameters) : test.panel;
-  FlightLoop loop(panel, test.loop);
+  PanelConfig panel = test.panel.windows.empty() ? loop::flightPanel({}, test.parameters) : test.panel;
+  loop::FlightLoop loop(panel, test.loop);
   // The controls stay at the trim of the hover until the hold takes them.
   loop.setPilotEnabled(false);
   loop.run(0.25);
-  loop.click(HoverControl::onOff);
+  loop.click(loop::HoverControl::onOff);
   loop.step();
-  loop.click(HoverControl::guard);
+  loop.click(loop::HoverControl::guard);
   loop.step();
-  loop.click(HoverControl::hvr);
+  loop.click(loop::HoverControl::hvr);
   const std::size_t clicked = loop.trace().size();
   const double end = loop.time() + test.holdS;
   while (loop.time() < end - loop.frameStep() / 2) {
     loop.step();
     if (test.stopWhenLost) {
-      const TraceRow& r = loop.trace().back();
+      const loop::TraceRow& r = loop.trace().back();
       if (std::abs(r.pitchDeg) > kLostAttitudeDeg || std::abs(r.rollDeg) > kLostAttitudeDeg ||
           r.heightFt < kLostHeightFt)
         break;
@@ -104,7 +73,7 @@ class MainScript {
  public:
   explicit MainScript(const MainFlightOptions& options)
       : options_(options),
-        loop_(options.panel.windows.empty() ? flightPanel({}, std::nullopt) : options.panel, settingsOf(options)) {}
+        loop_(options.panel.windows.empty() ? loop::flightPanel({}, std::nullopt) : options.panel, settingsOf(options)) {}
 
   MainFlightResult run() {
     liftOff();
@@ -122,8 +91,8 @@ class MainScript {
   }
 
  private:
-  static LoopSettings settingsOf(const MainFlightOptions& options) {
-    LoopSettings settings = options.loop;
+  static loop::FlightSettings settingsOf(const MainFlightOptions& options) {
+    loop::FlightSettings settings = options.loop;
     settings.trace = true;
     settings.startHeightFt = 0;
     return settings;
@@ -144,7 +113,7 @@ class MainScript {
   }
   void until(double t) { runUntil(loop_, t, [this] { each(); }); }
   void after(double s) { until(loop_.time() + s); }
-  void clickAndWait(HoverControl c, double s) {
+  void clickAndWait(loop::HoverControl c, double s) {
     loop_.click(c);
     after(s);
   }
@@ -166,7 +135,7 @@ class MainScript {
   void letGo();
 
   const MainFlightOptions& options_;
-  FlightLoop loop_;
+  loop::FlightLoop loop_;
   MainFlightResult result_;
   const char* state_ = "pilot";
   double nextFrame_ = 0;
@@ -200,13 +169,13 @@ void MainScript::liftOff() {
 // ON/OFF, the guard, HVR: three clicks.
 void MainScript::engage() {
   moment("ON/OFF clicked");
-  clickAndWait(HoverControl::onOff, 1.5);
+  clickAndWait(loop::HoverControl::onOff, 1.5);
   moment("the unit on", "02-unit-on.png");
   after(0.5);
   moment("guard clicked open");
-  clickAndWait(HoverControl::guard, 2);
+  clickAndWait(loop::HoverControl::guard, 2);
   moment("HVR clicked");
-  loop_.click(HoverControl::hvr);
+  loop_.click(loop::HoverControl::hvr);
   const std::size_t hvrRow = loop_.trace().size();
   state_ = "engaged";
   after(loop_.frameStep());
@@ -226,15 +195,15 @@ void MainScript::nudge() {
   result_.nudgeRow = loop_.trace().size();
   phase("hold in wind", result_.engagedRow);
   moment("Forward up clicked twice: +0.5 m/s");
-  clickAndWait(HoverControl::forwardUp, 0.5);
-  clickAndWait(HoverControl::forwardUp, 5.5);
+  clickAndWait(loop::HoverControl::forwardUp, 0.5);
+  clickAndWait(loop::HoverControl::forwardUp, 5.5);
   Aim forward = holding();
   forward.forwardMs = 0.5;
   moment("moving forward at 0.5 m/s", "04-forward-nudged.png", forward);
   until(engagedAt_ + 70);
   phase("Forward nudge", result_.nudgeRow);
   moment("Turn up clicked four times: +1 deg/s");
-  for (int i = 0; i < 4; ++i) clickAndWait(HoverControl::turnUp, 0.3);
+  for (int i = 0; i < 4; ++i) clickAndWait(loop::HoverControl::turnUp, 0.3);
   until(engagedAt_ + 76);
   Aim turn = forward;
   turn.turnDegs = 1;
@@ -242,8 +211,8 @@ void MainScript::nudge() {
   until(engagedAt_ + 80);
   phase("Turn nudge");
   moment("crosshair and Turn centres clicked: set-points 0");
-  clickAndWait(HoverControl::centreCrosshair, 0.3);
-  clickAndWait(HoverControl::centreTurn, 4.7);
+  clickAndWait(loop::HoverControl::centreCrosshair, 0.3);
+  clickAndWait(loop::HoverControl::centreTurn, 4.7);
 }
 
 // The + button held until the hover height reads the step's target.
@@ -251,7 +220,7 @@ void MainScript::stepHeight() {
   const double holdFrom = loop_.time();
   phase("set-points centred");
   moment("+ button pressed and held");
-  loop_.press(HoverControl::heightUp);
+  loop_.press(loop::HoverControl::heightUp);
   while (loop_.unit().hoverHeightFt < result_.stepTargetFt) {
     after(loop_.frameStep());
     if (loop_.time() - holdFrom > 60) throw Error("the + button did not bring the hover height to 150 ft within 60 s");
@@ -262,7 +231,7 @@ void MainScript::stepHeight() {
          "06-height-set.png");
   after(25);
   moment("holding the new hover height", "07-at-150-ft.png", holding());
-  const std::vector<TraceRow>& trace = loop_.trace();
+  const std::vector<loop::TraceRow>& trace = loop_.trace();
   for (std::size_t i = stepRow; i < trace.size(); ++i) {
     const double dh = trace[i].heightFt - result_.stepTargetFt;
     if (result_.stepRiseS < 0 && std::abs(dh) <= kDesired.altitudeFt)
@@ -275,7 +244,7 @@ void MainScript::stepHeight() {
 void MainScript::letGo() {
   result_.controlsAtRelease = loop_.model().controls();
   moment("guard clicked closed: the hold lets go");
-  loop_.click(HoverControl::guard);
+  loop_.click(loop::HoverControl::guard);
   state_ = "released";
   released_ = true;
   result_.releaseRow = loop_.trace().size();

@@ -1,4 +1,4 @@
-// Flights of the closed loop: the default panel, the short hover test that
+// Flights of the closed loop: the short hover test that
 // measures the hold (and that `rig tune` repeats), and the main job's flight.
 #pragma once
 
@@ -10,23 +10,18 @@
 #include <string_view>
 #include <vector>
 
-#include "rig/loop/flight_loop.h"
-#include "rig/analysis/step_responses.h"
 #include "rig/analysis/quality.h"
+#include "rig/analysis/step_responses.h"
+#include "rig/loop/flight_loop.h"
+#include "rig/loop/flight_panel.h"
 
 namespace rig::fly {
-
-// All four gauges in one window, in the simulator's panel form.
-std::string_view defaultPanelText();
-// The panel configuration to fly: `panelFile` or the default, with the hover
-// unit's parameter text replaced by `parameters` when given.
-PanelConfig flightPanel(const std::filesystem::path& panelFile, const std::optional<std::string>& parameters);
 
 // The hover test: a trimmed hover at 100 ft moving 6 kt along the heading
 // (the task begins at 6 to 10 kt), the unit switched on, the guard opened
 // and HVR engaged by clicks within the first second, then the hold alone.
 struct HoverTest {
-  LoopSettings loop;
+  loop::FlightSettings loop;
   PanelConfig panel;       // empty: the default panel
   std::string parameters;  // the hover unit's parameter text (with an empty panel)
   double holdS = 45;
@@ -36,7 +31,7 @@ HoverTest defaultHoverTest();
 
 struct HoverTestResult {
   HoverFigures figures;
-  std::vector<TraceRow> trace;
+  std::vector<loop::TraceRow> trace;
   std::size_t engagedRow = 0;
   double maxAttitudeDeg = 0;  // largest |pitch| or |roll| while held
 };
@@ -47,14 +42,14 @@ HoverTestResult flyHoverTest(const HoverTest& test);
 // set-points nudged, the hover height stepped to 150 ft with the + button,
 // and the hold let go by closing the guard.
 struct MainFlightOptions {
-  LoopSettings loop;
+  loop::FlightSettings loop;
   PanelConfig panel;
   // Called at the moments worth a picture, and every `animationStepS` of
   // flight for the animation (label empty).
-  std::function<void(const FlightLoop&, const std::string& file, const std::string& label)> snapshot;
-  std::function<void(const FlightLoop&)> animationFrame;
+  std::function<void(const loop::FlightLoop&, const std::string& file, const std::string& label)> snapshot;
+  std::function<void(const loop::FlightLoop&)> animationFrame;
   double animationStepS = 0.5;
-  std::function<void(const FlightLoop&, int step, int steps, const char* state)> progress;
+  std::function<void(const loop::FlightLoop&, int step, int steps, const char* state)> progress;
 };
 
 // A state a step of the script aims at; the report checks it against the
@@ -85,7 +80,7 @@ struct Moment {
 inline constexpr int kMainFlightSteps = 19;
 
 struct MainFlightResult {
-  std::vector<TraceRow> trace;
+  std::vector<loop::TraceRow> trace;
   std::vector<Moment> moments;
   std::size_t engagedRow = 0, nudgeRow = 0, releaseRow = 0;
   // The hold in wind, each nudge, the centring and the height step, up to

@@ -106,11 +106,11 @@ constexpr Series kThrottle{"'time_s':'throttle'", 13};
 
 // The lean copy as a gnuplot data block: each value as trace.csv writes it,
 // so gnuplot reads the same numbers, the fields parted by blanks.
-std::string leanTrace(const std::vector<TraceRow>& trace) {
+std::string leanTrace(const std::vector<loop::TraceRow>& trace) {
   std::string block = "$trace << EOD\n";
   char line[256];
   const auto held = [](bool shown, const char* f, double v) { return shown ? format(f, v) : std::string("NaN"); };
-  for (const TraceRow& r : trace) {
+  for (const loop::TraceRow& r : trace) {
     std::snprintf(line, sizeof line, "%.4f %s %.3f %s %.4f %s %.4f %s %.4f %d %d %d %d\n", r.time,
                   held(r.unit.on, "%.0f", r.unit.hoverHeightFt).c_str(), r.heightFt,
                   held(r.holdFlying, "%.2f", r.unit.setForward).c_str(), r.forward,
@@ -122,7 +122,7 @@ std::string leanTrace(const std::vector<TraceRow>& trace) {
   return block + "EOD\n";
 }
 
-std::string plotScript(const std::vector<TraceRow>& trace, const std::vector<Moment>& moments, bool lean) {
+std::string plotScript(const std::vector<loop::TraceRow>& trace, const std::vector<Moment>& moments, bool lean) {
   const auto use = [&](const Series& s) { return lean ? "1:" + std::to_string(s.column) : std::string(s.named); };
   const std::string source = lean ? "$trace" : "'trace.csv'";
   std::ostringstream gp;
@@ -204,7 +204,7 @@ std::string plotScript(const std::vector<TraceRow>& trace, const std::vector<Mom
 
 }  // namespace
 
-Plotting::Plotting(const std::filesystem::path& dir, const std::vector<TraceRow>& trace,
+Plotting::Plotting(const std::filesystem::path& dir, const std::vector<loop::TraceRow>& trace,
                    const std::vector<Moment>& moments)
     : dir_(dir), lean_(dir / "plots-run.gp"), log_(dir / "gnuplot.log") {
   writeTextFile(dir / "plots.gp", plotScript(trace, moments, false));
@@ -237,7 +237,7 @@ std::vector<std::filesystem::path> Plotting::finish() {
   return {dir_ / "height.png", dir_ / "speeds.png", dir_ / "controls.png"};
 }
 
-std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, const std::vector<TraceRow>& trace,
+std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, const std::vector<loop::TraceRow>& trace,
                                               const std::vector<Moment>& moments) {
   return Plotting(dir, trace, moments).finish();
 }

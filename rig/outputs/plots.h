@@ -17,7 +17,7 @@ int runProgram(const std::vector<std::string>& args, const std::filesystem::path
 bool gnuplotAvailable();
 // Writes plots.gp into `dir` and runs it over trace.csv there (`trace` is
 // what it holds); gives the PNG files made. Throws Error when gnuplot fails.
-std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, const std::vector<TraceRow>& trace,
+std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, const std::vector<loop::TraceRow>& trace,
                                               const std::vector<Moment>& moments);
 
 // The same with gnuplot drawing in the background while the caller goes on:
@@ -26,7 +26,7 @@ std::vector<std::filesystem::path> writePlots(const std::filesystem::path& dir, 
 // for when it goes.
 class Plotting {
  public:
-  Plotting(const std::filesystem::path& dir, const std::vector<TraceRow>& trace, const std::vector<Moment>& moments);
+  Plotting(const std::filesystem::path& dir, const std::vector<loop::TraceRow>& trace, const std::vector<Moment>& moments);
   ~Plotting();
   Plotting(const Plotting&) = delete;
   Plotting& operator=(const Plotting&) = delete;

@@ -17,9 +17,9 @@
 namespace rig::fly {
 namespace {
 
-const TraceRow* rowAt(const std::vector<TraceRow>& trace, double time) {
-  const TraceRow* at = nullptr;
-  for (const TraceRow& r : trace) {
+const loop::TraceRow* rowAt(const std::vector<loop::TraceRow>& trace, double time) {
+  const loop::TraceRow* at = nullptr;
+  for (const loop::TraceRow& r : trace) {
     if (r.time > time + 1e-6) break;
     at = &r;
   }
@@ -76,8 +76,8 @@ std::string verdictLine(const HoverFigures& task, const HoverFigures& hold) {
   return "ADS-33E hover task: " + one(task) + " | hold in wind after engagement: " + one(hold);
 }
 
-std::string stateAt(const std::vector<TraceRow>& trace, double time) {
-  const TraceRow* r = rowAt(trace, time);
+std::string stateAt(const std::vector<loop::TraceRow>& trace, double time) {
+  const loop::TraceRow* r = rowAt(trace, time);
   if (!r) return "no trace";
   std::string s = r->heightFt < kLostHeightFt ? std::string("on the ground") : format("height %.1f ft", r->heightFt);
   s += r->unit.on ? format(", hover height %.0f ft", r->unit.hoverHeightFt) : std::string(", the unit off");
@@ -87,8 +87,8 @@ std::string stateAt(const std::vector<TraceRow>& trace, double time) {
   return s;
 }
 
-std::string missedAim(const std::vector<TraceRow>& trace, double time, const Aim& aim) {
-  const TraceRow* r = rowAt(trace, time);
+std::string missedAim(const std::vector<loop::TraceRow>& trace, double time, const Aim& aim) {
+  const loop::TraceRow* r = rowAt(trace, time);
   if (!aim.any || !r) return {};
   std::vector<std::string> miss;
   if (aim.unitFlies && !r->holdFlying) miss.push_back("the unit does not fly");
@@ -131,14 +131,14 @@ void writeTextFile(const std::filesystem::path& file, const std::string& text) {
   if (ec) throw Error(file.string() + ": cannot be written (" + ec.message() + ")");
 }
 
-void writeTraceCsv(const std::vector<TraceRow>& trace, const std::filesystem::path& file) {
+void writeTraceCsv(const std::vector<loop::TraceRow>& trace, const std::filesystem::path& file) {
   std::ostringstream s;
   s << "time_s,frame,hold,on,guard,engaged,hover_height_ft,set_forward_ms,set_right_ms,set_turn_degs,set_up_ms,"
        "height_ft,north_ft,east_ft,heading_deg,pitch_deg,roll_deg,forward_ms,right_ms,up_ms,turn_degs,"
        "elevator,aileron,rudder,throttle,wind_north_ms,wind_east_ms,pilot_phase\n";
   char line[512];
-  for (const TraceRow& r : trace) {
-    const UnitView& u = r.unit;
+  for (const loop::TraceRow& r : trace) {
+    const loop::UnitView& u = r.unit;
     std::snprintf(line, sizeof line,
                   "%.4f,%llu,%d,%d,%d,%d,%.0f,%.2f,%.2f,%.2f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.4f,%.4f,%.4f,%.4f,"
                   "%d,%d,%d,%d,%.3f,%.3f,%d\n",
@@ -155,7 +155,7 @@ namespace {
 
 void settingsSection(std::ostream& s, const ReportInputs& in) {
   const MainFlightResult& r = *in.flight;
-  const LoopSettings& st = in.settings;
+  const loop::FlightSettings& st = in.settings;
   s << "# Closed-loop flight of the hover hold\n\n"
     << "The hover unit (`kestrel`, gauge \"hover\") flies the rig's helicopter model (OH-6A hover derivatives, NASA "
        "CR-3144) through the rig, with the slip, lever and Ng instruments on the same panel. Everything the unit did "

@@ -14,7 +14,7 @@ namespace rig::fly {
 
 // Every file is written whole under a temporary name and renamed.
 void writeTextFile(const std::filesystem::path& file, const std::string& text);
-void writeTraceCsv(const std::vector<TraceRow>& trace, const std::filesystem::path& file);
+void writeTraceCsv(const std::vector<loop::TraceRow>& trace, const std::filesystem::path& file);
 
 // One row of a comparison table.
 struct Comparison {
@@ -25,7 +25,7 @@ struct Comparison {
 
 struct ReportInputs {
   const MainFlightResult* flight = nullptr;
-  LoopSettings settings;
+  loop::FlightSettings settings;
   std::string parameters;  // the hover unit's text, as flown
   std::string panelName;   // "the default panel" or the file
   HoverFigures otherRate;  // the same flight at the other frame rate
@@ -46,8 +46,8 @@ std::string outsideBands(const HoverFigures& f);
 // One line with both verdicts: the hover task's and the hold in wind's.
 std::string verdictLine(const HoverFigures& task, const HoverFigures& hold);
 // The state at the trace's row for `time`, in words: heights, speeds, who flies.
-std::string stateAt(const std::vector<TraceRow>& trace, double time);
+std::string stateAt(const std::vector<loop::TraceRow>& trace, double time);
 // Empty when the row at `time` shows what `aim` aims at; else what it does not.
-std::string missedAim(const std::vector<TraceRow>& trace, double time, const Aim& aim);
+std::string missedAim(const std::vector<loop::TraceRow>& trace, double time, const Aim& aim);
 
 }  // namespace rig::fly

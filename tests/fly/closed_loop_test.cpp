@@ -13,6 +13,7 @@
 namespace {
 
 using namespace rig::fly;
+using namespace rig::loop;
 
 struct HoldCase {
   const char* name;

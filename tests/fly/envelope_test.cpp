@@ -19,6 +19,7 @@
 namespace {
 
 using namespace rig::fly;
+using namespace rig::loop;
 
 std::vector<FlightRecord> smallGrid(int jobs) {
   HoverTest base = defaultHoverTest();

@@ -14,6 +14,7 @@
 namespace {
 
 using namespace rig::fly;
+using namespace rig::loop;
 
 constexpr double kDt = 1.0 / 18;
 

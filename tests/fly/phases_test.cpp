@@ -14,6 +14,7 @@
 namespace {
 
 using namespace rig::fly;
+using namespace rig::loop;
 
 constexpr double kDt = 0.05;
 constexpr int kFrom = 20, kTo = 220;  // 10 s of phase after 1 s of hold

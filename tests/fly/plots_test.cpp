@@ -17,6 +17,8 @@
 namespace rig::fly {
 namespace {
 
+using loop::TraceRow;
+
 std::string bytesOf(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

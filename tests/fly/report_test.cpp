@@ -10,6 +10,8 @@
 namespace rig::fly {
 namespace {
 
+using loop::TraceRow;
+
 // One row a second; the unit flies from 2 s, at 100 ft until 5 s, then on
 // the ground.
 MainFlightResult sittingDown() {
