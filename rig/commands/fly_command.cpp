@@ -29,14 +29,15 @@
 namespace rig::fly {
 namespace {
 
+// The closed loop's defaults, but with the rate damper on.
 struct FlyArgs {
   std::string out = "out/fly";
-  int fps = 18;
+  int fps = loop::FlightSettings{}.framesPerSecond;
   std::string sas = "on";
-  std::uint64_t seed = 1;
+  std::uint64_t seed = loop::FlightSettings{}.seed;
   std::optional<std::string> params;
   std::string panel, modules;
-  double wind = 10;
+  double wind = loop::FlightSettings{}.windKnots;
   bool noPlots = false;
   Defaulted defaulted;
 };
