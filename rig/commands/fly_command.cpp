@@ -18,7 +18,7 @@
 #endif
 #include "rig/mission/mission.h"
 #include "rig/outputs/report.h"
-#include "rig/commands/envelope_commands.h"
+#include "rig/commands/terminal_line.h"
 #include "rig/hover_text.h"
 #include "rig/limits.h"
 #include "rig/output.h"

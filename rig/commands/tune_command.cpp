@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "rig/search/envelope.h"
-#include "rig/commands/envelope_commands.h"
+#include "rig/commands/terminal_line.h"
 #include "rig/search/worker_pool.h"
 #include "rig/search/tune.h"
 #include "rig/hover_text.h"
