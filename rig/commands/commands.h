@@ -9,8 +9,15 @@ class App;
 
 namespace rig::fly {
 
-// Adds the three subcommands; each runs from its parse callback and ends the
-// program with its exit status.
-void addFlightCommands(CLI::App& app);
+// Each runs from its parse callback and ends the program with its exit status.
+void addFlyCommand(CLI::App& app);
+void addEnvelopeCommand(CLI::App& app);
+void addTuneCommand(CLI::App& app);
+
+inline void addFlightCommands(CLI::App& app) {
+  addFlyCommand(app);
+  addTuneCommand(app);
+  addEnvelopeCommand(app);
+}
 
 }  // namespace rig::fly

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "rig/search/envelope.h"
+#include "rig/commands/commands.h"
+#include "rig/command_exit.h"
 #include "rig/commands/terminal_line.h"
 #include "rig/search/worker_pool.h"
 #include "rig/outputs/plots.h"
@@ -24,40 +26,7 @@
 #include "rig/option_checks.h"
 #include "rig/defaulted.h"
 
-#if defined(_WIN32)
-#include <io.h>
-#define isatty _isatty
-#else
-#include <unistd.h>
-#endif
-
 namespace rig::fly {
-
-TerminalLine::TerminalLine() : tty_(isatty(2) != 0) {}
-
-void TerminalLine::show(const std::string& line) {
-  if (!tty_) return;
-  std::fprintf(stderr, "\r%-78s", line.c_str());
-  std::fflush(stderr);
-  shown_ = true;
-}
-
-void TerminalLine::bar(const char* what, std::size_t done, std::size_t count, const char* unit) {
-  constexpr std::size_t kWidth = 30;
-  const std::size_t filled = count ? done * kWidth / count : kWidth;
-  show(std::string(what) + ": [" + std::string(filled, '#') + std::string(kWidth - filled, '.') + "] " +
-       std::to_string(done) + "/" + std::to_string(count) + " " + unit);
-}
-
-void TerminalLine::done() {
-  if (shown_) std::fprintf(stderr, "\r%-78s\r", "");
-  shown_ = false;
-}
-
-std::string seedsText(std::uint64_t first, std::size_t count) {
-  if (count <= 1) return std::to_string(first);
-  return std::to_string(first) + " to " + std::to_string(first + count - 1);
-}
 
 namespace {
 

@@ -18,7 +18,7 @@
 #endif
 #include "rig/mission/mission.h"
 #include "rig/outputs/report.h"
-#include "rig/commands/terminal_line.h"
+#include "rig/command_exit.h"
 #include "rig/hover_text.h"
 #include "rig/limits.h"
 #include "rig/output.h"
@@ -295,7 +295,7 @@ void flyInto(const FlyArgs& a, const PanelConfig& panel, bool plots, const std::
 
 }  // namespace
 
-void addFlightCommands(CLI::App& app) {
+void addFlyCommand(CLI::App& app) {
   auto fa = std::make_shared<FlyArgs>();
   auto* flyCmd = app.add_subcommand("fly", "the main job: fly the hover hold in the closed loop and report");
   flyCmd->add_option("--out", fa->out, "output folder (default out/fly)");
@@ -316,9 +316,6 @@ void addFlightCommands(CLI::App& app) {
   fa->defaulted.note(fps, std::to_string(fa->fps) + " frames/s (--fps)");
   flyCmd->add_flag("--no-plots", fa->noPlots, "make no plots (gnuplot not needed)");
   flyCmd->callback([fa] { runCommandAndExit([&] { return fly(*fa); }); });
-
-  addTuneCommand(app);
-  addEnvelopeCommand(app);
 }
 
 }  // namespace rig::fly

@@ -1,18 +1,11 @@
-// `rig envelope` and `rig tune`, and what the two share on the terminal.
+// What `rig envelope` and `rig tune` share on the terminal.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
-#include "rig/command_exit.h"
-
-namespace CLI {
-class App;
-}
-
 namespace rig::fly {
-
-void addEnvelopeCommand(CLI::App& app);
-void addTuneCommand(CLI::App& app);
 
 // A line that rewrites itself on a terminal; nothing into a file or pipe.
 class TerminalLine {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "rig/search/envelope.h"
+#include "rig/commands/commands.h"
+#include "rig/command_exit.h"
 #include "rig/commands/terminal_line.h"
 #include "rig/search/worker_pool.h"
 #include "rig/search/tune.h"
