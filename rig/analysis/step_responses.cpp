@@ -85,8 +85,8 @@ std::vector<std::size_t> reversals(const std::vector<double>& values, double hys
   return at;
 }
 
-PhaseFigures phaseFigures(const std::vector<loop::TraceRow>& trace, const PhaseSpan& span) {
-  PhaseFigures f;
+StretchFigures stretchFigures(const std::vector<loop::TraceRow>& trace, const Stretch& span) {
+  StretchFigures f;
   f.name = span.name;
   const std::size_t to = std::min(span.to, trace.size());
   if (span.from >= to) return f;

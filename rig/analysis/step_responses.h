@@ -31,28 +31,28 @@ inline constexpr double kReversalShare = 0.02;
 // Chatter in a burst: the most reversals in any stretch of this length.
 inline constexpr double kBurstS = 2;
 
-// Settled: within these of the new set-point from then to the phase's end.
+// Settled: within these of the new set-point from then to the stretch's end.
 inline constexpr double kSettleSpeedMs = 0.25;
 inline constexpr double kSettleTurnDegS = 0.3;
 inline constexpr double kSettleHeightFt = 2;
 
 // Rows [from, to) of a trace, named.
-struct PhaseSpan {
+struct Stretch {
   std::string name;
   std::size_t from = 0, to = 0;
 };
 
-// One quantity whose set-point the phase changed.
+// One quantity whose set-point the stretch changed.
 struct Response {
   const char* name = "";  // forward, right, turn, height
   const char* unit = "";
-  double from = 0, to = 0;          // the set-point before the phase and at its end
+  double from = 0, to = 0;          // the set-point before the stretch and at its end
   double band = 0;                  // settled: within this of `to`
-  std::optional<double> settleS;    // from the set-point's last change; none: never within the phase
+  std::optional<double> settleS;    // from the set-point's last change; none: never within the stretch
   double overshoot = 0;             // furthest beyond `to` in the step's direction, after that change
 };
 
-struct PhaseFigures {
+struct StretchFigures {
   std::string name;
   double fromS = 0, toS = 0;  // flight time
   std::vector<Response> responses;
@@ -62,7 +62,7 @@ struct PhaseFigures {
   std::array<double, 4> atLimitS{};       // time at one of the unit's output limits, frames the unit flew
 };
 
-PhaseFigures phaseFigures(const std::vector<loop::TraceRow>& trace, const PhaseSpan& span);
+StretchFigures stretchFigures(const std::vector<loop::TraceRow>& trace, const Stretch& span);
 
 // Where `values` turn back by more than `hysteresis`: the index of the
 // value that completes each such turn.

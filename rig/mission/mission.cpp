@@ -117,10 +117,10 @@ class MainScript {
     loop_.click(c);
     after(s);
   }
-  // The phase that ends now, from `from` (default: where the last one ended).
-  void phase(const char* name, std::size_t from = 0) {
-    if (from == 0 && !result_.phases.empty()) from = result_.phases.back().to;
-    result_.phases.push_back({name, from, loop_.trace().size()});
+  // The stretch that ends now, from `from` (default: where the last one ended).
+  void stretch(const char* name, std::size_t from = 0) {
+    if (from == 0 && !result_.stretches.empty()) from = result_.stretches.back().to;
+    result_.stretches.push_back({name, from, loop_.trace().size()});
   }
   static Aim holding() {
     Aim a;
@@ -193,7 +193,7 @@ void MainScript::engage() {
 void MainScript::nudge() {
   until(engagedAt_ + 60);
   result_.nudgeRow = loop_.trace().size();
-  phase("hold in wind", result_.engagedRow);
+  stretch("hold in wind", result_.engagedRow);
   moment("Forward up clicked twice: +0.5 m/s");
   clickAndWait(loop::HoverControl::forwardUp, 0.5);
   clickAndWait(loop::HoverControl::forwardUp, 5.5);
@@ -201,7 +201,7 @@ void MainScript::nudge() {
   forward.forwardMs = 0.5;
   moment("moving forward at 0.5 m/s", "04-forward-nudged.png", forward);
   until(engagedAt_ + 70);
-  phase("Forward nudge", result_.nudgeRow);
+  stretch("Forward nudge", result_.nudgeRow);
   moment("Turn up clicked four times: +1 deg/s");
   for (int i = 0; i < 4; ++i) clickAndWait(loop::HoverControl::turnUp, 0.3);
   until(engagedAt_ + 76);
@@ -209,7 +209,7 @@ void MainScript::nudge() {
   turn.turnDegs = 1;
   moment("turning right at 1 deg/s", "05-turn-nudged.png", turn);
   until(engagedAt_ + 80);
-  phase("Turn nudge");
+  stretch("Turn nudge");
   moment("crosshair and Turn centres clicked: set-points 0");
   clickAndWait(loop::HoverControl::centreCrosshair, 0.3);
   clickAndWait(loop::HoverControl::centreTurn, 4.7);
@@ -218,7 +218,7 @@ void MainScript::nudge() {
 // The + button held until the hover height reads the step's target.
 void MainScript::stepHeight() {
   const double holdFrom = loop_.time();
-  phase("set-points centred");
+  stretch("set-points centred");
   moment("+ button pressed and held");
   loop_.press(loop::HoverControl::heightUp);
   while (loop_.unit().hoverHeightFt < result_.stepTargetFt) {
@@ -248,7 +248,7 @@ void MainScript::letGo() {
   state_ = "released";
   released_ = true;
   result_.releaseRow = loop_.trace().size();
-  phase("height step");
+  stretch("height step");
   after(loop_.frameStep());
   result_.controlsAfterRelease = loop_.model().controls();
   after(1);

@@ -85,7 +85,7 @@ struct MainFlightResult {
   std::size_t engagedRow = 0, nudgeRow = 0, releaseRow = 0;
   // The hold in wind, each nudge, the centring and the height step, up to
   // the release.
-  std::vector<PhaseSpan> phases;
+  std::vector<Stretch> stretches;
   HoverFigures hold;  // from engagement to the first nudge
   HoverFigures held;  // from engagement to the release: lost, and when
   double engagedAtS = 0;

@@ -237,9 +237,9 @@ std::string responseText(const Response& r, bool named, double value) {
   return (named ? std::string(r.name) + " " : std::string()) + format(ft ? "%.1f " : "%.2f ", value) + r.unit;
 }
 
-// One phase: the set-points it changed and how each settled, the attitude,
+// One stretch: the set-points it changed and how each settled, the attitude,
 // the controls' work; no figures once the hold had lost the helicopter.
-void phaseRow(std::ostream& s, const MainFlightResult& r, const PhaseFigures& f) {
+void stretchRow(std::ostream& s, const MainFlightResult& r, const StretchFigures& f) {
   s << "| " << f.name << " | " << format("%.1f", f.fromS) << " to " << format("%.1f", f.toS) << " | ";
   const double lostAt = r.engagedAtS + r.held.lostAtS;
   if (r.held.lost && lostAt <= f.toS + 1e-9) {
@@ -276,7 +276,7 @@ void phaseRow(std::ostream& s, const MainFlightResult& r, const PhaseFigures& f)
     << " | " << (limits.empty() ? "none" : limits) << " |\n";
 }
 
-void phasesSection(std::ostream& s, const MainFlightResult& r) {
+void stretchesSection(std::ostream& s, const MainFlightResult& r) {
   s << "## Each phase of the flight\n\n"
     << "From each change of what the unit holds to the next. Settled: from the set-point's last change until the "
        "quantity stays within "
@@ -291,7 +291,7 @@ void phasesSection(std::ostream& s, const MainFlightResult& r) {
     << "| phase | time (s) | set-point change | settled after | overshoot | largest pitch or roll | control reversals "
        "a second (elevator, aileron, rudder, throttle) | most reversals in any "
     << format("%.0f s", kBurstS) << ", a second | at an output limit |\n|---|---|---|---|---|---|---|---|---|\n";
-  for (const PhaseSpan& span : r.phases) phaseRow(s, r, phaseFigures(r.trace, span));
+  for (const Stretch& span : r.stretches) stretchRow(s, r, stretchFigures(r.trace, span));
   s << "\n";
 }
 
@@ -418,7 +418,7 @@ std::string reportMarkdown(const ReportInputs& in) {
   verdictsSection(s, in);
   timelineSection(s, in);
   holdSection(s, *in.flight);
-  phasesSection(s, *in.flight);
+  stretchesSection(s, *in.flight);
   bumpSection(s, in.flight->hold);
   stepSection(s, *in.flight);
   otherRateSection(s, in);

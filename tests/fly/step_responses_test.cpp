@@ -1,4 +1,4 @@
-// A phase's figures from a trace made up for the purpose, against their
+// A stretch's figures from a trace made up for the purpose, against their
 // analytic values: the settling time and overshoot of a response whose
 // shape is known, control reversals of waves of known frequency, the time
 // at an output limit.
@@ -17,7 +17,7 @@ using namespace rig::fly;
 using namespace rig::loop;
 
 constexpr double kDt = 0.05;
-constexpr int kFrom = 20, kTo = 220;  // 10 s of phase after 1 s of hold
+constexpr int kFrom = 20, kTo = 220;  // 10 s of the stretch after 1 s of hold
 
 // The unit flies throughout; the Forward set-point steps from 0 to 1 m/s at
 // row kFrom. The speed ramps to 1.4 m/s in 1 s, then decays towards 1 with
@@ -43,9 +43,9 @@ std::vector<TraceRow> stepTrace(const std::function<void(double t, TraceRow&)>& 
   return rows;
 }
 
-TEST(Phases, SettlingAndOvershootOfAKnownResponse) {
+TEST(StepResponses, SettlingAndOvershootOfAKnownResponse) {
   const auto trace = stepTrace([](double, TraceRow&) {});
-  const PhaseFigures f = phaseFigures(trace, {"Forward nudge", kFrom, kTo});
+  const StretchFigures f = stretchFigures(trace, {"Forward nudge", kFrom, kTo});
   EXPECT_DOUBLE_EQ(f.fromS, kFrom * kDt);
   EXPECT_DOUBLE_EQ(f.toS, kTo * kDt);
   ASSERT_EQ(f.responses.size(), 1u);  // only the set-point that changed
@@ -60,10 +60,10 @@ TEST(Phases, SettlingAndOvershootOfAKnownResponse) {
   for (double a : f.atLimitS) EXPECT_EQ(a, 0);
 }
 
-TEST(Phases, AResponseStillOutsideItsBandAtTheEndNeverSettles) {
+TEST(StepResponses, AResponseStillOutsideItsBandAtTheEndNeverSettles) {
   auto trace = stepTrace([](double, TraceRow&) {});
   trace[kTo - 1].forward = 1.3;
-  const PhaseFigures f = phaseFigures(trace, {"Forward nudge", kFrom, kTo});
+  const StretchFigures f = stretchFigures(trace, {"Forward nudge", kFrom, kTo});
   ASSERT_EQ(f.responses.size(), 1u);
   EXPECT_FALSE(f.responses[0].settleS.has_value());
 }
@@ -72,8 +72,8 @@ TEST(Phases, AResponseStillOutsideItsBandAtTheEndNeverSettles) {
 // every frame, under the 2 % of travel that counts, but for a burst of
 // +-2000 every frame from 4 to 7 s. Rudder: +-6000 every frame, at the unit's
 // limit throughout: chatter at the frame rate. Throttle: at the top limit
-// for the phase's last 2 s.
-TEST(Phases, ReversalsAndTimeAtAnOutputLimit) {
+// for the stretch's last 2 s.
+TEST(StepResponses, ReversalsAndTimeAtAnOutputLimit) {
   const auto trace = stepTrace([](double t, TraceRow& r) {
     const int frame = static_cast<int>(std::lround(t / kDt));
     r.controls.elevator = static_cast<std::int32_t>(std::lround(3000 * std::sin(2 * std::numbers::pi * t)));
@@ -82,10 +82,10 @@ TEST(Phases, ReversalsAndTimeAtAnOutputLimit) {
     r.controls.rudder = frame % 2 ? 6000 : -6000;
     r.controls.throttle = t >= 8 - 1e-9 ? 15000 : 9000;
   });
-  const PhaseFigures f = phaseFigures(trace, {"phase", kFrom, kTo});
+  const StretchFigures f = stretchFigures(trace, {"stretch", kFrom, kTo});
   const double seconds = f.toS - f.fromS;
   EXPECT_NEAR(f.reversalsPerS[0], 2.0, 1 / seconds);
-  EXPECT_NEAR(f.reversalsPerS[1], 3 / kDt / seconds, 2 / seconds);  // the burst's 3 s, spread over the phase
+  EXPECT_NEAR(f.reversalsPerS[1], 3 / kDt / seconds, 2 / seconds);  // the burst's 3 s, spread over the stretch
   EXPECT_NEAR(f.burstPerS[1], 1 / kDt, 1 / kBurstS);
   EXPECT_NEAR(f.burstPerS[0], 2.0, 1 / kBurstS);
   EXPECT_NEAR(f.burstPerS[2], 1 / kDt, 1e-9);
@@ -96,7 +96,7 @@ TEST(Phases, ReversalsAndTimeAtAnOutputLimit) {
   EXPECT_EQ(f.atLimitS[1], 0);
 }
 
-TEST(Phases, ReversalCounting) {
+TEST(StepResponses, ReversalCounting) {
   struct Case {
     const char* name;
     std::vector<double> values;
