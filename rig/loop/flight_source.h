@@ -3,10 +3,10 @@
 // over the frame before it, flown by the axis events that frame sent or, in
 // a frame without them, by the pilot's controls; then the model's state goes
 // into the module variables. Both runs go through this one piece, so a
-// recorded live run replays to the same key events.
+// recorded live run replays to the same key events; it couples the model
+// to the panel as the closed loop of `rig fly` does (coupling.h).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
