@@ -93,15 +93,16 @@ void runGnuplot(const std::filesystem::path& folder, const char* script, const c
     throw Error("gnuplot failed on " + (folder / script).string() + "; see " + logFile.string());
 }
 
+// The closed loop's frame rate and gusts, with the rate damper on.
 struct EnvelopeArgs {
   std::string panel, modules, out = "out/envelope";
   std::optional<std::string> params;
   std::string sas = "on";
-  int fps = 18;
+  int fps = loop::FlightSettings{}.framesPerSecond;
   std::string winds = "0:35:5", directions = "0:330:30";
   int seeds = 10;
   std::uint64_t firstSeed = 1;
-  double turbulence = -1;
+  double turbulence = loop::FlightSettings{}.gustKnots;
   int jobs = processorCount();
   bool noPlot = false;
   Defaulted defaulted;

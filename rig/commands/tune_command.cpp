@@ -19,13 +19,14 @@
 namespace rig::fly {
 namespace {
 
+// The closed loop's frame rate and gusts; the bare airframe.
 struct TuneArgs {
   std::string sas = "off";
-  int fps = 18;
+  int fps = loop::FlightSettings{}.framesPerSecond;
   std::string winds = "10", directions = "0:270:90", cost = "softmax";
   std::uint64_t seed = 1, heldOutSeed = 1001;
   int seeds = 2, heldOut = 10, budget = 400;
-  double timeLimit = 0, turbulence = -1;
+  double timeLimit = 0, turbulence = loop::FlightSettings{}.gustKnots;
   int jobs = processorCount();
   std::string start, modules;
   Defaulted defaulted;
