@@ -13,7 +13,7 @@
 #include "rig/check.h"
 #include "rig/completion.h"
 
-#include "rig/fly/commands.h"
+#include "rig/commands/commands.h"
 #include "rig/live/command.h"
 #include "rig/hover_text.h"
 #include "rig/limits.h"

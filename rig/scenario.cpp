@@ -94,7 +94,7 @@ class ScenarioReader {
     }
     if (sc_.panel.empty()) throw Error(std::string(source_) + ": names no panel (a line: panel FILE)");
     placeInFrames();
-    live::parseFlightLines(sc_.flight, source_, sc_.framesPerSecond);  // its errors now, before anything runs
+    loop::parseFlightLines(sc_.flight, source_, sc_.framesPerSecond);  // its errors now, before anything runs
     return std::move(sc_);
   }
 
@@ -454,9 +454,9 @@ RunResult runScenario(const Scenario& sc, const RunOptions& options) {
   po.languagePreference = sc.language;
   po.window = sc.window;
   po.joystickAttached = sc.joystickAttached;
-  std::optional<live::FlightSource> flight;
+  std::optional<loop::FlightSource> flight;
   if (!sc.flight.empty()) {
-    flight.emplace(live::parseFlightLines(sc.flight, sc.panel.string(), sc.framesPerSecond));
+    flight.emplace(loop::parseFlightLines(sc.flight, sc.panel.string(), sc.framesPerSecond));
     po.keyEventSink = [&flight](const KeyEvent& e) { flight->keyEvent(e); };
   }
   Panel panel(config, po);

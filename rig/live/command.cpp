@@ -11,6 +11,7 @@
 #include "rig/command_exit.h"
 #include "rig/defaulted.h"
 #include "rig/limits.h"
+#include "rig/loop/flight_source.h"
 #include "rig/option_checks.h"
 #include "rig/panel.h"
 #if defined(RIG_LIVE_WINDOW)
@@ -21,12 +22,15 @@
 namespace rig::live {
 namespace {
 
+// The scripted flight's defaults: a live run records into one.
 struct LiveArgs {
-  std::string panel, modules, sas = "on", start = "hover", record, screenshot, trace;
+  std::string panel, modules, record, screenshot, trace;
+  std::string sas = loop::scriptedFlight().sas ? "on" : "off";
+  std::string start = loop::scriptedFlight().startHeightFt > 0 ? "hover" : "ground";
   std::optional<std::string> params;
-  int fps = 18;
-  double wind = 0, scale = 1, quitAfter = 0;
-  std::uint64_t seed = 1;
+  int fps = loop::scriptedFlight().framesPerSecond;
+  double wind = loop::scriptedFlight().windKnots, scale = 1, quitAfter = 0;
+  std::uint64_t seed = loop::scriptedFlight().seed;
   Defaulted defaulted;
 };
 
@@ -61,7 +65,7 @@ int live(const LiveArgs& a) {
   s.flight.sas = a.sas == "on";
   s.flight.windKnots = a.wind;
   s.flight.seed = a.seed;
-  s.flight.startHeightFt = a.start == "hover" ? 100 : 0;
+  if (a.start == "ground") s.flight.startHeightFt = 0;
   s.record = !a.record.empty();
   s.trace = !a.trace.empty();
   LiveRun run(s);

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <numbers>
 
-#include "kestrel/display.h"
-#include "rig/fly/mission.h"
+#include "rig/loop/flight_panel.h"
+#include "rig/loop/hover_unit.h"
 
 namespace rig::live {
 namespace {
@@ -16,7 +16,7 @@ constexpr double kKnots = 1852.0 / 3600.0;
 
 // The built-in panel with the parameter text given on the command line.
 std::string builtInPanel(const std::optional<std::string>& params) {
-  std::string text(fly::defaultPanelText());
+  std::string text(loop::defaultPanelText());
   if (!params) return text;
   const std::string line = "gauge00=kestrel!hover, 0, 0";
   const std::size_t at = text.find(line);
@@ -71,10 +71,10 @@ LiveRun::LiveRun(const LiveSettings& settings) : settings_(settings), source_(se
   if (settings_.record && !settings_.panel.empty() && settings_.params)
     throw Error("--record with --panel and --params: put the parameter text in the panel file, the recording names it");
   const PanelConfig config = settings_.panel.empty() ? parsePanelConfig(builtInPanel(settings_.params), "built-in panel")
-                                                     : fly::flightPanel(settings_.panel, settings_.params);
+                                                     : loop::flightPanel(settings_.panel, settings_.params);
   PanelOptions options;
   options.moduleDir = settings_.modules;
-  if (options.moduleDir.empty() && config.moduleDir.empty()) options.moduleDir = fly::defaultModuleDir();
+  if (options.moduleDir.empty() && config.moduleDir.empty()) options.moduleDir = loop::defaultModuleDir();
   moduleDir_ = options.moduleDir;
   options.framesPerSecond = settings_.flight.framesPerSecond;
   options.joystickAttached = true;  // the unit looks for its joystick once, at install
@@ -86,7 +86,7 @@ LiveRun::LiveRun(const LiveSettings& settings) : settings_(settings), source_(se
   events_.reserve(16);
   panel_ = std::make_unique<Panel>(config, options);
   hover_ = panel_->gaugeIndex("hover");
-  gusts_ = settings_.flight.gusts;
+  gusts_ = settings_.flight.gustKnots != 0;
   if (settings_.trace) trace_ = "frame,time,keys\n";
 }
 
@@ -137,15 +137,15 @@ void LiveRun::setNight(bool on) {
 
 void LiveRun::setGusts(bool on) {
   gusts_ = on;
-  FlightEvent e{FlightEvent::Kind::gusts, panel_->frameNumber() + 1, {}, on};
+  loop::FlightEvent e{loop::FlightEvent::Kind::gusts, panel_->frameNumber() + 1, {}, on};
   source_.schedule(e);
-  note("flight " + flightEventText(e));
+  note("flight " + loop::flightEventText(e));
 }
 
 void LiveRun::reset() {
-  FlightEvent e{FlightEvent::Kind::reset, panel_->frameNumber() + 1, {}, false};
+  loop::FlightEvent e{loop::FlightEvent::Kind::reset, panel_->frameNumber() + 1, {}, false};
   source_.schedule(e);
-  note("flight " + flightEventText(e));
+  note("flight " + loop::flightEventText(e));
   sentControls_.reset();
   notices_.restart();
   notice_.clear();
@@ -160,17 +160,17 @@ void LiveRun::frame() {
   if (source_.holdFlying() || !pilot_.flying()) pilot_.takeOver(source_.model().controls());
   if (source_.holdFlying()) {
     if (sentControls_) {
-      FlightEvent e{FlightEvent::Kind::release, f, {}, false};
+      loop::FlightEvent e{loop::FlightEvent::Kind::release, f, {}, false};
       source_.schedule(e);
-      note("flight " + flightEventText(e));
+      note("flight " + loop::flightEventText(e));
       sentControls_.reset();
     }
   } else {
     const flight::Controls c = pilot_.fly(input_, source_.frameStep());
     if (c != sentControls_) {
-      FlightEvent e{FlightEvent::Kind::controls, f, c, false};
+      loop::FlightEvent e{loop::FlightEvent::Kind::controls, f, c, false};
       source_.schedule(e);
-      note("flight " + flightEventText(e));
+      note("flight " + loop::flightEventText(e));
       sentControls_ = c;
     }
   }
@@ -210,10 +210,10 @@ LiveStatus LiveRun::status() const {
     st.notice = notice_;
   st.holdFlying = source_.holdFlying();
   if (hover_ >= 0) {
-    namespace order = kestrel::order;
-    st.unitOn = panel_->element(hover_, order::onOffSwitch).value != 0;
-    st.engaged = panel_->element(hover_, order::hvrLegend).value == 0;
-    st.hoverHeightFt = panel_->element(hover_, order::hoverHeightReadout).value;
+    const loop::UnitView u = loop::readUnit(*panel_, hover_);
+    st.unitOn = u.on;
+    st.engaged = u.engaged;
+    st.hoverHeightFt = u.hoverHeightFt;
   }
   return st;
 }
@@ -225,7 +225,7 @@ double LiveRun::secondsFlown() const {
 std::string areaName(const Panel& panel, const AreaView& v) {
   if (v.gauge < 0 || v.area < 0) return "-";
   const std::string gauge = panel.gaugeInfo(v.gauge).gauge;
-  if (gauge == "hover") return "hover: " + std::string(fly::controlName(static_cast<fly::HoverControl>(v.area)));
+  if (gauge == "hover") return "hover: " + std::string(loop::controlName(static_cast<loop::HoverControl>(v.area)));
   return gauge + ": area " + std::to_string(v.area);
 }
 
@@ -242,7 +242,7 @@ std::string LiveRun::scenarioText(const std::filesystem::path& panelFile, const 
   out += "joystick attached\n";
   // A run of no frames still replays one: a scenario has at least one.
   out += "frames " + std::to_string(frames > 0 ? frames : 1) + "\n";
-  out += "flight " + flightSettingsText(settings_.flight) + "\n";
+  out += "flight " + loop::flightSettingsText(settings_.flight) + "\n";
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     // A press still down at the end: held past the last frame.
     if (static_cast<long>(i) == held_ && heldFrom_ <= frames)

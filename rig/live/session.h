@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/variables.h"
-#include "rig/live/flight_source.h"
+#include "rig/loop/flight_source.h"
 #include "rig/live/human_pilot.h"
 #include "rig/live/notices.h"
 #include "rig/panel.h"
@@ -25,7 +25,7 @@ struct LiveSettings {
   std::filesystem::path panel;  // empty: the built-in four-gauge panel
   std::filesystem::path modules;
   std::optional<std::string> params;  // the hover unit's parameter text, over the panel's
-  FlightSettings flight;
+  loop::FlightSettings flight = loop::scriptedFlight();
   bool record = false;  // keep the scenario text
   bool trace = false;   // keep each frame's key events as `rig run --trace` writes them
 };
@@ -76,7 +76,7 @@ class LiveRun {
 
   Panel& panel() { return *panel_; }
   const Panel& panel() const { return *panel_; }
-  const FlightSource& flight() const { return source_; }
+  const loop::FlightSource& flight() const { return source_; }
   LiveStatus status() const;
   int hoverGauge() const { return hover_; }
 
@@ -100,7 +100,7 @@ class LiveRun {
 
   LiveSettings settings_;
   std::filesystem::path moduleDir_;
-  FlightSource source_;
+  loop::FlightSource source_;
   std::unique_ptr<Panel> panel_;
   int hover_ = -1;
   HumanPilot pilot_;

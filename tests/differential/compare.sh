@@ -11,7 +11,8 @@
 #
 #   compare.sh SOURCE_DIR LINUX_BUILD WIN32_BUILD WORK_DIR
 #
-# Exit 77 (skipped) when the Linux build is missing.
+# Exit 1 when a trace differs or any run exits other than 0; 77 (skipped)
+# when the Linux build is missing.
 set -euo pipefail
 source_dir=$1 linux=$2 win32=$3 work=$4
 seed=${DIFFERENTIAL_SEED:-11}
@@ -36,8 +37,20 @@ if ! cmake --build "$linux" --target rig rig_differential kestrel plumbob quadra
 fi
 began=$(date +%s)
 
-# Runs a Win32 program under Wine, its output kept in a log.
-wine() { bash "$wine_run" "$@" 2>&1 | grep -v '^X connection to .* broken' || true; }
+# Runs a Win32 program under Wine, its output kept in a log without the X
+# server's farewell; the status is the program's (grep's finding no line to
+# keep is no failure).
+wine() {
+  local statuses=(0 0)
+  bash "$wine_run" "$@" 2>&1 | grep -v '^X connection to .* broken' || statuses=("${PIPESTATUS[@]}")
+  return "${statuses[0]}"
+}
+
+# Every run must exit 0: one that does not is named here, and fails the test
+# once the traces are compared. The runs go on at once, so they append.
+failedRuns=$work/failed-runs
+: >"$failedRuns"
+failedRun() { echo "$1 exited with status $2; its output: $3" >>"$failedRuns"; }
 
 # The repository's scenario files. Those in the fuzz corpus name panels that
 # are not there: they get the four gauges in two windows under that name.
@@ -65,30 +78,36 @@ done
 # Linux and the two Wine halves at once; Wine's start costs more than a scenario.
 (
   "$ldriver" run "$work/random" --modules "$linux/modules" --traces "$work/linux/random" \
-    --out-dir "$work/snapshots" >"$work/linux/random.log" 2>&1 || true
+    --out-dir "$work/snapshots" >"$work/linux/random.log" 2>&1 ||
+    failedRun "the Linux rig_differential run" $? "$work/linux/random.log"
   for entry in "${repo[@]}"; do
     name=${entry%%=*} file=${entry#*=}
     "$lrig" run "$file" --trace "$work/linux/$name.csv" --modules "$linux/modules" --out-dir "$work/snapshots" \
-      >>"$work/linux/repo.log" 2>&1 || echo "$name: failed" >>"$work/linux/repo.log"
+      >>"$work/linux/repo.log" 2>&1 || failedRun "the Linux rig run of $file" $? "$work/linux/repo.log"
   done
   for fps in 18 30; do
     "$lrig" fly --no-plots --fps "$fps" --out "$work/linux/fly$fps" --modules "$linux/modules" \
-      >"$work/linux/fly$fps.log" 2>&1 || true
+      >"$work/linux/fly$fps.log" 2>&1 || failedRun "the Linux rig fly at $fps frames/s" $? "$work/linux/fly$fps.log"
   done
 ) &
 # The scripted dinput.dll beside the driver plays the scenarios' joystick.
 for part in 0 1; do
-  WINEDLLOVERRIDES=dinput=n wine "$win32/tests/differential/rig_differential.exe" run "$work/random" \
-    --modules "$win32/modules" --traces "$work/win32/random" --part "$part/2" --dinput >"$work/win32/random$part.log" &
+  {
+    WINEDLLOVERRIDES=dinput=n wine "$win32/tests/differential/rig_differential.exe" run "$work/random" \
+      --modules "$win32/modules" --traces "$work/win32/random" --part "$part/2" --dinput \
+      >"$work/win32/random$part.log" ||
+      failedRun "rig_differential.exe run of part $part/2" $? "$work/win32/random$part.log"
+  } &
 done
 (
   for entry in "${repo[@]}"; do
     name=${entry%%=*} file=${entry#*=}
-    wine "$win32/rig/rig.exe" run "$file" --trace "$work/win32/$name.csv" --modules "$win32/modules"
+    wine "$win32/rig/rig.exe" run "$file" --trace "$work/win32/$name.csv" --modules "$win32/modules" ||
+      failedRun "rig.exe run of $file" $? "$work/win32/repo.log"
   done >"$work/win32/repo.log"
   for fps in 18 30; do
     wine "$win32/rig/rig.exe" fly --no-plots --fps "$fps" --out "$work/win32/fly$fps" --modules "$win32/modules" \
-      >"$work/win32/fly$fps.log"
+      >"$work/win32/fly$fps.log" || failedRun "rig.exe fly at $fps frames/s" $? "$work/win32/fly$fps.log"
   done
 ) &
 wait
@@ -143,7 +162,8 @@ echo "differential: ${#repo[@]} repository scenarios ($repoFrames frames), $coun
 for log in "$work/win32/random0.log" "$work/win32/random1.log" "$work/linux/random.log"; do
   sed 's/^/  /' "$log"
 done
-if [ "$differences" -ne 0 ]; then
+sed 's/^/differential: /' "$failedRuns"
+if [ "$differences" -ne 0 ] || [ -s "$failedRuns" ]; then
   echo "differential: FAILED; the runs' output is in $work"
   exit 1
 fi

@@ -7,12 +7,13 @@
 #include <ostream>
 #include <string>
 
-#include "rig/fly/mission.h"
-#include "rig/fly/tune.h"
+#include "rig/mission/mission.h"
+#include "rig/search/tune.h"
 
 namespace {
 
 using namespace rig::fly;
+using namespace rig::loop;
 
 struct HoldCase {
   const char* name;
@@ -126,13 +127,13 @@ TEST(MainFlight, FliesTheDefaultFlightAndLetsGoCleanly) {
   EXPECT_FALSE(after.unit.engaged);
   EXPECT_FALSE(after.unit.guardOpen);
   EXPECT_EQ(after.unit.hoverHeightFt, 100);
-  // The phases meet end to end from engagement to the release, and each
+  // The stretches meet end to end from engagement to the release, and each
   // holds the set-point changes its step of the script made, read back from
   // the unit.
-  ASSERT_EQ(r.phases.size(), 5u);
-  EXPECT_EQ(r.phases.front().from, r.engagedRow);
-  EXPECT_EQ(r.phases.back().to, r.releaseRow);
-  for (std::size_t i = 1; i < r.phases.size(); ++i) EXPECT_EQ(r.phases[i].from, r.phases[i - 1].to);
+  ASSERT_EQ(r.stretches.size(), 5u);
+  EXPECT_EQ(r.stretches.front().from, r.engagedRow);
+  EXPECT_EQ(r.stretches.back().to, r.releaseRow);
+  for (std::size_t i = 1; i < r.stretches.size(); ++i) EXPECT_EQ(r.stretches[i].from, r.stretches[i - 1].to);
   struct Change {
     const char* name;
     double from, to;
@@ -151,9 +152,9 @@ TEST(MainFlight, FliesTheDefaultFlightAndLetsGoCleanly) {
       EXPECT_LE(out[a], kUnitOutputLimits[a].second) << kAxisNames[a] << " at " << row.time;
     }
   }
-  EXPECT_GT(phaseFigures(r.trace, r.phases.back()).atLimitS[2], 1.0);
-  for (std::size_t i = 0; i < r.phases.size(); ++i) {
-    const PhaseFigures f = phaseFigures(r.trace, r.phases[i]);
+  EXPECT_GT(stretchFigures(r.trace, r.stretches.back()).atLimitS[2], 1.0);
+  for (std::size_t i = 0; i < r.stretches.size(); ++i) {
+    const StretchFigures f = stretchFigures(r.trace, r.stretches[i]);
     ASSERT_EQ(f.responses.size(), changes[i].size()) << f.name;
     for (std::size_t k = 0; k < f.responses.size(); ++k) {
       EXPECT_STREQ(f.responses[k].name, changes[i][k].name) << f.name;

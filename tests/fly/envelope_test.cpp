@@ -13,12 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "rig/fly/envelope.h"
-#include "rig/fly/tune.h"
+#include "rig/search/envelope.h"
+#include "rig/search/tune.h"
 
 namespace {
 
 using namespace rig::fly;
+using namespace rig::loop;
 
 std::vector<FlightRecord> smallGrid(int jobs) {
   HoverTest base = defaultHoverTest();

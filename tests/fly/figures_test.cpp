@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "rig/fly/quality.h"
-#include "rig/fly/tune.h"
+#include "rig/analysis/quality.h"
+#include "rig/search/tune.h"
 
 namespace {
 
 using namespace rig::fly;
+using namespace rig::loop;
 
 constexpr double kDt = 1.0 / 18;
 

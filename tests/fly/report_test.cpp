@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "rig/fly/report.h"
+#include "rig/outputs/report.h"
 
 namespace rig::fly {
 namespace {
+
+using loop::TraceRow;
 
 // One row a second; the unit flies from 2 s, at 100 ft until 5 s, then on
 // the ground.
@@ -35,7 +37,7 @@ MainFlightResult sittingDown() {
   r.hold.lostAtS = r.held.lostAtS = 3;
   r.hold.lostReason = r.held.lostReason = "on the ground";
   r.hold.driftFt = 0;
-  r.phases = {{"hold in wind", 2, 4}, {"height step", 4, 8}, {"release", 8, 11}};
+  r.stretches = {{"hold in wind", 2, 4}, {"height step", 4, 8}, {"release", 8, 11}};
   return r;
 }
 
@@ -65,8 +67,8 @@ TEST(Report, TellsAStepNotReachedAndALostFlightWithoutFigures) {
             std::string::npos)
       << md;
   EXPECT_NE(md.find("5.0 s into the flight. No figures"), std::string::npos) << md;
-  // The phases: figures while the hold held (the made-up throttle of 0 sits at the
-  // unit's lower limit), none from the phase in which it was lost.
+  // The stretches: figures while the hold held (the made-up throttle of 0 sits at the
+  // unit's lower limit), none from the stretch in which it was lost.
   EXPECT_NE(md.find("| hold in wind | 1.0 to 3.0 | none |  |  | 0.0 deg | 0.0, 0.0, 0.0, 0.0 | elevator 0.0 | "
                     "throttle 2.0 s |"),
             std::string::npos)

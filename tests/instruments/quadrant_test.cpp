@@ -16,6 +16,7 @@ using instruments::sameDirection;
 constexpr int kLever8192 = 128, kLever12288 = 163;
 constexpr int kNeedle12288 = 2, kNeedle8192 = 3;  // drawn after the dial, 8192 last
 const std::string kLine = "gauge00=quadrant!quadrant2, 20, 10\n";
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // The scale marks 0, 20, ... 100 on the dial, seen from the pivot (65, 71).
 const std::array<double, 6> kMarks = {
@@ -40,10 +41,14 @@ const Lever kLevers[] = {
     {0.0, 0.0, 0.0},
     {3276.8, 20.0, 20.0},
     {8192.0, 50.0, 50.0},
+    {11468.8, 70.0, 70.0},             // the upper half of the scale, about the 80 mark
+    {13107.2, 80.0, 80.0},
+    {14745.6, 90.0, 90.0},
     {16384.0, 100.0, 100.0},
     {-8192.0, 50.0, 50.0},             // behind zero: like its magnitude
     {-0.0, -0.0, 0.0},
     {20000.0, 122.0703125, 100.0},     // not clamped; the needle stops at the end
+    {-kInf, kInf, 100.0},              // the magnitude: past the full end, not the zero end
 };
 
 class QuadrantLever : public ::testing::TestWithParam<Lever> {};

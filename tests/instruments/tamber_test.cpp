@@ -42,6 +42,7 @@ const NeedleCase kNeedleCases[] = {
     {14.0, 14979.0, 14980.0, kScaleStart},
     {100.0, 14980.0, 14980.0, kScaleStart},
     {14.0, 17000.0, 17000.0, kZeroMark},   // past the table: held at its end
+    {14.0, -std::numeric_limits<double>::infinity(), 14980.0, kScaleStart},  // however far below
 };
 
 class TamberNeedle : public ::testing::TestWithParam<NeedleCase> {};

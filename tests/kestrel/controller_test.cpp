@@ -309,6 +309,29 @@ TEST_F(HoverUnit, TurnIntegratesOnlyWhileTheTrendIsBelowHalf) {
   }
 }
 
+// Up has no trend rule: the collective's integral runs on however steep the
+// climb trend, where Forward and Right drop theirs and Turn holds its own.
+TEST_F(HoverUnit, UpIntegratesWhateverItsTrend) {
+  // Hover height 4 ft above: SetUp 1, no climb, so the error is held at -1.
+  for (double trend : {0.25, 0.5, -0.5, 0.875, -0.875, kJustAboveHalf}) {
+    kestrel::clearModuleState();
+    time = 0;
+    start();
+    engage();
+    constexpr double kMetres = 50;
+    host.set(614, kMetres);
+    hoverHeight = kMetres * kMetresToFeet + 4;
+    ErrUp = -1;
+    DerUp = trend / 0.7;
+    IntUp = -20;  // inside its limits, -30 to -10
+    step(0.5);
+    ASSERT_EQ(kestrel::SetUp, 1);
+    ASSERT_EQ(ErrUp, -1);
+    ASSERT_EQ(DerUp, trend);
+    EXPECT_EQ(IntUp, -20.5) << trend;
+  }
+}
+
 TEST_F(HoverUnit, IntegralsOfUpAndTurnAreLimited) {
   struct Case {
     const char* parameters;

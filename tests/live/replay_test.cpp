@@ -12,13 +12,14 @@
 #include <sstream>
 #include <string>
 
-#include "rig/fly/loop.h"
+#include "rig/loop/flight_loop.h"
 #include "rig/live/session.h"
 #include "rig/scenario.h"
 
 namespace {
 
 using namespace rig::live;
+using namespace rig::loop;
 
 std::filesystem::path freshDir(const std::string& name) {
   const auto dir = std::filesystem::temp_directory_path() / ("rig-live-" + name + "-" + std::to_string(::getpid()));
@@ -110,6 +111,13 @@ void groundSession(Drive& d) {
   d.frames(12);
 }
 
+// A live run's flight with a few settings changed.
+FlightSettings scripted(void (*change)(FlightSettings&)) {
+  FlightSettings s = scriptedFlight();
+  change(s);
+  return s;
+}
+
 struct ReplayCase {
   const char* name;
   FlightSettings flight;
@@ -159,8 +167,10 @@ TEST_P(Replay, GivesTheLiveRunsKeyEventsFrameByFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, Replay,
-    testing::Values(ReplayCase{"engaged", {.windKnots = 10, .seed = 3}, engagedSession, true},
-                    ReplayCase{"ground", {.sas = false, .windKnots = 5, .startHeightFt = 0}, groundSession, false}),
+    testing::Values(ReplayCase{"engaged", scripted([](FlightSettings& s) { s.windKnots = 10, s.seed = 3; }),
+                               engagedSession, true},
+                    ReplayCase{"ground", scripted([](FlightSettings& s) { s.sas = false, s.windKnots = 5, s.startHeightFt = 0; }),
+                               groundSession, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LivePilot, TouchesNothingWhileTheUnitFliesAndTakesOverWithoutABump) {
@@ -207,8 +217,10 @@ TEST(LivePilot, StartsAgainFromTheStartAfterAReset) {
 }
 
 TEST(FlightLines, ReadBackWhatTheRecordingWrites) {
-  FlightSettings s{.framesPerSecond = 30, .sas = false, .windKnots = 12.5, .windFromDeg = 90, .gusts = false,
-                   .seed = 7, .startHeightFt = 0};
+  const FlightSettings s = scripted([](FlightSettings& s) {
+    s.framesPerSecond = 30, s.sas = false, s.windKnots = 12.5, s.windFromDeg = 90, s.gustKnots = 0, s.seed = 7;
+    s.startHeightFt = 0;
+  });
   std::vector<FlightLine> lines = {{1, {}}, {2, {}}, {3, {}}};
   const auto split = [](const std::string& text) {
     std::istringstream in(text);
@@ -223,7 +235,7 @@ TEST(FlightLines, ReadBackWhatTheRecordingWrites) {
   EXPECT_EQ(back.settings.sas, false);
   EXPECT_EQ(back.settings.windKnots, 12.5);
   EXPECT_EQ(back.settings.windFromDeg, 90);
-  EXPECT_EQ(back.settings.gusts, false);
+  EXPECT_EQ(back.settings.gustKnots, 0);
   EXPECT_EQ(back.settings.seed, 7u);
   EXPECT_EQ(back.settings.startHeightFt, 0);
   EXPECT_EQ(back.settings.framesPerSecond, 30);

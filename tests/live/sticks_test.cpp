@@ -11,6 +11,7 @@
 namespace {
 
 using namespace rig::live;
+using namespace rig::loop;
 
 class VirtualStick : public testing::Test {
  protected:

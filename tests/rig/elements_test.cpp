@@ -34,7 +34,10 @@ TEST(Needle, TableAnglesComeFromThePointsSeenFromThePivotAndHoldAtTheEnds) {
   // Pivot (32, 24); the points lie below, left of and above it, so the
   // scale runs clockwise from 90 through 180 to 270 degrees.
   struct Case { double value, angle; } cases[] = {
-      {0, 90}, {25, 135}, {50, 180}, {75, 225}, {100, 270}, {-10, 90}, {150, 270}, {1e9, 270}};
+      {0, 90}, {25, 135}, {50, 180}, {75, 225}, {100, 270}, {-10, 90}, {150, 270}, {1e9, 270},
+      // Infinities lie equally far from both ends: each goes to the end toward it.
+      {-std::numeric_limits<double>::infinity(), 90}, {std::numeric_limits<double>::infinity(), 270},
+      {-std::numeric_limits<double>::max(), 90}, {std::numeric_limits<double>::max(), 270}};
   for (auto c : cases) EXPECT_NEAR(angleAfterOneFrame(101, c.value, kTableNeedle), c.angle, 1e-9) << c.value;
 }
 

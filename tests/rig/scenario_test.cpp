@@ -118,6 +118,33 @@ TEST(Scenario, RunSetsRampsClicksSwitchesAndTraces) {
   EXPECT_EQ(rows[4], "4,0.2222222222222222,,45,,1,100,,1,0,,0,0.2222222222222222,100");
 }
 
+// A hold is pressed before its first frame and released before its last:
+// on the repeating area (3 frames apart at 18 frames/s) a hold from 4 is
+// called in frame 4 and again in 6, 9, ... while held; a release a frame late
+// would add a call in the last frame of 4 to 6 and of 4 to 12.
+TEST(Scenario, HoldRepeatsOverItsSpanAndIsReleasedBeforeItsLastFrame) {
+  struct Case { const char* span; std::vector<int> calls; } cases[] = {
+      {"from 4 to 4", {4}},  // no length: a click
+      {"from 4 to 5", {4}},
+      {"from 4 to 6", {4}},
+      {"from 4 to 7", {4, 6}},
+      {"from 4 to 12", {4, 6, 9}},
+  };
+  for (const Case& c : cases) {
+    Bench b;
+    // The repeating area of gauge "mouse": gauge pixels (40, 30) to (50, 40).
+    fs::path scn = b.write("s.scn", std::string("panel panel.cfg\nframes 14\n") + c.span + " hold 109 35\n");
+    rig::RunOptions o;
+    o.trace = b.dir.path() / "t.csv";
+    rig::runScenario(rig::loadScenario(scn), o);
+    std::vector<int> calls;
+    const auto rows = lines(slurp(o.trace));
+    for (std::size_t f = 1; f < rows.size(); ++f)
+      if (rows[f].find("1003=0") != std::string::npos) calls.push_back(static_cast<int>(f));
+    EXPECT_EQ(calls, c.calls) << c.span;
+  }
+}
+
 TEST(Scenario, RunThatFailsLeavesNoOutputBehind) {
   Bench b;
   fs::path scn = b.write("s.scn", "panel panel.cfg\ntrace nosuch 1\nat 2 snapshot a.png\n");
