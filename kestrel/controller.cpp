@@ -23,7 +23,7 @@
 #include <limits>
 
 #include "host/variables.h"
-#include "kestrel/limits.h"
+#include "kestrel/face.h"
 #include "kestrel/state.h"
 #include "kestrel/trig.h"
 #include "kestrel/units.h"
