@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "kestrel/display.h"
+#include "kestrel/face.h"
 #include "rig/flight/model.h"
 #include "rig/flight/pilot.h"
 #include "rig/panel.h"

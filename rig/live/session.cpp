@@ -5,7 +5,7 @@
 #include <fstream>
 #include <numbers>
 
-#include "kestrel/display.h"
+#include "kestrel/face.h"
 #include "rig/fly/mission.h"
 
 namespace rig::live {
