@@ -16,6 +16,7 @@
 #include "rig/fly/gif.h"
 #include "rig/png.h"
 #endif
+#include "rig/flight/units.h"
 #include "rig/fly/mission.h"
 #include "rig/fly/report.h"
 #include "rig/fly/envelope_commands.h"
@@ -259,7 +260,7 @@ void flyInto(const FlyArgs& a, const PanelConfig& panel, bool plots, const std::
     shownAt = loop.time();
     char line[128];
     std::snprintf(line, sizeof line, "fly: step %d of %d, %.1f s flown  %s  h=%.1f ft", step, steps, loop.time(),
-                  state, loop.model().state().height / 0.3048);
+                  state, loop.model().state().height / flight::kFoot);
     progress.show(line);
   };
   const MainFlightResult flight = flyMainFlight(options);

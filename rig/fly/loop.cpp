@@ -1,18 +1,16 @@
 #include "rig/fly/loop.h"
 
 #include <cmath>
-#include <numbers>
 #include <stdexcept>
 #include <string>
 
 #include "host/variables.h"
+#include "rig/flight/units.h"
 
 namespace rig::fly {
 namespace {
 
-constexpr double kFeet = 0.3048;
-constexpr double kKnots = 1852.0 / 3600.0;
-constexpr double kDeg = std::numbers::pi / 180;
+using flight::kDegree, flight::kFoot, flight::kKnot;
 
 flight::Settings modelSettings(const LoopSettings& s) {
   flight::Settings m = s.model;
@@ -82,10 +80,10 @@ void FlightLoop::setUp() {
     model_.setTurbulence(settings_.gustKnots);
     model_.setSeed(settings_.seed);
     if (settings_.startHeightFt > 0) {
-      flight::InitialState s = model_.hoverAt(settings_.startHeightFt * kFeet, settings_.startHeadingDeg);
-      const double v = settings_.startForwardKnots * kKnots;
-      s.vNorth = v * std::cos(settings_.startHeadingDeg * kDeg);
-      s.vEast = v * std::sin(settings_.startHeadingDeg * kDeg);
+      flight::InitialState s = model_.hoverAt(settings_.startHeightFt * kFoot, settings_.startHeadingDeg);
+      const double v = settings_.startForwardKnots * kKnot;
+      s.vNorth = v * std::cos(settings_.startHeadingDeg * kDegree);
+      s.vEast = v * std::sin(settings_.startHeadingDeg * kDegree);
       model_.reset(s);
     } else {
       flight::InitialState s = model_.hoverAt(0, settings_.startHeadingDeg);
@@ -173,17 +171,17 @@ TraceRow FlightLoop::row() const {
   r.frame = panel_->frameNumber();
   r.holdFlying = holdFlying_;
   r.unit = unit();
-  r.north = s.north / kFeet;
-  r.east = s.east / kFeet;
-  r.heightFt = s.height / kFeet;
-  r.headingDeg = s.heading / kDeg;
-  r.pitchDeg = s.pitch / kDeg;
-  r.rollDeg = s.roll / kDeg;
+  r.north = s.north / kFoot;
+  r.east = s.east / kFoot;
+  r.heightFt = s.height / kFoot;
+  r.headingDeg = s.heading / kDegree;
+  r.pitchDeg = s.pitch / kDegree;
+  r.rollDeg = s.roll / kDegree;
   const double ch = std::cos(s.heading), sh = std::sin(s.heading);
   r.forward = s.vNorth * ch + s.vEast * sh;
   r.right = s.vEast * ch - s.vNorth * sh;
   r.up = -s.vDown;
-  r.turnRate = s.headingRate / kDeg;
+  r.turnRate = s.headingRate / kDegree;
   r.controls = model_.controls();
   r.windNorth = s.wind[0];
   r.windEast = s.wind[1];

@@ -8,8 +8,6 @@
 namespace rig::fly {
 namespace {
 
-constexpr double kFeet = 0.3048;
-
 // The hover unit on the left, the Ng gauge beside it, the lever position
 // and the slip ball on the right.
 constexpr std::string_view kDefaultPanel = R"(// rig fly: the hover unit and the three instruments in one window.

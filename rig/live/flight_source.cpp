@@ -6,11 +6,10 @@
 #include <stdexcept>
 
 #include "host/variables.h"
+#include "rig/flight/units.h"
 
 namespace rig::live {
 namespace {
-
-constexpr double kFeet = 0.3048;
 
 template <typename T>
 std::optional<T> number(std::string_view s) {
@@ -165,7 +164,7 @@ void FlightSource::start() {
     model_.setWind(settings_.windKnots, settings_.windFromDeg);
     model_.setTurbulence(gusts_ ? -1 : 0);
     model_.setSeed(settings_.seed);
-    model_.reset(model_.hoverAt(std::max(0.0, settings_.startHeightFt) * kFeet, 0));
+    model_.reset(model_.hoverAt(std::max(0.0, settings_.startHeightFt) * flight::kFoot, 0));
   } catch (const std::invalid_argument& e) {
     throw Error(e.what());
   }

@@ -3,16 +3,15 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <numbers>
 
 #include "kestrel/display.h"
+#include "rig/flight/units.h"
 #include "rig/fly/mission.h"
 
 namespace rig::live {
 namespace {
 
-constexpr double kFeet = 0.3048;
-constexpr double kKnots = 1852.0 / 3600.0;
+using flight::kDegree, flight::kFoot, flight::kKnot;
 
 // The built-in panel with the parameter text given on the command line.
 std::string builtInPanel(const std::optional<std::string>& params) {
@@ -189,12 +188,12 @@ LiveStatus LiveRun::status() const {
   const flight::State& s = source_.model().state();
   LiveStatus st;
   st.timeS = source_.model().time();
-  st.heightFt = s.height / kFeet;
+  st.heightFt = s.height / kFoot;
   const double ch = std::cos(s.heading), sh = std::sin(s.heading);
-  st.forwardKt = (s.vNorth * ch + s.vEast * sh) / kKnots;
-  st.rightKt = (s.vEast * ch - s.vNorth * sh) / kKnots;
-  st.headingDeg = s.heading * 180 / std::numbers::pi;
-  st.windKt = std::hypot(s.wind[0], s.wind[1]) / kKnots;
+  st.forwardKt = (s.vNorth * ch + s.vEast * sh) / kKnot;
+  st.rightKt = (s.vEast * ch - s.vNorth * sh) / kKnot;
+  st.headingDeg = s.heading / kDegree;
+  st.windKt = std::hypot(s.wind[0], s.wind[1]) / kKnot;
   st.windFromDeg = settings_.flight.windFromDeg;
   st.holdFlying = source_.holdFlying();
   if (hover_ >= 0) {
