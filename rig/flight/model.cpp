@@ -511,4 +511,9 @@ void Model::updateState() {
   s.specificForce = onGround_ ? toBody(c, {0, 0, -kGravity}) : dynamics(x_, c, time_).force;
 }
 
+HeadingAxes inHeadingAxes(double north, double east, double heading) {
+  const double ch = std::cos(heading), sh = std::sin(heading);
+  return {north * ch + east * sh, east * ch - north * sh};
+}
+
 }  // namespace rig::flight

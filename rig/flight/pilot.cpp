@@ -70,12 +70,10 @@ Controls Pilot::fly(const Model& model, double dt) {
   const double full = kAxisFull;
 
   // Ground speed and distance to the spot in the heading's axes.
-  const double ch = std::cos(s.heading), sh = std::sin(s.heading);
-  const double forward = s.vNorth * ch + s.vEast * sh;
-  const double right = -s.vNorth * sh + s.vEast * ch;
-  const double dn = spotNorth_ - s.north, de = spotEast_ - s.east;
-  const double forwardErr = forward - std::clamp(k.positionGain * (dn * ch + de * sh), -k.maxSpeed, k.maxSpeed);
-  const double rightErr = right - std::clamp(k.positionGain * (-dn * sh + de * ch), -k.maxSpeed, k.maxSpeed);
+  const HeadingAxes speed = inHeadingAxes(s.vNorth, s.vEast, s.heading);
+  const HeadingAxes toSpot = inHeadingAxes(spotNorth_ - s.north, spotEast_ - s.east, s.heading);
+  const double forwardErr = speed.forward - std::clamp(k.positionGain * toSpot.forward, -k.maxSpeed, k.maxSpeed);
+  const double rightErr = speed.right - std::clamp(k.positionGain * toSpot.right, -k.maxSpeed, k.maxSpeed);
 
   // Too fast forward: nose up; drifting right: roll left. The integrals stop
   // while the attitude asked for is at its limit.

@@ -177,9 +177,9 @@ TraceRow FlightLoop::row() const {
   r.headingDeg = s.heading / kDegree;
   r.pitchDeg = s.pitch / kDegree;
   r.rollDeg = s.roll / kDegree;
-  const double ch = std::cos(s.heading), sh = std::sin(s.heading);
-  r.forward = s.vNorth * ch + s.vEast * sh;
-  r.right = s.vEast * ch - s.vNorth * sh;
+  const flight::HeadingAxes speed = flight::inHeadingAxes(s.vNorth, s.vEast, s.heading);
+  r.forward = speed.forward;
+  r.right = speed.right;
   r.up = -s.vDown;
   r.turnRate = s.headingRate / kDegree;
   r.controls = model_.controls();

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "kestrel/display.h"
+#include "rig/flight/model.h"
 #include "rig/flight/units.h"
 #include "rig/fly/mission.h"
 
@@ -189,9 +190,9 @@ LiveStatus LiveRun::status() const {
   LiveStatus st;
   st.timeS = source_.model().time();
   st.heightFt = s.height / kFoot;
-  const double ch = std::cos(s.heading), sh = std::sin(s.heading);
-  st.forwardKt = (s.vNorth * ch + s.vEast * sh) / kKnot;
-  st.rightKt = (s.vEast * ch - s.vNorth * sh) / kKnot;
+  const flight::HeadingAxes speed = flight::inHeadingAxes(s.vNorth, s.vEast, s.heading);
+  st.forwardKt = speed.forward / kKnot;
+  st.rightKt = speed.right / kKnot;
   st.headingDeg = s.heading / kDegree;
   st.windKt = std::hypot(s.wind[0], s.wind[1]) / kKnot;
   st.windFromDeg = settings_.flight.windFromDeg;
