@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "rig/format.h"
 #include "rig/limits.h"
 #include "rig/lines.h"
 #include "rig/output.h"
@@ -39,12 +40,6 @@ std::optional<T> number(std::string_view s) {
     if (!std::isfinite(v)) return std::nullopt;
   }
   return v;
-}
-
-std::string formatDouble(double v) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return ec == std::errc() ? std::string(buf, end) : std::string("nan");
 }
 
 std::string csvField(std::string_view s) {
@@ -404,12 +399,12 @@ void appendRow(std::string& csv, const Scenario& sc, const Panel& panel, const s
   std::string keyText;
   for (std::size_t k = keysSeen; k < keys.size(); ++k)
     keyText += (keyText.empty() ? "" : " ") + std::to_string(keys[k].id) + "=" + std::to_string(keys[k].value);
-  csv += std::to_string(f) + "," + formatDouble(static_cast<double>(f) / sc.framesPerSecond) + "," + csvField(keyText);
+  csv += std::to_string(f) + "," + shortest(static_cast<double>(f) / sc.framesPerSecond) + "," + csvField(keyText);
   for (const Column& c : columns) {
     ElementView v = panel.element(c.gauge, c.order);
-    csv += "," + formatDouble(v.value) + "," + csvField(v.text) + "," + (v.drawn ? "1" : "0");
+    csv += "," + shortest(v.value) + "," + csvField(v.text) + "," + (v.drawn ? "1" : "0");
   }
-  for (int id : sc.watch) csv += "," + formatDouble(panel.variable(id));
+  for (int id : sc.watch) csv += "," + shortest(panel.variable(id));
   csv += "\n";
 }
 

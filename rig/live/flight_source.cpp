@@ -7,6 +7,7 @@
 
 #include "host/variables.h"
 #include "rig/flight/units.h"
+#include "rig/format.h"
 
 namespace rig::live {
 namespace {
@@ -20,12 +21,6 @@ std::optional<T> number(std::string_view s) {
     if (!std::isfinite(v)) return std::nullopt;
   }
   return v;
-}
-
-std::string shortest(double v) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, ec == std::errc() ? end : buf);
 }
 
 class LineReader {

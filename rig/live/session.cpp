@@ -1,6 +1,5 @@
 #include "rig/live/session.h"
 
-#include <charconv>
 #include <cmath>
 #include <fstream>
 
@@ -8,6 +7,7 @@
 #include "rig/flight/model.h"
 #include "rig/flight/units.h"
 #include "rig/fly/mission.h"
+#include "rig/format.h"
 
 namespace rig::live {
 namespace {
@@ -23,12 +23,6 @@ std::string builtInPanel(const std::optional<std::string>& params) {
   if (at == std::string::npos) throw Error("the built-in panel has no hover gauge line");
   text.insert(at + line.size(), ", , , " + *params);
   return text;
-}
-
-std::string shortest(double v) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, ec == std::errc() ? end : buf);
 }
 
 void writeWhole(const std::filesystem::path& file, const std::string& text) {
