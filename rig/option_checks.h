@@ -11,12 +11,18 @@
 
 namespace rig {
 
+// The whole-number checks write the text back as the decimal of the number
+// they read, so that they go with ->transform: CLI11 converts a whole number
+// itself, in C's base 0, where 010 is 8 and 09 does not convert.
+
 // A seed: the whole unsigned 64-bit range; a minus or more than fits is refused.
 inline CLI::Validator seedCheck() {
   return CLI::Validator(
       [](std::string& s) {
-        if (readNumber<std::uint64_t>(s)) return std::string();
-        return "seed '" + s + "' is not a whole number from 0 to 18446744073709551615";
+        const auto v = readNumber<std::uint64_t>(s);
+        if (!v) return "seed '" + s + "' is not a whole number from 0 to 18446744073709551615";
+        s = std::to_string(*v);
+        return std::string();
       },
       "SEED");
 }
@@ -40,6 +46,7 @@ inline CLI::Validator countIn(long long lo, long long hi) {
         const auto v = readNumber<long long>(s);
         if (!v || *v < lo || *v > hi)
           return "'" + s + "' is not a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+        s = std::to_string(*v);
         return std::string();
       },
       "N");

@@ -303,7 +303,7 @@ void addFlightCommands(CLI::App& app) {
                          ->check(CLI::Range(1, limits::kMaxFramesPerSecond));
   CLI::Option* sas = flyCmd->add_option("--sas", fa->sas, "the model's rate damper, on or off (default on)")
                          ->check(CLI::IsMember({"on", "off"}));
-  CLI::Option* seed = flyCmd->add_option("--seed", fa->seed, "gust seed (default 1)")->check(seedCheck());
+  CLI::Option* seed = flyCmd->add_option("--seed", fa->seed, "gust seed (default 1)")->transform(seedCheck());
   flyCmd->add_option("--params", fa->params, "parameter text for the hover gauge (replaces the panel's)");
   flyCmd->add_option("--panel", fa->panel, "panel configuration to fly (default: the built-in one, all four gauges)");
   flyCmd->add_option("--modules", fa->modules, "module folder (default: the configuration's, else the build's)");

@@ -81,7 +81,7 @@ TEST(Numbers, OneGrammarInScenarioFlightLinesAndOptions) {
     const char* text;
     std::optional<double> real, whole;
   } cases[] = {
-      {"5", 5, 5},        {"+5", 5, 5},        {"-5", -5, -5},      {"007", 7, 7},
+      {"5", 5, 5},        {"+5", 5, 5},        {"-5", -5, -5},      {"007", 7, 7},      {"010", 10, 10},
       {"0.25", 0.25, no}, {".5", 0.5, no},     {"5.", 5, no},       {"1e3", 1000, no},
       {"+1e-3", 1e-3, no}, {"99999999999999999999", 1e20, no},
       {"+-5", no, no},    {"-+5", no, no},     {"++5", no, no},     {"+", no, no},
@@ -105,10 +105,19 @@ TEST(Numbers, OneGrammarInScenarioFlightLinesAndOptions) {
     EXPECT_EQ(errorOf([&] { rig::parseScenario("panel p.cfg\nflight seed " + text + "\n", "s.scn", "."); }),
               isSeed ? "" : "s.scn:2: seed '" + text + "' is not a whole number");
 
-    std::string s = text;
-    EXPECT_EQ(real(s), c.real ? "" : "'" + text + "' is not a number");
-    EXPECT_EQ(whole(s), c.whole ? "" : "'" + text + "' is not a whole number from -1000 to 1000");
+    std::string r = text, w = text, s = text;
+    EXPECT_EQ(real(r), c.real ? "" : "'" + text + "' is not a number");
+    EXPECT_EQ(whole(w), c.whole ? "" : "'" + text + "' is not a whole number from -1000 to 1000");
     EXPECT_EQ(seed(s), isSeed ? "" : "seed '" + text + "' is not a whole number from 0 to 18446744073709551615");
+    // CLI11 converts the text the check leaves: 007 and 010 as decimals.
+    if (isSeed) {
+      CLI::App app;
+      std::uint64_t given = 1;
+      app.add_option("--seed", given)->transform(rig::seedCheck());
+      std::vector<std::string> args = {text, "--seed"};  // CLI11 takes them last first
+      app.parse(args);
+      EXPECT_EQ(given, *c.whole);
+    }
   }
 }
 
