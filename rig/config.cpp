@@ -9,6 +9,7 @@
 
 #include "rig/limits.h"
 #include "rig/lines.h"
+#include "rig/number.h"
 #include "rig/panel.h"
 
 namespace rig {
@@ -20,14 +21,7 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-std::optional<int> parseInt(std::string_view s) {
-  s = trim(s);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  int v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
-}
+std::optional<int> parseInt(std::string_view s) { return readNumber<int>(trim(s)); }
 
 // The [Rig] key naming this build's module folder over modules=: a Linux
 // build's folder holds .so files, a Win32 one's .gau files.

@@ -17,6 +17,7 @@
 #include "rig/live/command.h"
 #include "rig/hover_text.h"
 #include "rig/limits.h"
+#include "rig/number.h"
 #include "rig/output.h"
 #include "rig/panel.h"
 #include "rig/scenario.h"
@@ -69,19 +70,11 @@ int render(const RenderArgs& a) {
   // Every --set is read before anything is loaded, so a bad one runs nothing.
   std::vector<std::pair<int, double>> values;
   for (const std::string& s : a.sets) {
-    std::size_t eq = s.find('=');
-    std::size_t idEnd = 0, valueEnd = 0;
-    int id = 0;
-    double value = 0;
-    bool ok = eq != std::string::npos;
-    try {
-      if (ok) id = std::stoi(s.substr(0, eq), &idEnd);
-      if (ok) value = std::stod(s.substr(eq + 1), &valueEnd);
-    } catch (const std::exception&) {
-      ok = false;
-    }
-    if (!ok || idEnd != eq || valueEnd != s.size() - eq - 1) throw rig::Error("--set '" + s + "': expected ID=VALUE");
-    values.emplace_back(id, value);
+    const std::size_t eq = s.find('=');
+    const auto id = eq == std::string::npos ? std::nullopt : rig::readNumber<int>(std::string_view(s).substr(0, eq));
+    const auto value = id ? rig::readNumber<double>(std::string_view(s).substr(eq + 1)) : std::nullopt;
+    if (!value) throw rig::Error("--set '" + s + "': expected ID=VALUE");
+    values.emplace_back(*id, *value);
   }
   // Every picture is drawn before any output is made: a bad gauge or module
   // leaves nothing behind.

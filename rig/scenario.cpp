@@ -9,8 +9,10 @@
 #include <memory>
 #include <sstream>
 
+#include "rig/format.h"
 #include "rig/limits.h"
 #include "rig/lines.h"
+#include "rig/number.h"
 #include "rig/output.h"
 
 namespace rig {
@@ -27,24 +29,6 @@ std::vector<std::string_view> words(std::string_view s) {
     s.remove_prefix(end);
   }
   return out;
-}
-
-template <typename T>
-std::optional<T> number(std::string_view s) {
-  T v{};
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  if constexpr (std::is_floating_point_v<T>) {
-    if (!std::isfinite(v)) return std::nullopt;
-  }
-  return v;
-}
-
-std::string formatDouble(double v) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return ec == std::errc() ? std::string(buf, end) : std::string("nan");
 }
 
 std::string csvField(std::string_view s) {
@@ -108,12 +92,12 @@ class ScenarioReader {
     if (w.size() != n) throw fail(std::string("expected: ") + usage);
   }
   int integer(std::string_view s, const char* what) const {
-    auto v = number<int>(s);
+    auto v = readNumber<int>(s);
     if (!v) throw fail(std::string(what) + " '" + std::string(s) + "' is not a whole number");
     return *v;
   }
   double real(std::string_view s, const char* what) const {
-    auto v = number<double>(s);
+    auto v = readNumber<double>(s);
     if (!v) throw fail(std::string(what) + " '" + std::string(s) + "' is not a number");
     return *v;
   }
@@ -277,14 +261,14 @@ class ScenarioReader {
 
   std::uint64_t frameOf(const std::string& s) const {
     if (!s.empty() && s.back() == 's') {
-      auto t = number<double>(std::string_view(s).substr(0, s.size() - 1));
+      auto t = readNumber<double>(std::string_view(s).substr(0, s.size() - 1));
       if (!t || *t < 0) throw fail("time '" + s + "' is not a number of seconds");
       const double frame = std::round(*t * sc_.framesPerSecond);
       if (!(frame <= static_cast<double>(limits::kMaxFrames))) throw fail(pastLastFrame("time '" + s + "'"));
       return static_cast<std::uint64_t>(frame);
     }
     if (s.starts_with('-')) throw fail("frame '" + s + "' is not a frame number (or a time like 2.5s)");
-    auto f = number<std::uint64_t>(s);
+    auto f = readNumber<std::uint64_t>(s);
     if (!f) {
       const bool digits = !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
       if (digits) throw fail(pastLastFrame("frame '" + s + "'"));
@@ -342,7 +326,7 @@ std::vector<Column> traceColumns(const Scenario& sc, const Panel& panel) {
   for (const TraceElement& t : sc.trace) {
     int g = panel.gaugeIndex(t.gauge);
     if (g < 0) {
-      auto n = number<int>(t.gauge);
+      auto n = readNumber<int>(t.gauge);
       if (n && *n >= 0 && *n < panel.gaugeCount()) g = *n;
     }
     if (g < 0) throw Error("line " + std::to_string(t.line) + ": trace names no gauge '" + t.gauge + "' of the panel");
@@ -404,12 +388,12 @@ void appendRow(std::string& csv, const Scenario& sc, const Panel& panel, const s
   std::string keyText;
   for (std::size_t k = keysSeen; k < keys.size(); ++k)
     keyText += (keyText.empty() ? "" : " ") + std::to_string(keys[k].id) + "=" + std::to_string(keys[k].value);
-  csv += std::to_string(f) + "," + formatDouble(static_cast<double>(f) / sc.framesPerSecond) + "," + csvField(keyText);
+  csv += std::to_string(f) + "," + shortest(static_cast<double>(f) / sc.framesPerSecond) + "," + csvField(keyText);
   for (const Column& c : columns) {
     ElementView v = panel.element(c.gauge, c.order);
-    csv += "," + formatDouble(v.value) + "," + csvField(v.text) + "," + (v.drawn ? "1" : "0");
+    csv += "," + shortest(v.value) + "," + csvField(v.text) + "," + (v.drawn ? "1" : "0");
   }
-  for (int id : sc.watch) csv += "," + formatDouble(panel.variable(id));
+  for (int id : sc.watch) csv += "," + shortest(panel.variable(id));
   csv += "\n";
 }
 

@@ -4,11 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "rig/flight/units.h"
+
 namespace rig::fly {
 namespace {
-
-constexpr double kFtPerM = 1 / 0.3048;
-constexpr double kKtPerMs = 3600.0 / 1852.0;
 
 double wrap180(double d) {
   d = std::remainder(d, 360.0);
@@ -21,11 +20,11 @@ Rating rate(double value, double desired, double adequate) {
   return Rating::beyond;
 }
 
-double groundSpeedKt(const loop::TraceRow& r) { return std::hypot(r.forward, r.right) * kKtPerMs; }
+double groundSpeedKt(const loop::TraceRow& r) { return std::hypot(r.forward, r.right) * flight::kKnotsPerMetreSecond; }
 
 bool steady(const loop::TraceRow& r) {
   return std::abs(r.heightFt - r.unit.hoverHeightFt) <= kDesired.altitudeFt &&
-         std::abs(r.up) * kFtPerM <= kStableClimbFtS && groundSpeedKt(r) <= kStableSpeedKt &&
+         std::abs(r.up) * flight::kFeetPerMetre <= kStableClimbFtS && groundSpeedKt(r) <= kStableSpeedKt &&
          std::abs(r.turnRate) <= kStableTurnDegS;
 }
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "kestrel/limits.h"
+#include "kestrel/face.h"
 #include "rig/loop/flight_loop.h"
 
 namespace rig::fly {

@@ -194,7 +194,7 @@ void addEnvelopeCommand(CLI::App& app) {
         "directions 0:330:30 (--directions)");
   given(cmd->add_option("--seeds", a->seeds, "gust seeds a cell (default 10)")->check(CLI::Range(1, limits::kMaxSeeds)),
         "10 gust seeds (--seeds)");
-  cmd->add_option("--first-seed", a->firstSeed, "the first gust seed (default 1)")->check(seedCheck());
+  cmd->add_option("--first-seed", a->firstSeed, "the first gust seed (default 1)")->transform(seedCheck());
   given(cmd->add_option("--turbulence", a->turbulence,
                         "W20 of the gusts in knots apart from the wind (0: calm air; default: the wind)")
             ->check(realIn(0, limits::kMaxWindKnots)),

@@ -16,6 +16,7 @@
 #include "rig/outputs/gif.h"
 #include "rig/png.h"
 #endif
+#include "rig/flight/units.h"
 #include "rig/mission/mission.h"
 #include "rig/outputs/report.h"
 #include "rig/command_exit.h"
@@ -260,7 +261,7 @@ void flyInto(const FlyArgs& a, const PanelConfig& panel, bool plots, const std::
     shownAt = loop.time();
     char line[128];
     std::snprintf(line, sizeof line, "fly: step %d of %d, %.1f s flown  %s  h=%.1f ft", step, steps, loop.time(),
-                  state, loop.model().state().height / 0.3048);
+                  state, loop.model().state().height / flight::kFoot);
     progress.show(line);
   };
   const MainFlightResult flight = flyMainFlight(options);
@@ -303,7 +304,7 @@ void addFlyCommand(CLI::App& app) {
                          ->check(CLI::Range(1, limits::kMaxFramesPerSecond));
   CLI::Option* sas = flyCmd->add_option("--sas", fa->sas, "the model's rate damper, on or off (default on)")
                          ->check(CLI::IsMember({"on", "off"}));
-  CLI::Option* seed = flyCmd->add_option("--seed", fa->seed, "gust seed (default 1)")->check(seedCheck());
+  CLI::Option* seed = flyCmd->add_option("--seed", fa->seed, "gust seed (default 1)")->transform(seedCheck());
   flyCmd->add_option("--params", fa->params, "parameter text for the hover gauge (replaces the panel's)");
   flyCmd->add_option("--panel", fa->panel, "panel configuration to fly (default: the built-in one, all four gauges)");
   flyCmd->add_option("--modules", fa->modules, "module folder (default: the configuration's, else the build's)");

@@ -119,18 +119,18 @@ void addTuneCommand(CLI::App& app) {
   given(cmd->add_option("--directions", a->directions,
                         "training wind directions from the nose in degrees, A:B:STEP (default 0:270:90)"),
         "directions 0:270:90 (--directions)");
-  given(cmd->add_option("--seed", a->seed, "first training gust seed (default 1)")->check(seedCheck()), "training seeds from 1 (--seed)");
+  given(cmd->add_option("--seed", a->seed, "first training gust seed (default 1)")->transform(seedCheck()), "training seeds from 1 (--seed)");
   given(cmd->add_option("--seeds", a->seeds, "training gust seeds (default 2)")->check(CLI::Range(1, 100)),
         "2 training seeds (--seeds)");
   given(cmd->add_option("--held-out", a->heldOut, "held-out gust seeds (default 10)")->check(CLI::Range(1, limits::kMaxSeeds)),
         "10 held-out seeds (--held-out)");
-  cmd->add_option("--held-out-seed", a->heldOutSeed, "first held-out gust seed (default 1001)")->check(seedCheck());
+  cmd->add_option("--held-out-seed", a->heldOutSeed, "first held-out gust seed (default 1001)")->transform(seedCheck());
   given(cmd->add_option("--fps", a->fps, "frame rate (default 18)")->check(CLI::Range(1, limits::kMaxFramesPerSecond)),
         "18 frames/s (--fps)");
   given(cmd->add_option("--cost", a->cost, "worst or softmax over the training flights (default softmax)")
             ->check(CLI::IsMember({"worst", "softmax"})),
         "soft maximum cost (--cost)");
-  given(cmd->add_option("--budget", a->budget, "evaluations of the cost (default 400)")->check(countIn(1, limits::kMaxBudget)),
+  given(cmd->add_option("--budget", a->budget, "evaluations of the cost (default 400)")->transform(countIn(1, limits::kMaxBudget)),
         "400 evaluations (--budget)");
   cmd->add_option("--time-limit", a->timeLimit, "also stop after this many seconds (the result then varies)")
       ->check(realIn(0, limits::kMaxTimeLimitS));

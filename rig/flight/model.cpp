@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "rig/flight/units.h"
+
 namespace rig::flight {
 namespace {
 
@@ -15,9 +17,6 @@ namespace var = gauge::var;
 namespace event = gauge::event;
 
 constexpr double kGravity = 9.80665;
-constexpr double kDeg = std::numbers::pi / 180;
-constexpr double kMetresToFeet = 1 / 0.3048;
-constexpr double kKnotsToMs = 1852.0 / 3600.0;
 constexpr double kTurnUnitsPerDeg = 65536.0 / 360.0;
 // The ball's tube: full scale 127 is 9 degrees of the apparent vertical.
 constexpr double kBallFull = 127, kBallFullDeg = 9;
@@ -129,7 +128,7 @@ InitialState Model::hoverAt(double heightM, double headingDeg) const {
   InitialState s;
   s.height = heightM;
   s.headingDeg = headingDeg;
-  s.pitchDeg = settings_.airframe.trimPitch / kDeg;
+  s.pitchDeg = settings_.airframe.trimPitch / kDegree;
   return s;
 }
 
@@ -150,12 +149,12 @@ void Model::reset(const InitialState& in) {
   x_[0] = in.north;
   x_[1] = in.east;
   if (onGround_) {
-    const auto q = quaternion(0, groundPitch_, in.headingDeg * kDeg);
+    const auto q = quaternion(0, groundPitch_, in.headingDeg * kDegree);
     std::copy(q.begin(), q.end(), x_.begin() + 6);
   } else {
     x_[2] = -in.height;
     x_[3] = in.vNorth, x_[4] = in.vEast, x_[5] = in.vDown;
-    const auto q = quaternion(in.rollDeg * kDeg, in.pitchDeg * kDeg, in.headingDeg * kDeg);
+    const auto q = quaternion(in.rollDeg * kDegree, in.pitchDeg * kDegree, in.headingDeg * kDegree);
     std::copy(q.begin(), q.end(), x_.begin() + 6);
     x_[10] = in.p, x_[11] = in.q, x_[12] = in.r;
   }
@@ -224,9 +223,9 @@ void Model::setWind(double speedKnots, double fromDeg) {
           "wind needs a speed of 0 knots or more and a finite direction");
   windSpeedKnots_ = speedKnots;
   windFromDeg_ = wrapDegrees(fromDeg);
-  const double v = speedKnots * kKnotsToMs, from = windFromDeg_ * kDeg;
+  const double v = speedKnots * kKnot, from = windFromDeg_ * kDegree;
   steadyWind_ = {-v * std::cos(from), -v * std::sin(from), 0};
-  const double to = (windFromDeg_ + 180) * kDeg;
+  const double to = (windFromDeg_ + 180) * kDegree;
   windTo_ = {std::cos(to), std::sin(to)};
   aimWind();
   updateState();
@@ -274,14 +273,14 @@ double Model::variable(int id) const {
     case var::rotorSpeed: return rotor_;
     case var::heightAboveGround: return s.height;
     case var::heading:
-    case var::headingReadout: return s.heading / kDeg;
-    case var::velocityNorth: return s.vNorth * kMetresToFeet;
-    case var::velocityEast: return s.vEast * kMetresToFeet;
-    case var::verticalSpeed: return -s.vDown * kMetresToFeet;
-    case var::turnRate: return s.headingRate / kDeg * kTurnUnitsPerDeg;
-    case var::pitch: return -s.pitch / kDeg;
+    case var::headingReadout: return s.heading / kDegree;
+    case var::velocityNorth: return s.vNorth * kFeetPerMetre;
+    case var::velocityEast: return s.vEast * kFeetPerMetre;
+    case var::verticalSpeed: return -s.vDown * kFeetPerMetre;
+    case var::turnRate: return s.headingRate / kDegree * kTurnUnitsPerDeg;
+    case var::pitch: return -s.pitch / kDegree;
     case var::ballDeflection: {
-      const double deg = std::atan2(-s.specificForce[1], -s.specificForce[2]) / kDeg;
+      const double deg = std::atan2(-s.specificForce[1], -s.specificForce[2]) / kDegree;
       return std::clamp(deg * kBallFull / kBallFullDeg, -kBallFull, kBallFull);
     }
     case var::elevatorPosition: return controls_.elevator;
@@ -510,6 +509,11 @@ void Model::updateState() {
   s.onGround = onGround_;
   s.wind = windAt(time_);
   s.specificForce = onGround_ ? toBody(c, {0, 0, -kGravity}) : dynamics(x_, c, time_).force;
+}
+
+HeadingAxes inHeadingAxes(double north, double east, double heading) {
+  const double ch = std::cos(heading), sh = std::sin(heading);
+  return {north * ch + east * sh, east * ch - north * sh};
 }
 
 }  // namespace rig::flight

@@ -91,6 +91,13 @@ struct State {
   bool onGround = false;
 };
 
+// A north/east vector in the heading's axes: forward along the nose, right
+// across it; of the ground velocity, the speeds along and across the heading.
+struct HeadingAxes {
+  double forward = 0, right = 0;
+};
+HeadingAxes inHeadingAxes(double north, double east, double heading);
+
 enum class EngineMode { off, starting, running };
 
 class Model {

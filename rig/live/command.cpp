@@ -99,7 +99,7 @@ void addLiveCommand(CLI::App& app) {
                          ->check(CLI::IsMember({"on", "off"}));
   CLI::Option* wind = cmd->add_option("--wind", a->wind, "steady wind from 270 in knots, with gusts (default 0)")
                           ->check(realIn(0, limits::kMaxWindKnots));
-  CLI::Option* seed = cmd->add_option("--seed", a->seed, "gust seed (default 1)")->check(seedCheck());
+  CLI::Option* seed = cmd->add_option("--seed", a->seed, "gust seed (default 1)")->transform(seedCheck());
   cmd->add_option("--params", a->params, "parameter text for the hover gauge (replaces the panel's)");
   cmd->add_option("--scale", a->scale, "the window's first size, times the panel's (default 1)")->check(realIn(0.25, 8.0));
   CLI::Option* start = cmd->add_option("--start", a->start, "hover (at 100 ft, default) or ground (on the skids)")

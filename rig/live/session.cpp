@@ -1,18 +1,18 @@
 #include "rig/live/session.h"
 
-#include <charconv>
 #include <cmath>
 #include <fstream>
-#include <numbers>
 
+#include "rig/flight/model.h"
+#include "rig/flight/units.h"
+#include "rig/format.h"
 #include "rig/loop/flight_panel.h"
 #include "rig/loop/hover_unit.h"
 
 namespace rig::live {
 namespace {
 
-constexpr double kFeet = 0.3048;
-constexpr double kKnots = 1852.0 / 3600.0;
+using flight::kDegree, flight::kFoot, flight::kKnot;
 
 // The built-in panel with the parameter text given on the command line.
 std::string builtInPanel(const std::optional<std::string>& params) {
@@ -23,12 +23,6 @@ std::string builtInPanel(const std::optional<std::string>& params) {
   if (at == std::string::npos) throw Error("the built-in panel has no hover gauge line");
   text.insert(at + line.size(), ", , , " + *params);
   return text;
-}
-
-std::string shortest(double v) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, ec == std::errc() ? end : buf);
 }
 
 void writeWhole(const std::filesystem::path& file, const std::string& text) {
@@ -195,12 +189,12 @@ LiveStatus LiveRun::status() const {
   const flight::State& s = source_.model().state();
   LiveStatus st;
   st.timeS = source_.model().time();
-  st.heightFt = s.height / kFeet;
-  const double ch = std::cos(s.heading), sh = std::sin(s.heading);
-  st.forwardKt = (s.vNorth * ch + s.vEast * sh) / kKnots;
-  st.rightKt = (s.vEast * ch - s.vNorth * sh) / kKnots;
-  st.headingDeg = s.heading * 180 / std::numbers::pi;
-  st.windKt = std::hypot(s.wind[0], s.wind[1]) / kKnots;
+  st.heightFt = s.height / kFoot;
+  const flight::HeadingAxes speed = flight::inHeadingAxes(s.vNorth, s.vEast, s.heading);
+  st.forwardKt = speed.forward / kKnot;
+  st.rightKt = speed.right / kKnot;
+  st.headingDeg = s.heading / kDegree;
+  st.windKt = std::hypot(s.wind[0], s.wind[1]) / kKnot;
   st.windFromDeg = settings_.flight.windFromDeg;
   st.verticalFtS = -s.vDown / kFeet;
   st.pitchDeg = s.pitch * 180 / std::numbers::pi;

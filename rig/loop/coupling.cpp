@@ -1,16 +1,15 @@
 #include "rig/loop/coupling.h"
 
 #include <cmath>
-#include <numbers>
 #include <stdexcept>
 #include <string>
+
+#include "rig/flight/units.h"
 
 namespace rig::loop {
 namespace {
 
-constexpr double kFeet = 0.3048;
-constexpr double kKnots = 1852.0 / 3600.0;
-constexpr double kDeg = std::numbers::pi / 180;
+using flight::kDegree, flight::kFoot, flight::kKnot;
 
 int checkedFrameRate(int framesPerSecond) {
   if (framesPerSecond <= 0 || framesPerSecond > 1000)
@@ -38,10 +37,10 @@ void Coupling::start(double gustKnots) {
     model_.setTurbulence(gustKnots);
     model_.setSeed(settings_.seed);
     if (settings_.startHeightFt > 0) {
-      flight::InitialState s = model_.hoverAt(settings_.startHeightFt * kFeet, settings_.startHeadingDeg);
-      const double v = settings_.startForwardKnots * kKnots;
-      s.vNorth = v * std::cos(settings_.startHeadingDeg * kDeg);
-      s.vEast = v * std::sin(settings_.startHeadingDeg * kDeg);
+      flight::InitialState s = model_.hoverAt(settings_.startHeightFt * kFoot, settings_.startHeadingDeg);
+      const double v = settings_.startForwardKnots * kKnot;
+      s.vNorth = v * std::cos(settings_.startHeadingDeg * kDegree);
+      s.vEast = v * std::sin(settings_.startHeadingDeg * kDegree);
       model_.reset(s);
     } else {
       model_.reset(model_.hoverAt(0, settings_.startHeadingDeg));

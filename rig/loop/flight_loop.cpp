@@ -1,17 +1,16 @@
 #include "rig/loop/flight_loop.h"
 
 #include <cmath>
-#include <numbers>
 #include <string>
 
 #include "host/variables.h"
+#include "rig/flight/units.h"
 #include "rig/loop/flight_panel.h"
 
 namespace rig::loop {
 namespace {
 
-constexpr double kFeet = 0.3048;
-constexpr double kDeg = std::numbers::pi / 180;
+using flight::kDegree, flight::kFoot;
 
 }  // namespace
 
@@ -91,17 +90,17 @@ TraceRow FlightLoop::row() const {
   r.frame = panel_->frameNumber();
   r.holdFlying = coupling_.holdFlying();
   r.unit = unit();
-  r.north = s.north / kFeet;
-  r.east = s.east / kFeet;
-  r.heightFt = s.height / kFeet;
-  r.headingDeg = s.heading / kDeg;
-  r.pitchDeg = s.pitch / kDeg;
-  r.rollDeg = s.roll / kDeg;
-  const double ch = std::cos(s.heading), sh = std::sin(s.heading);
-  r.forward = s.vNorth * ch + s.vEast * sh;
-  r.right = s.vEast * ch - s.vNorth * sh;
+  r.north = s.north / kFoot;
+  r.east = s.east / kFoot;
+  r.heightFt = s.height / kFoot;
+  r.headingDeg = s.heading / kDegree;
+  r.pitchDeg = s.pitch / kDegree;
+  r.rollDeg = s.roll / kDegree;
+  const flight::HeadingAxes speed = flight::inHeadingAxes(s.vNorth, s.vEast, s.heading);
+  r.forward = speed.forward;
+  r.right = speed.right;
   r.up = -s.vDown;
-  r.turnRate = s.headingRate / kDeg;
+  r.turnRate = s.headingRate / kDegree;
   r.controls = model.controls();
   r.windNorth = s.wind[0];
   r.windEast = s.wind[1];

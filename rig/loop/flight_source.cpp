@@ -6,26 +6,12 @@
 #include <stdexcept>
 
 #include "host/variables.h"
+#include "rig/flight/units.h"
+#include "rig/format.h"
+#include "rig/number.h"
 
 namespace rig::loop {
 namespace {
-
-template <typename T>
-std::optional<T> number(std::string_view s) {
-  T v{};
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  if constexpr (std::is_floating_point_v<T>) {
-    if (!std::isfinite(v)) return std::nullopt;
-  }
-  return v;
-}
-
-std::string shortest(double v) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, ec == std::errc() ? end : buf);
-}
 
 class LineReader {
  public:
@@ -49,7 +35,7 @@ class LineReader {
       else if (n == "from") s.windFromDeg = real(v, "wind direction", 0, 360);
       else if (n == "start") s.startHeightFt = v == "ground" ? 0 : real(v, "start height", 0, 5000);
       else if (n == "seed") {
-        auto seed = number<std::uint64_t>(v);
+        auto seed = readNumber<std::uint64_t>(v);
         if (!seed) throw fail("seed '" + v + "' is not a whole number");
         s.seed = *seed;
       } else {
@@ -68,13 +54,13 @@ class LineReader {
     throw fail("expected on or off, found '" + s + "'");
   }
   double real(const std::string& s, const char* what, double lo, double hi) const {
-    auto v = number<double>(s);
+    auto v = readNumber<double>(s);
     if (!v || *v < lo || *v > hi)
       throw fail(std::string(what) + " '" + s + "' is not a number from " + shortest(lo) + " to " + shortest(hi));
     return *v;
   }
   std::int32_t axis(const std::string& s, std::int32_t lo) const {
-    auto v = number<std::int32_t>(s);
+    auto v = readNumber<std::int32_t>(s);
     if (!v || *v < lo || *v > flight::kAxisFull)
       throw fail("control '" + s + "' is not a whole number from " + std::to_string(lo) + " to 16384");
     return *v;
@@ -83,7 +69,7 @@ class LineReader {
   // at FRAME controls ELEVATOR AILERON RUDDER COLLECTIVE | reset | gusts on|off
   void readEvent(const std::vector<std::string>& w, FlightScript& out) {
     if (w.size() < 3) throw fail("expected: flight at FRAME controls|release|reset|gusts ...");
-    auto f = number<std::uint64_t>(w[1]);
+    auto f = readNumber<std::uint64_t>(w[1]);
     if (!f) throw fail("frame '" + w[1] + "' is not a frame number");
     FlightEvent e;
     e.frame = std::max<std::uint64_t>(*f, 1);

@@ -2,7 +2,7 @@
 // and what it shows of itself, read from its elements after a frame.
 #pragma once
 
-#include "kestrel/display.h"
+#include "kestrel/face.h"
 #include "rig/panel.h"
 
 namespace rig::loop {

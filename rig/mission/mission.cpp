@@ -8,7 +8,6 @@
 namespace rig::fly {
 namespace {
 
-constexpr double kFeet = 0.3048;
 
 // Frames until the loop's time passes `t`.
 void runUntil(loop::FlightLoop& loop, double t, const std::function<void()>& each = {}) {

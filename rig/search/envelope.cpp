@@ -12,16 +12,15 @@
 #include "rig/search/worker_pool.h"
 #include "rig/search/tune.h"
 #include "rig/format.h"
+#include "rig/number.h"
 
 namespace rig::fly {
 namespace {
 
 double number(const std::string& part, const std::string& text, const char* what) {
-  char* end = nullptr;
-  const double v = std::strtod(part.c_str(), &end);
-  if (part.empty() || *end != '\0' || !std::isfinite(v))
-    throw Error(std::string(what) + " \"" + text + "\": \"" + part + "\" is not a number (write A, A:B or A:B:STEP)");
-  return v;
+  const auto v = readNumber<double>(part);
+  if (!v) throw Error(std::string(what) + " \"" + text + "\": \"" + part + "\" is not a number (write A, A:B or A:B:STEP)");
+  return *v;
 }
 
 // How far past its adequate band a flight's worst figure is (1: at the edge).

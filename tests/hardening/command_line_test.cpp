@@ -197,10 +197,10 @@ std::vector<Case> limitCases() {
       {"SeedsPastTheLast", hover, "", ModuleFile::none,
        "envelope --first-seed 18446744073709551615 --seeds 2 --no-plot --out e",
        "2 gust seeds from 18446744073709551615 pass the last seed"},
-      {"WindNan", hover, "", ModuleFile::none, "fly --wind nan --no-plots --out f", "--wind: nan is not a number"},
+      {"WindNan", hover, "", ModuleFile::none, "fly --wind nan --no-plots --out f", "--wind: 'nan' is not a number"},
       {"LiveSeedNegative", hover, "", ModuleFile::none, "live --seed -1 --quit-after 0",
        "seed '-1' is not a whole number from 0 to 18446744073709551615"},
-      {"LiveWindNan", hover, "", ModuleFile::none, "live --wind nan --quit-after 0", "--wind: nan is not a number"},
+      {"LiveWindNan", hover, "", ModuleFile::none, "live --wind nan --quit-after 0", "--wind: 'nan' is not a number"},
   };
 }
 
