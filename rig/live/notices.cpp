@@ -2,12 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <numbers>
+
+#include "rig/flight/units.h"
 
 namespace rig::live {
 namespace {
 
-constexpr double kFeet = 0.3048;
+using flight::kDegree, flight::kFoot;
 
 std::string oneDecimal(double v) {
   char buf[32];
@@ -22,7 +23,7 @@ std::string counted(int n, const char* one, const char* many) {
 }  // namespace
 
 std::optional<std::string> FlightNotices::update(const flight::State& s) {
-  const double attitude = std::max(std::abs(s.pitch), std::abs(s.roll)) * 180 / std::numbers::pi;
+  const double attitude = std::max(std::abs(s.pitch), std::abs(s.roll)) / kDegree;
   std::optional<std::string> notice;
   if (!known_) {
     known_ = true;
@@ -41,7 +42,7 @@ std::optional<std::string> FlightNotices::update(const flight::State& s) {
     notice = "lift-off";
   }
   airborne_ = !s.onGround;
-  if (airborne_) sinkFtS_ = s.vDown / kFeet;
+  if (airborne_) sinkFtS_ = s.vDown / kFoot;
   // Said once each time it goes past, not every frame it stays there.
   if (attitude > kLostAttitudeDeg && !beyond_) {
     ++lost_;

@@ -196,9 +196,9 @@ LiveStatus LiveRun::status() const {
   st.headingDeg = s.heading / kDegree;
   st.windKt = std::hypot(s.wind[0], s.wind[1]) / kKnot;
   st.windFromDeg = settings_.flight.windFromDeg;
-  st.verticalFtS = -s.vDown / kFeet;
-  st.pitchDeg = s.pitch * 180 / std::numbers::pi;
-  st.rollDeg = s.roll * 180 / std::numbers::pi;
+  st.verticalFtS = -s.vDown / kFoot;
+  st.pitchDeg = s.pitch / kDegree;
+  st.rollDeg = s.roll / kDegree;
   st.gusts = gusts_ && settings_.flight.windKnots > 0;
   if (!notice_.empty() && panel_->frameNumber() - noticeFrame_ < kNoticeS * settings_.flight.framesPerSecond)
     st.notice = notice_;
