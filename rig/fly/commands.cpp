@@ -14,7 +14,7 @@
 
 #if !defined(_WIN32)
 #include "rig/fly/gif.h"
-#include "rig/png.h"
+#include "rig/draw/png.h"
 #endif
 #include "rig/fly/mission.h"
 #include "rig/fly/report.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <random>
 
-#include "rig/png.h"
+#include "rig/draw/png.h"
 #include "support.h"
 
 using namespace rigtest;
