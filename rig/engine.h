@@ -12,8 +12,11 @@
 
 #include "host/gauge.h"
 #include "rig/bitmap.h"
+#include "rig/config.h"
+#include "rig/error.h"
 #include "rig/module.h"
-#include "rig/panel.h"
+#include "rig/panel_options.h"
+#include "rig/panel_views.h"
 #include "rig/platform_link.h"
 
 namespace rig::detail {
@@ -193,10 +196,3 @@ CallScope* currentScope();
 gauge::PanelServices* servicesTable();
 
 }  // namespace rig::detail
-
-namespace rig {
-struct Panel::Impl {
-  Impl(const PanelConfig& c, const PanelOptions& o) : core(c, o) {}
-  detail::PanelCore core;
-};
-}  // namespace rig

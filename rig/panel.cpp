@@ -1,4 +1,6 @@
 // Panel set-up and tear-down, the frame, the mouse, and the public face.
+#include "rig/panel.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -13,28 +15,6 @@
 #include "rig/limits.h"
 
 namespace rig {
-
-std::string windowFileName(const PanelWindow& w) {
-  char name[32];
-  std::snprintf(name, sizeof name, "%s%02d", w.virtualCockpit ? "vc" : "window", w.number);
-  return name;
-}
-
-const PanelWindow* findWindow(const PanelConfig& config, std::string_view which) {
-  auto lower = [](std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-  };
-  const std::string want = lower(which);
-  const bool number = !want.empty() && std::all_of(want.begin(), want.end(), [](char c) { return c >= '0' && c <= '9'; });
-  for (const PanelWindow& w : config.windows) {
-    if (lower(w.name) == want || windowFileName(w) == want) return &w;
-    if (number && !w.virtualCockpit && want.size() <= 4 && w.number == std::stoi(want)) return &w;
-  }
-  return nullptr;
-}
-
 namespace detail {
 
 PanelCore::PanelCore(const PanelConfig& config, const PanelOptions& opts) : options(opts) {
@@ -87,7 +67,7 @@ void PanelCore::setUp(const PanelConfig& config) {
   keys.reserve(4096);
 
   link = PlatformLink::acquire();
-  Panel::Joystick js;
+  JoystickState js;
   js.attached = options.joystickAttached;
   link->setJoystick(js);
 
@@ -414,40 +394,40 @@ void PanelCore::mouseUp() { hold = {}; }
 // ------------------------------------------------------------ Panel
 
 Panel::Panel(const PanelConfig& config, const PanelOptions& options)
-    : impl_(std::make_unique<Impl>(config, options)) {}
+    : core_(std::make_unique<detail::PanelCore>(config, options)) {}
 Panel::~Panel() = default;
 
-void Panel::setVariable(int id, double value) { impl_->core.variables.set(id, value); }
-double& Panel::variableSlot(int id) { return impl_->core.variables.slot(id); }
-double Panel::variable(int id) const { return impl_->core.variables.get(id); }
-void Panel::frame() { impl_->core.runFrame(); }
-std::uint64_t Panel::frameNumber() const { return impl_->core.frame; }
-const std::vector<KeyEvent>& Panel::keyEvents() const { return impl_->core.keys; }
-void Panel::clearKeyEvents() { impl_->core.keys.clear(); }
-void Panel::mouseDown(int x, int y) { impl_->core.mouseDown(x, y); }
-void Panel::mouseUp() { impl_->core.mouseUp(); }
+void Panel::setVariable(int id, double value) { core_->variables.set(id, value); }
+double& Panel::variableSlot(int id) { return core_->variables.slot(id); }
+double Panel::variable(int id) const { return core_->variables.get(id); }
+void Panel::frame() { core_->runFrame(); }
+std::uint64_t Panel::frameNumber() const { return core_->frame; }
+const std::vector<KeyEvent>& Panel::keyEvents() const { return core_->keys; }
+void Panel::clearKeyEvents() { core_->keys.clear(); }
+void Panel::mouseDown(int x, int y) { core_->mouseDown(x, y); }
+void Panel::mouseUp() { core_->mouseUp(); }
 void Panel::click(int x, int y) {
-  impl_->core.mouseDown(x, y);
-  impl_->core.mouseUp();
+  core_->mouseDown(x, y);
+  core_->mouseUp();
 }
-AreaView Panel::areaAt(int x, int y) const { return impl_->core.areaAt(x, y); }
+AreaView Panel::areaAt(int x, int y) const { return core_->areaAt(x, y); }
 
 void Panel::setFailure(int failureId, bool active) {
-  auto& f = impl_->core.activeFailures;
+  auto& f = core_->activeFailures;
   auto it = std::find(f.begin(), f.end(), failureId);
   if (active && it == f.end()) f.push_back(failureId);
   if (!active && it != f.end()) f.erase(it);
 }
-void Panel::setNight(bool night) { impl_->core.night = night; }
-bool Panel::night() const { return impl_->core.night; }
-void Panel::setJoystick(const Joystick& state) { impl_->core.link->setJoystick(state); }
-platform_side::ScriptedJoystick* Panel::joystickSource() { return impl_->core.link->joystick(); }
+void Panel::setNight(bool night) { core_->night = night; }
+bool Panel::night() const { return core_->night; }
+void Panel::setJoystick(const Joystick& state) { core_->link->setJoystick(state); }
+platform_side::ScriptedJoystick* Panel::joystickSource() { return core_->link->joystick(); }
 
-const std::vector<std::string>& Panel::warnings() const { return impl_->core.warnings; }
+const std::vector<std::string>& Panel::warnings() const { return core_->warnings; }
 
-int Panel::gaugeCount() const { return static_cast<int>(impl_->core.instances.size()); }
+int Panel::gaugeCount() const { return static_cast<int>(core_->instances.size()); }
 int Panel::gaugeIndex(std::string_view gauge) const {
-  for (const auto& i : impl_->core.instances)
+  for (const auto& i : core_->instances)
     if (i->placement.gauge == gauge) return i->index;
   return -1;
 }
@@ -471,7 +451,7 @@ GaugeInfo Panel::gaugeInfo(int gauge) const {
 }
 
 const detail::Instance& Panel::instance(int gauge) const {
-  const auto& list = impl_->core.instances;
+  const auto& list = core_->instances;
   if (gauge < 0 || gauge >= static_cast<int>(list.size()))
     throw Error("no gauge " + std::to_string(gauge) + " in the panel (it holds " + std::to_string(list.size()) + ")");
   return *list[static_cast<std::size_t>(gauge)];
@@ -481,11 +461,11 @@ std::vector<ElementView> Panel::elements(int gauge) const {
   const auto& inst = instance(gauge);
   std::vector<ElementView> out;
   out.reserve(inst.elements.size());
-  for (int i = 1; i <= static_cast<int>(inst.elements.size()); ++i) out.push_back(impl_->core.view(inst, i));
+  for (int i = 1; i <= static_cast<int>(inst.elements.size()); ++i) out.push_back(core_->view(inst, i));
   return out;
 }
 
-ElementView Panel::element(int gauge, int order) const { return impl_->core.view(instance(gauge), order); }
+ElementView Panel::element(int gauge, int order) const { return core_->view(instance(gauge), order); }
 
 namespace {
 // The first panel pixel past the box's left edge whose gauge pixel (rounded
@@ -529,9 +509,9 @@ MouseAreaInfo Panel::mouseArea(int gauge, int area) const {
               std::to_string(area) + " in its table");
 }
 
-int Panel::windowWidth() const { return impl_->core.windowWidth; }
-int Panel::windowHeight() const { return impl_->core.windowHeight; }
-int Panel::framesPerSecond() const { return impl_->core.options.framesPerSecond; }
-int Panel::repeatFrames() const { return impl_->core.repeatFrames; }
+int Panel::windowWidth() const { return core_->windowWidth; }
+int Panel::windowHeight() const { return core_->windowHeight; }
+int Panel::framesPerSecond() const { return core_->options.framesPerSecond; }
+int Panel::repeatFrames() const { return core_->repeatFrames; }
 
 }  // namespace rig

@@ -1,5 +1,7 @@
 #include "rig/draw/text.h"
 
+#include "rig/draw/fonts.h"
+
 #include <cairo-ft.h>
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <random>
 
+#include "rig/draw/fonts.h"
 #include "rig/draw/png.h"
 #include "support.h"
 
