@@ -80,6 +80,9 @@ struct Instance {
   bool setUp = false;                    // its set-up phases ran
 };
 
+// The gauge pixels a parent area takes: a box of 0, 0, 0, 0 is the whole gauge.
+gauge::Box parentBox(const Instance& inst, const gauge::MouseArea& a);
+
 // Drawing back end; the draw service hands it the tree being drawn.
 class Canvas {
  public:
