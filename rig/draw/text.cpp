@@ -1,6 +1,7 @@
 #include "rig/draw/text.h"
 
 #include "rig/draw/fonts.h"
+#include "rig/engine.h"
 
 #include <cairo-ft.h>
 
