@@ -7,6 +7,7 @@
 
 #include "kestrel/parameters.h"
 #include "rig/hover_text.h"
+#include "rig/module.h"
 #include "rig/panel.h"
 #include "rig/format.h"
 

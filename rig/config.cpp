@@ -1,8 +1,11 @@
 // The panel configuration in the simulator's own form, so that lines can be
 // copied between the two.
+#include "rig/config.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -10,7 +13,6 @@
 #include "rig/limits.h"
 #include "rig/lines.h"
 #include "rig/number.h"
-#include "rig/panel.h"
 
 namespace rig {
 namespace {
@@ -269,6 +271,22 @@ PanelConfig loadPanelConfig(const std::filesystem::path& file) {
     config.moduleDir = file.parent_path() / config.moduleDir;
   config.folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
   return config;
+}
+
+std::string windowFileName(const PanelWindow& w) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%s%02d", w.virtualCockpit ? "vc" : "window", w.number);
+  return name;
+}
+
+const PanelWindow* findWindow(const PanelConfig& config, std::string_view which) {
+  const std::string want = lower(which);
+  const bool number = !want.empty() && std::all_of(want.begin(), want.end(), [](char c) { return c >= '0' && c <= '9'; });
+  for (const PanelWindow& w : config.windows) {
+    if (lower(w.name) == want || windowFileName(w) == want) return &w;
+    if (number && !w.virtualCockpit && want.size() <= 4 && w.number == std::stoi(want)) return &w;
+  }
+  return nullptr;
 }
 
 }  // namespace rig

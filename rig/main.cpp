@@ -12,6 +12,7 @@
 
 #include "rig/check.h"
 #include "rig/completion.h"
+#include "rig/draw/png.h"
 
 #include "rig/commands/commands.h"
 #include "rig/live/command.h"

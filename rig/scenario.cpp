@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "rig/draw/png.h"
 #include "rig/format.h"
 #include "rig/limits.h"
 #include "rig/lines.h"

@@ -13,8 +13,8 @@
 #include <string>
 
 #if !defined(_WIN32)
+#include "rig/draw/png.h"
 #include "rig/outputs/gif.h"
-#include "rig/png.h"
 #endif
 #include "rig/flight/units.h"
 #include "rig/mission/mission.h"

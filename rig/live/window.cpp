@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/gauge.h"
+#include "rig/draw/png.h"
 #include "rig/live/sticks.h"
 
 namespace rig::live {

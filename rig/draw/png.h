@@ -3,7 +3,8 @@
 
 #include <filesystem>
 
-#include "rig/panel.h"
+#include "rig/error.h"
+#include "rig/panel_views.h"
 
 namespace rig {
 
@@ -13,6 +14,8 @@ namespace rig {
 enum class PngPacking { small, fast };
 
 // Written under a temporary name and renamed: no partial file on failure.
+// The Win32 rig writes none: it throws Error.
+void writePng(const Image& image, const std::filesystem::path& file);
 void writePng(const Image& image, const std::filesystem::path& file, PngPacking packing);
 
 }  // namespace rig

@@ -8,6 +8,8 @@
 // Panel::renderPlain draws the same without any of it.
 #include <optional>
 
+#include "rig/panel.h"
+
 #include "rig/draw/backdrop.h"
 #include "rig/draw/canvas.h"
 #include "rig/draw/pixels.h"
@@ -91,7 +93,7 @@ Image windowImage(const PanelCore& core, Draw&& draw) {
 }  // namespace detail
 
 Image Panel::renderGauge(int gauge) const {
-  auto& core = impl_->core;
+  auto& core = *core_;
   detail::Instance& inst = const_cast<detail::Instance&>(instance(gauge));
   Image img;
   if (inst.nativeWidth < 0 || inst.nativeHeight < 0 || inst.nativeWidth > detail::kMaxSurfaceSide ||
@@ -113,7 +115,7 @@ Image Panel::renderGauge(int gauge) const {
 }
 
 Image Panel::renderElement(int gauge, int order) const {
-  auto& core = impl_->core;
+  auto& core = *core_;
   detail::Instance& inst = const_cast<detail::Instance&>(instance(gauge));
   core.view(inst, order);  // an element it has
   detail::ElementState& s = inst.elements[static_cast<std::size_t>(order - 1)];
@@ -130,14 +132,14 @@ Image Panel::renderElement(int gauge, int order) const {
 }
 
 double Panel::textSize(int gauge, int order) const {
-  auto& core = impl_->core;
+  auto& core = *core_;
   const detail::Instance& inst = instance(gauge);
   core.view(inst, order);
   return inst.elements[static_cast<std::size_t>(order - 1)].textSize;
 }
 
 Image Panel::renderPlain() const {
-  auto& core = impl_->core;
+  auto& core = *core_;
   return detail::windowImage(core, [&](cairo_t* cr) {
     detail::CairoCache& cache = detail::cacheOf(core);
     detail::paintBackground(cr, core);
@@ -156,7 +158,7 @@ Image Panel::renderPlain() const {
 }
 
 Image Panel::render() const {
-  auto& core = impl_->core;
+  auto& core = *core_;
   Image img;
   if (!detail::drawableSize(core.windowWidth, core.windowHeight)) return img;
   detail::CairoCache& cache = detail::cacheOf(core);

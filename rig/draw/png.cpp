@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "rig/png.h"
+#include "rig/draw/png.h"
 
 namespace rig {
 

@@ -1,5 +1,8 @@
 // Win32 builds of the rig carry no drawing back end.
-#include "rig/engine.h"
+#include "rig/panel.h"
+
+#include "rig/draw/fonts.h"
+#include "rig/draw/png.h"
 
 namespace rig {
 
