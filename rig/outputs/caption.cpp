@@ -7,6 +7,7 @@
 #include "rig/draw/basics.h"
 #include "rig/draw/pixels.h"
 #include "rig/draw/text.h"
+#include "rig/error.h"
 
 namespace rig::fly {
 

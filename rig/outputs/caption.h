@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "rig/panel.h"
+#include "rig/panel_views.h"
 
 namespace rig::detail {
 class Fonts;
