@@ -98,9 +98,9 @@ std::string plotScript(const std::vector<FlightRecord>& flights, const EnvelopeG
   for (std::size_t i = 0; i < grid.winds.size(); ++i) s << (i ? ", " : "") << grid.winds[i];
   s << ")\n$cells << EOD\n";
   for (const Cell& c : envelopeCells(flights)) {
-    const Outcome o = outcomeOf(*c.worst);
-    std::string label = o == Outcome::desired ? "" : decidingFigure(*c.worst);
-    if (o == Outcome::lost) label = format("lost %.0f s", c.worst->lostAtS);
+    const Rating o = outcomeOf(*c.worst);
+    std::string label = o == Rating::desired ? "" : decidingFigure(*c.worst);
+    if (o == Rating::lost) label = format("lost %.0f s", c.worst->figures.lostAtS);
     for (char& ch : label)
       if (ch == '"' || ch == '\\') ch = ' ';
     // Two lines fit a cell: "stable after\n12.3 s", "drift\n21.7 ft".

@@ -82,11 +82,11 @@ void FlightLoop::setUp() {
     model_.setTurbulence(settings_.gustKnots);
     model_.setSeed(settings_.seed);
     if (settings_.startHeightFt > 0) {
-      flight::InitialState s = model_.hoverAt(settings_.startHeightFt * kFeet, settings_.startHeadingDeg);
+      // A pilot arrives trimmed for the wind and the speed.
       const double v = settings_.startForwardKnots * kKnots;
-      s.vNorth = v * std::cos(settings_.startHeadingDeg * kDeg);
-      s.vEast = v * std::sin(settings_.startHeadingDeg * kDeg);
-      model_.reset(s);
+      model_.reset(model_.trimmedAt(settings_.startHeightFt * kFeet, settings_.startHeadingDeg,
+                                    v * std::cos(settings_.startHeadingDeg * kDeg),
+                                    v * std::sin(settings_.startHeadingDeg * kDeg)));
     } else {
       flight::InitialState s = model_.hoverAt(0, settings_.startHeadingDeg);
       model_.reset(s);

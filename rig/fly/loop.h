@@ -33,7 +33,8 @@ struct LoopSettings {
   bool sas = false;  // the model's rate damper
   bool joystickAttached = false;
   bool trace = true;  // keep one TraceRow a frame
-  // Where the run starts: 0 on the skids, else a trimmed hover at this height.
+  // Where the run starts: 0 on the skids, else at this height trimmed for the
+  // wind and the start's ground speed.
   double startHeightFt = 0;
   double startHeadingDeg = 0;
   double startForwardKnots = 0;     // ground speed along the heading at the start (in the air)

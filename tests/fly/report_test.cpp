@@ -33,8 +33,8 @@ MainFlightResult sittingDown() {
   r.hold.engaged = r.held.engaged = true;
   r.hold.lost = r.held.lost = true;
   r.hold.lostAtS = r.held.lostAtS = 3;
-  r.hold.lostReason = r.held.lostReason = "on the ground";
-  r.hold.driftFt = 0;
+  r.hold.lostReason = r.held.lostReason = LostReason::ground;
+  r.hold.overall = r.held.overall = Rating::lost;
   r.phases = {{"hold in wind", 2, 4}, {"height step", 4, 8}, {"release", 8, 11}};
   return r;
 }
@@ -48,8 +48,8 @@ TEST(Report, TellsAStepNotReachedAndALostFlightWithoutFigures) {
   in.task.figures.windowComplete = true;
   in.task.figures.overall = in.task.figures.stabiliseRating = Rating::adequate;
   in.task.figures.stabiliseS = 6.5;
-  in.task.figures.altitudeRating = in.task.figures.headingRating = in.task.figures.positionRating =
-      Rating::desired;
+  in.task.figures.altitudeRating = in.task.figures.headingRating = in.task.figures.longitudinalRating =
+      in.task.figures.lateralRating = Rating::desired;
   in.otherRate = flight.hold;
   const std::string md = reportMarkdown(in);
 
@@ -60,7 +60,7 @@ TEST(Report, TellsAStepNotReachedAndALostFlightWithoutFigures) {
   EXPECT_NE(md.find("| hold in wind after engagement | **lost 3.0 s after engagement (on the ground)** |"),
             std::string::npos)
       << md;
-  EXPECT_NE(md.find("| ADS-33E hover task (from 6 kt) | **adequate** | stable 6.5 s after engagement (desired 5 s, "
+  EXPECT_NE(md.find("| ADS-33E hover task (from 6 kt) | **adequate** | stable after 6.5 s (desired 5 s, "
                     "adequate 8 s) |"),
             std::string::npos)
       << md;
@@ -84,16 +84,17 @@ TEST(Report, VerdictLineNamesBothTasksAndTheFiguresOutsideTheirBands) {
   HoverFigures task;
   task.engaged = task.windowComplete = true;
   task.stabiliseS = 14.2;
-  task.driftFt = 7.8;
-  task.stabiliseRating = task.positionRating = task.overall = Rating::beyond;
-  task.altitudeRating = task.headingRating = Rating::desired;
+  task.lateralFt = 7.8;
+  task.stabiliseRating = task.lateralRating = task.overall = Rating::beyond;
+  task.altitudeRating = task.headingRating = task.longitudinalRating = Rating::desired;
   HoverFigures hold = task;
   hold.lost = true;
   hold.lostAtS = 27.1;
-  hold.lostReason = "on the ground";
+  hold.lostReason = LostReason::ground;
+  hold.overall = Rating::lost;
   EXPECT_EQ(verdictLine(task, hold),
-            "ADS-33E hover task: beyond adequate, outside: stable 14.2 s after engagement (desired 5 s, adequate 8 s); "
-            "drift 7.8 ft (desired 3 ft, adequate 6 ft) | hold in wind after engagement: lost 27.1 s after "
+            "ADS-33E hover task: beyond adequate, outside: stable after 14.2 s (desired 5 s, adequate 8 s); "
+            "lateral +-7.8 ft (desired 3 ft, adequate 6 ft) | hold in wind after engagement: lost 27.1 s after "
             "engagement (on the ground)");
 }
 
