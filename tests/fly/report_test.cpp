@@ -80,6 +80,37 @@ TEST(Report, TellsAStepNotReachedAndALostFlightWithoutFigures) {
     EXPECT_EQ(md.find(figure), std::string::npos) << figure << "\n" << md;
 }
 
+// The text as the unit read it, and the terminal's warning line word for word.
+TEST(Report, ShowsTheParameterTextAsTheUnitReadItAndItsWarnings) {
+  const MainFlightResult flight = sittingDown();
+  ReportInputs in;
+  in.flight = &flight;
+  in.parameters = "KprUp=1.2 TvTurn 0.5";
+  const std::string md = reportMarkdown(in);
+  EXPECT_NE(md.find("| KprUp | 0 |"), std::string::npos) << md;
+  EXPECT_NE(md.find("| TvTurn | 0.5 |"), std::string::npos) << md;
+  EXPECT_NE(md.find("| KprTurn | 1 |"), std::string::npos) << md;
+  EXPECT_NE(md.find("| defAlt | not given"), std::string::npos) << md;
+  EXPECT_NE(md.find("\nrig: warning: the unit reads a name followed by a blank and a number; KprUp is set to 0 "
+                    "here, which leaves the Up axis without control\n"),
+            std::string::npos)
+      << md;
+  in.parameters.clear();
+  EXPECT_NE(reportMarkdown(in).find("No warnings about the text."), std::string::npos);
+}
+
+// Beyond 5 % of the window at a limit the verdict says so; below, nothing.
+TEST(Report, VerdictNamesSaturation) {
+  HoverFigures f;
+  f.engaged = f.windowComplete = true;
+  f.overall = Rating::beyond;
+  f.saturationShare = 0.28;
+  f.atLimitShare = {0, 0.28, 0.01, 0};
+  EXPECT_EQ(verdictText(f), "beyond adequate, controls at a limit 28 % of the window (aileron 28 %)");
+  f.saturationShare = 0.05;
+  EXPECT_EQ(verdictText(f), "beyond adequate");
+}
+
 TEST(Report, VerdictLineNamesBothTasksAndTheFiguresOutsideTheirBands) {
   HoverFigures task;
   task.engaged = task.windowComplete = true;
