@@ -87,7 +87,8 @@ std::string decidingFigure(const FlightRecord& r) {
   if (!f.engaged) return "never engaged";
   if (f.lost) return format("lost after %.1f s", f.lostAtS) + " (" + lostReasonText(f.lostReason) + ")";
   if (f.overall == Rating::desired) return "desired";
-  // The worst-rated figure; of equals, the one furthest past its band.
+  // The worst-rated figure; of equals, the one furthest past its band. After
+  // the stable moment, in the order of rig::fly::Figure.
   struct Figure {
     Rating rating;
     double ratio;
@@ -104,6 +105,9 @@ std::string decidingFigure(const FlightRecord& r) {
   const Figure* worst = &figures[0];
   for (const Figure& g : figures)
     if (g.rating > worst->rating || (g.rating == worst->rating && g.ratio > worst->ratio)) worst = &g;
+  // Never stable: how far the figure that broke went in its 30 s.
+  if (worst == &figures[0] && !f.stabiliseS && f.broke.figure != rig::fly::Figure::none)
+    return worst->text + ", " + figures[static_cast<int>(f.broke.figure)].text + " in 30 s";
   // A window cut short is beyond adequate by itself; a slow start is what cut it.
   if (!f.windowComplete && worst->rating != Rating::beyond) return "run shorter than the 30 s window";
   return worst->text;

@@ -253,8 +253,8 @@ std::string stableText(const HoverFigures& f) {
                       : f.broke.figure == Figure::heading ? kAdequate.headingDeg
                       : f.broke.figure == Figure::lateral ? kAdequate.lateralFt
                                                           : kAdequate.longitudinalFt;
-  return std::string("never stable: ") + figureName(f.broke.figure) + format(deg ? " %+.1f deg" : " %+.1f ft", f.broke.value) +
-         format(" %.1f s after engagement", f.broke.atS) + format(deg ? " (adequate +-%g deg)" : " (adequate +-%g ft)", band);
+  return std::string("never stable: ") + figureName(f.broke.figure) +
+         format(deg ? " beyond +-%g deg" : " beyond +-%g ft", band) + format(" %.1f s after engagement", f.broke.atS);
 }
 
 std::string saturationText(const HoverFigures& f) {

@@ -110,8 +110,9 @@ struct Oscillation {
 };
 Oscillation pitchOscillation(const std::vector<TraceRow>& trace, std::size_t from);
 
-// "stable after 1.2 s", or "never stable: lateral +6.4 ft 12.3 s after
-// engagement (adequate +-6 ft)".
+// "stable after 1.2 s", or "never stable: lateral beyond +-6 ft 12.3 s
+// after engagement": the adequate band that broke first in the window that
+// held longest.
 std::string stableText(const HoverFigures& f);
 // "controls at a limit 23 % of the window (aileron 21 %)" beyond
 // kSaturationShare, else empty.

@@ -295,8 +295,11 @@ void phaseRow(std::ostream& s, const MainFlightResult& r, const PhaseFigures& f)
     change += (change.empty() ? "" : "; ") + std::string(q.name) + " " + format(v, q.from) + " to " +
               format(v, q.to) + " " + q.unit;
     const char* v2 = ft ? "%.1f" : "%.2f";
+    // A step no larger than the wander before it cannot be told from it.
+    const bool lost = q.band >= std::abs(q.to - q.from);
     settle += (settle.empty() ? "" : "; ") + (named ? std::string(q.name) + " " : std::string()) +
-              (q.settleS ? format("%.1f s", *q.settleS)
+              (lost ? std::string("**not measurable**: the wander before the step is as large as the step")
+               : q.settleS ? format("%.1f s", *q.settleS)
                          : "**not settled**: " + format(ft ? "+-%.1f " : "+-%.2f ", q.swingAmplitude) + q.unit +
                                " about " + format(v2, q.swingMean) +
                                (q.swingPeriodS > 0 ? format(", period %.1f s", q.swingPeriodS) : std::string())) +

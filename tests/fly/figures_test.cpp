@@ -65,7 +65,9 @@ TEST_P(Figures, TIsTheEarliestMomentWhoseThirtySecondsStayInTheBands) {
   EXPECT_EQ(f.overall, c.overall);
   EXPECT_EQ(f.broke.figure, c.broke);
   // The first frame past the band's edge.
-  if (c.broke != Figure::none) EXPECT_NEAR(f.broke.atS, c.brokeAtS, 1.5 * kDt);
+  if (c.broke != Figure::none) {
+    EXPECT_NEAR(f.broke.atS, c.brokeAtS, 1.5 * kDt);
+  }
   EXPECT_NEAR(f.longitudinalFt, c.longitudinalFt, 0.01);
   EXPECT_NEAR(f.lateralFt, c.lateralFt, 0.01);
   EXPECT_NEAR(f.headingDeg, c.headingDeg, 0.01);
