@@ -95,7 +95,7 @@ std::string decidingFigure(const FlightRecord& r) {
     std::string text;
   };
   const Figure figures[] = {
-      {f.stabiliseRating, f.stabiliseS ? *f.stabiliseS / kAdequate.stabiliseS : 100.0, stableText(f)},
+      {f.stabiliseRating, f.stabiliseS ? *f.stabiliseS / kAdequate.stabiliseS : 1e9, stableText(f)},
       {f.altitudeRating, f.altitudeFt / kAdequate.heightFt, format("height +-%.1f ft", f.altitudeFt)},
       {f.headingRating, f.headingDeg / kAdequate.headingDeg, format("heading +-%.1f deg", f.headingDeg)},
       {f.longitudinalRating, f.longitudinalFt / kAdequate.longitudinalFt,
