@@ -205,8 +205,9 @@ InitialState Model::trimmedAt(double heightM, double headingDeg, double vNorth, 
           "no trim within the controls' travel for this wind and speed");
   s.pitchDeg = z[0] / kDeg;
   s.rollDeg = z[1] / kDeg;
-  s.controls = Controls{static_cast<std::int32_t>(std::lround(elevator)), static_cast<std::int32_t>(std::lround(aileron)),
-                        static_cast<std::int32_t>(std::lround(rudder)), static_cast<std::int32_t>(std::lround(throttle))};
+  s.controls =
+      Controls{static_cast<std::int32_t>(std::lround(elevator)), static_cast<std::int32_t>(std::lround(aileron)),
+               static_cast<std::int32_t>(std::lround(rudder)), static_cast<std::int32_t>(std::lround(throttle))};
   return s;
 }
 

@@ -176,12 +176,13 @@ std::string envelopeCsv(const std::vector<FlightRecord>& flights) {
                   "%.2f,%.1f,%s,%s,%s,%s,%s,%s,%s,%.4f\n",
                   r.condition.windKt, r.condition.directionDeg, static_cast<unsigned long long>(r.condition.seed),
                   f.engaged, f.lost, f.lostAtS, lostReasonText(f.lostReason), stable.c_str(), f.windowComplete,
-                  f.windowFromS, broke ? figureName(f.broke.figure) : "", broke ? format("%.2f", f.broke.atS).c_str() : "",
-                  broke ? format("%+.2f", f.broke.value).c_str() : "", f.altitudeFt, f.altitudeMinFt, f.altitudeMaxFt,
-                  f.headingDeg, f.longitudinalFt, f.lateralFt, f.driftFt, f.speedRmsKt, f.attitudeSwingDeg,
-                  r.maxAttitudeDeg, f.bump.worstPercent, 100 * f.saturationShare, ratingName(f.stabiliseRating),
-                  ratingName(f.altitudeRating), ratingName(f.headingRating), ratingName(f.longitudinalRating),
-                  ratingName(f.lateralRating), ratingName(outcomeOf(r)), decidingFigure(r).c_str(), r.cost);
+                  f.windowFromS, broke ? figureName(f.broke.figure) : "",
+                  broke ? format("%.2f", f.broke.atS).c_str() : "", broke ? format("%+.2f", f.broke.value).c_str() : "",
+                  f.altitudeFt, f.altitudeMinFt, f.altitudeMaxFt, f.headingDeg, f.longitudinalFt, f.lateralFt,
+                  f.driftFt, f.speedRmsKt, f.attitudeSwingDeg, r.maxAttitudeDeg, f.bump.worstPercent,
+                  100 * f.saturationShare, ratingName(f.stabiliseRating), ratingName(f.altitudeRating),
+                  ratingName(f.headingRating), ratingName(f.longitudinalRating), ratingName(f.lateralRating),
+                  ratingName(outcomeOf(r)), decidingFigure(r).c_str(), r.cost);
     s += buf;
   }
   return s;
@@ -210,10 +211,9 @@ std::string worstByWind(const std::vector<FlightRecord>& flights) {
       }
     const FlightRecord& r = *worst->worst;
     s << "| " << format("%g kt", r.condition.windKt) << " | " << ratingName(outcomeOf(r)) << " | "
-      << format("%03.0f deg", r.condition.directionDeg) << ", seed " << r.condition.seed << " | "
-      << decidingFigure(r) << " | " << count[0] << " / " << count[1] << " / " << count[2] << " / " << count[3]
-      << " | " << format("%.0f %%", 100.0 * desired / all) << " | " << format("%.0f %%", 100.0 * adequate / all)
-      << " |\n";
+      << format("%03.0f deg", r.condition.directionDeg) << ", seed " << r.condition.seed << " | " << decidingFigure(r)
+      << " | " << count[0] << " / " << count[1] << " / " << count[2] << " / " << count[3] << " | "
+      << format("%.0f %%", 100.0 * desired / all) << " | " << format("%.0f %%", 100.0 * adequate / all) << " |\n";
     i = j;
   }
   return s.str();
@@ -230,13 +230,14 @@ std::string envelopeMarkdown(const std::vector<FlightRecord>& flights, const Env
   s << "# Envelope of the hover hold\n\n"
     << "The hover test (at 100 ft moving 6 kt forward, trimmed for the wind; the unit engaged by clicks; from a "
        "moment T within 5 s of engagement, 30 s within 3 ft along and across, 2 ft of height and 5 deg of heading for "
-       "desired, T within 8 s and 6 ft, 4 ft, 10 deg for adequate; docs/fly.md) flown in every wind speed and direction below, " << seeds
-    << " gust seed" << (seeds == 1 ? "" : "s") << " each: " << flights.size() << " flights. Rate damper "
+       "desired, T within 8 s and 6 ft, 4 ft, 10 deg for adequate; docs/fly.md) flown in every wind speed and "
+       "direction below, "
+    << seeds << " gust seed" << (seeds == 1 ? "" : "s") << " each: " << flights.size() << " flights. Rate damper "
     << (about.sas ? "on" : "off (bare airframe)") << ", " << about.fps << " frames/s, parameter text "
     << (about.parameters.empty() ? std::string("none (base gains)") : "`" + about.parameters + "`") << ". "
-    << gustsText(about.turbulenceKt) << ". The direction is where the wind blows from, from the nose (090: from "
-       "the right). Each cell is the worst of its seeds; the shares count every flight of the wind; envelope.csv has every "
-       "flight.\n\n"
+    << gustsText(about.turbulenceKt)
+    << ". The direction is where the wind blows from, from the nose (090: from the right). Each cell is the worst of "
+       "its seeds; the shares count every flight of the wind; envelope.csv has every flight.\n\n"
     << "## Worst case by wind speed\n\n"
     << worstByWind(flights) << "\n## Every wind and direction\n\n"
     << "D desired, A adequate, B beyond adequate, L lost; after a letter other than D the figure that set it.\n\n"

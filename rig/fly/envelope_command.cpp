@@ -107,9 +107,9 @@ std::string plotScript(const std::vector<FlightRecord>& flights, const EnvelopeG
     const char* shortName[] = {"", "height", "heading", "long.", "lat."};  // a cell is narrow
     const bool never = o == Rating::beyond && !f.stabiliseS && f.broke.figure != Figure::none;
     if (never)
-      label = std::string(shortName[static_cast<int>(f.broke.figure)]) +
-              format(f.broke.figure == Figure::heading ? " %.0f deg" : " %.0f ft",
-                     went[static_cast<int>(f.broke.figure)]);
+      label =
+          std::string(shortName[static_cast<int>(f.broke.figure)]) +
+          format(f.broke.figure == Figure::heading ? " %.0f deg" : " %.0f ft", went[static_cast<int>(f.broke.figure)]);
     for (char& ch : label)
       if (ch == '"' || ch == '\\') ch = ' ';
     // Two lines fit a cell: "stable after\n12.3 s", "lateral\n+-7.4 ft", "never stable\nlat. 61 ft".

@@ -15,7 +15,8 @@ struct Followed {
   double (*value)(const TraceRow&);
 };
 constexpr Followed kFollowed[] = {
-    {"forward", "m/s", [](const TraceRow& r) { return r.unit.setForward; }, [](const TraceRow& r) { return r.forward; }},
+    {"forward", "m/s", [](const TraceRow& r) { return r.unit.setForward; },
+     [](const TraceRow& r) { return r.forward; }},
     {"right", "m/s", [](const TraceRow& r) { return r.unit.setRight; }, [](const TraceRow& r) { return r.right; }},
     {"turn", "deg/s", [](const TraceRow& r) { return r.unit.setTurn; }, [](const TraceRow& r) { return r.turnRate; }},
     {"height", "ft", [](const TraceRow& r) { return r.unit.hoverHeightFt; },

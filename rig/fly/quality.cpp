@@ -189,31 +189,44 @@ void rateFigures(HoverFigures& f) {
 
 const char* ratingName(Rating r) {
   switch (r) {
-    case Rating::desired: return "desired";
-    case Rating::adequate: return "adequate";
-    case Rating::beyond: return "beyond adequate";
-    case Rating::lost: return "lost";
+    case Rating::desired:
+      return "desired";
+    case Rating::adequate:
+      return "adequate";
+    case Rating::beyond:
+      return "beyond adequate";
+    case Rating::lost:
+      return "lost";
   }
   return "?";
 }
 
 const char* figureName(Figure f) {
   switch (f) {
-    case Figure::none: return "none";
-    case Figure::height: return "height";
-    case Figure::heading: return "heading";
-    case Figure::longitudinal: return "longitudinal";
-    case Figure::lateral: return "lateral";
+    case Figure::none:
+      return "none";
+    case Figure::height:
+      return "height";
+    case Figure::heading:
+      return "heading";
+    case Figure::longitudinal:
+      return "longitudinal";
+    case Figure::lateral:
+      return "lateral";
   }
   return "?";
 }
 
 const char* lostReasonText(LostReason r) {
   switch (r) {
-    case LostReason::none: return "";
-    case LostReason::attitude: return "attitude beyond 45 deg";
-    case LostReason::speed: return "ground speed beyond 40 kt";
-    case LostReason::ground: return "on the ground";
+    case LostReason::none:
+      return "";
+    case LostReason::attitude:
+      return "attitude beyond 45 deg";
+    case LostReason::speed:
+      return "ground speed beyond 40 kt";
+    case LostReason::ground:
+      return "on the ground";
   }
   return "?";
 }

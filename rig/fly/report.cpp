@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "host/variables.h"
-#include "rig/fly/envelope.h"
 #include "kestrel/parameters.h"
+#include "rig/fly/envelope.h"
 #include "rig/format.h"
 #include "rig/hover_text.h"
 
@@ -206,15 +206,15 @@ void verdictsSection(std::ostream& s, const ReportInputs& in) {
   const HoverFigures& task = in.task.figures;
   s << "## Verdicts\n\n"
     << "Two tasks, each with its own verdict, judged by the same bands (docs/fly.md). The ADS-33E hover task is the "
-       "hover test below: at 100 ft moving 6 kt forward, trimmed for the wind, the unit engaged at once (" << in.task.label << ", this flight's wind and gusts). "
-       "The hold in wind is this flight's 60 s from the HVR click, the pilot having brought the helicopter to a "
+       "hover test below: at 100 ft moving 6 kt forward, trimmed for the wind, the unit engaged at once ("
+    << in.task.label << ", this flight's wind and gusts). The hold in wind is this flight's 60 s from the HVR click, the pilot having brought the helicopter to a "
        "steady hover first.\n\n"
     << "| task | verdict | figures outside their desired band |\n|---|---|---|\n"
     << "| ADS-33E hover task (from 6 kt) | **" << verdictText(task) << "** | " << outsideBands(task) << " |\n"
     << "| hold in wind after engagement | **" << verdictText(h) << "** | " << outsideBands(h) << " |\n";
   if (r.held.lost && !h.lost)
-    s << "\nAfter the 60 s the hold lost the helicopter: " << format("%.1f s", r.held.lostAtS)
-      << " after engagement (" << lostReasonText(r.held.lostReason) << ").\n";
+    s << "\nAfter the 60 s the hold lost the helicopter: " << format("%.1f s", r.held.lostAtS) << " after engagement ("
+      << lostReasonText(r.held.lostReason) << ").\n";
   s << "\n";
 }
 
@@ -298,11 +298,11 @@ void phaseRow(std::ostream& s, const MainFlightResult& r, const PhaseFigures& f)
     // A step no larger than the wander before it cannot be told from it.
     const bool lost = q.band >= std::abs(q.to - q.from);
     settle += (settle.empty() ? "" : "; ") + (named ? std::string(q.name) + " " : std::string()) +
-              (lost ? std::string("**not measurable**: the wander before the step is as large as the step")
+              (lost        ? std::string("**not measurable**: the wander before the step is as large as the step")
                : q.settleS ? format("%.1f s", *q.settleS)
-                         : "**not settled**: " + format(ft ? "+-%.1f " : "+-%.2f ", q.swingAmplitude) + q.unit +
-                               " about " + format(v2, q.swingMean) +
-                               (q.swingPeriodS > 0 ? format(", period %.1f s", q.swingPeriodS) : std::string())) +
+                           : "**not settled**: " + format(ft ? "+-%.1f " : "+-%.2f ", q.swingAmplitude) + q.unit +
+                                 " about " + format(v2, q.swingMean) +
+                                 (q.swingPeriodS > 0 ? format(", period %.1f s", q.swingPeriodS) : std::string())) +
               " (band +-" + format(v2, q.band) + ")";
     overshoot += (overshoot.empty() ? "" : "; ") + responseText(q, named, q.overshoot) +
                  format(" (%.0f %%)", 100 * q.overshoot / std::abs(q.to - q.from));
@@ -325,15 +325,16 @@ void phasesSection(std::ostream& s, const MainFlightResult& r) {
   s << "## Each phase of the flight\n\n"
     << "From each change of what the unit holds to the next. Settled: from the set-point's last change until the "
        "quantity stays within its band of it to the phase's end, for at least "
-    << format("%.0f s", kSettledForS) << "; the band is " << format("%.0f %%", 100 * kSettleShare)
-    << " of the step or " << format("%.0f", kSettleSpreads)
+    << format("%.0f s", kSettledForS) << "; the band is " << format("%.0f %%", 100 * kSettleShare) << " of the step or "
+    << format("%.0f", kSettleSpreads)
     << " standard deviations of the quantity in the hold before the step, whichever is larger. A quantity that "
        "keeps swinging past its band is not settled: half its peak-to-peak swing over the phase's second half "
-       "since the change, and the swing's period. Overshoot: furthest beyond the new set-point, in the step's direction. A control "
-       "reversal is a turn back by more than "
+       "since the change, and the swing's period; a step no larger than its band is not measurable in that wander. "
+       "Overshoot: furthest beyond the new set-point, in the step's direction. A control reversal is a turn back by "
+       "more than "
     << format("%.0f %%", 100 * kReversalShare)
-    << " of the control's travel; many a second is chatter, and the most in any "
-    << format("%.0f s", kBurstS) << " shows a burst of it. An output limit: +-6000 for the cyclic and pedals, "
+    << " of the control's travel; many a second is chatter, and the most in any " << format("%.0f s", kBurstS)
+    << " shows a burst of it. An output limit: +-6000 for the cyclic and pedals, "
        "5000 and 15000 for the collective, where the unit's outputs stop.\n\n"
     << "| phase | time (s) | set-point change | settled after | overshoot | largest pitch or roll | control reversals "
        "a second (elevator, aileron, rudder, throttle) | most reversals in any "
@@ -387,8 +388,7 @@ void figuresRow(std::ostream& s, const std::string& label, const HoverFigures& f
     << format("%+.1f", f.altitudeMaxFt) << " ft | +-" << format("%.1f", f.headingDeg) << " deg | +-"
     << format("%.1f", f.longitudinalFt) << " / +-" << format("%.1f", f.lateralFt) << " ft | +-"
     << format("%.1f", f.attitudeSwingDeg) << " deg | "
-    << (bump ? format("%.1f", f.bump.worstPercent) + " % | " : std::string()) << verdictText(f) << " |" << end
-    << "\n";
+    << (bump ? format("%.1f", f.bump.worstPercent) + " % | " : std::string()) << verdictText(f) << " |" << end << "\n";
 }
 
 void otherRateSection(std::ostream& s, const ReportInputs& in) {

@@ -58,13 +58,12 @@ TEST_P(HoverHold, StabilisesAndHoldsWithinItsMeasuredBands) {
 // damper the hold has its 30 s only after 11.5 s at 18 frames/s and never at
 // 30 (it creeps 6 ft along the heading within every window from the first
 // 8 s); the tuned text is desired at both rates.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HoverHold,
-    ::testing::Values(HoldCase{"damped18", true, 18, false, Rating::beyond, 13, 1, 2, 7},
-                      HoldCase{"damped30", true, 30, false, Rating::beyond, -1, 1, 3, 20},
-                      HoldCase{"tunedBare18", false, 18, true, Rating::desired, 5, 0.5, 1, 3},
-                      HoldCase{"tunedBare30", false, 30, true, Rating::desired, 5, 0.5, 1, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, HoverHold,
+                         ::testing::Values(HoldCase{"damped18", true, 18, false, Rating::beyond, 13, 1, 2, 7},
+                                           HoldCase{"damped30", true, 30, false, Rating::beyond, -1, 1, 3, 20},
+                                           HoldCase{"tunedBare18", false, 18, true, Rating::desired, 5, 0.5, 1, 3},
+                                           HoldCase{"tunedBare30", false, 30, true, Rating::desired, 5, 0.5, 1, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The claim the rig was asked to check: with the base gains the bare
 // airframe's pitch swing grows at 18 frames/s, and a modest rate damper

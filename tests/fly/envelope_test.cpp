@@ -43,10 +43,11 @@ TEST(Envelope, SmallGridRowsAreStableAndIndependentOfJobs) {
             "0,0,1,1,0,0.00,,10.44,1,10.44,,,,0.09,-0.09,+0.01,0.50,5.89,0.21,5.89,0.328,5.48,10.19,19.73,0.0,beyond "
             "adequate,desired,desired,adequate,desired,beyond adequate,stable after 10.4 s,2.7600");
   EXPECT_EQ(rows[4], "0,90,2" + rows[1].substr(5)) << "calm air: direction and seed change nothing";
-  EXPECT_EQ(rows[5],
-            "20,0,1,1,0,0.00,,,1,3.72,lateral,21.39,+6.01,0.73,-0.73,+0.60,8.03,5.88,7.30,8.24,0.739,6.69,11.48,24.48,"
-            "0.0,beyond adequate,desired,adequate,adequate,beyond adequate,beyond adequate,never stable: lateral beyond "
-            "+-6 ft 21.4 s after engagement, lateral +-7.3 ft in 30 s,14.2188");
+  EXPECT_EQ(
+      rows[5],
+      "20,0,1,1,0,0.00,,,1,3.72,lateral,21.39,+6.01,0.73,-0.73,+0.60,8.03,5.88,7.30,8.24,0.739,6.69,11.48,24.48,"
+      "0.0,beyond adequate,desired,adequate,adequate,beyond adequate,beyond adequate,never stable: lateral beyond "
+      "+-6 ft 21.4 s after engagement, lateral +-7.3 ft in 30 s,14.2188");
   EXPECT_EQ(rows[8],
             "20,90,2,1,0,0.00,,,1,8.00,lateral,8.89,-6.11,0.65,-0.65,+0.60,3.56,13.93,137.38,138.05,3.106,6.98,10.23,"
             "19.44,9.6,beyond adequate,desired,desired,beyond adequate,beyond adequate,beyond adequate,never stable: "
@@ -95,7 +96,8 @@ TEST(Envelope, WorstOfEachCellAndTheFigureThatSetIt) {
   neverStable.figures.headingDeg = 14;
   neverStable.figures.stabiliseRating = neverStable.figures.headingRating = neverStable.figures.overall =
       Rating::beyond;
-  EXPECT_EQ(decidingFigure(neverStable), "never stable: heading beyond +-10 deg 23.4 s after engagement, heading +-14.0 deg in 30 s");
+  EXPECT_EQ(decidingFigure(neverStable),
+            "never stable: heading beyond +-10 deg 23.4 s after engagement, heading +-14.0 deg in 30 s");
   const std::vector<FlightRecord> flights = {good, drifting, lost};
   const std::vector<Cell> cells = envelopeCells(flights);
   ASSERT_EQ(cells.size(), 2u);

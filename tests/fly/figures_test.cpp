@@ -42,7 +42,7 @@ struct FigureCase {
   std::function<void(double, TraceRow&)> shape;
   double stableS;  // T after engagement; -1: none
   Rating overall;
-  Figure broke;    // none but for a flight with no T
+  Figure broke;  // none but for a flight with no T
   double brokeAtS;
   double longitudinalFt, lateralFt, headingDeg;  // of the judged window
 };
@@ -96,9 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    kDt, Rating::desired, kNone, 0, 2.5, 2.5, 0},
         // Heading across north, 1 to 357 deg: 4 deg, desired.
-        FigureCase{"headingAcrossNorth",
-                   [](double t, TraceRow& r) { r.headingDeg = t < 10 ? 1 : 357; }, kDt, Rating::desired, kNone, 0, 0,
-                   0, 4},
+        FigureCase{"headingAcrossNorth", [](double t, TraceRow& r) { r.headingDeg = t < 10 ? 1 : 357; }, kDt,
+                   Rating::desired, kNone, 0, 0, 0, 4},
         // 7 ft north at 25 s and still there: every moment in the first 8 s
         // breaks the lateral band then; from 25 s the 30 s hold, too late.
         FigureCase{"lateralStepLate",
