@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 
+#include "rig/analysis/step_responses.h"
 #include "rig/flight/units.h"
+#include "rig/format.h"
 
 namespace rig::fly {
+
+static_assert(std::is_trivially_copyable_v<HoverFigures>);
+
 namespace {
 
-double wrap180(double d) {
-  d = std::remainder(d, 360.0);
-  return d;
-}
+using flight::kFeetPerMetre, flight::kKnotsPerMetreSecond;
+constexpr double kDegToRad = 3.14159265358979323846 / 180;
 
 Rating rate(double value, double desired, double adequate) {
   if (value <= desired) return Rating::desired;
@@ -20,35 +24,65 @@ Rating rate(double value, double desired, double adequate) {
   return Rating::beyond;
 }
 
-double groundSpeedKt(const loop::TraceRow& r) { return std::hypot(r.forward, r.right) * flight::kKnotsPerMetreSecond; }
+double groundSpeedKt(const loop::TraceRow& r) { return std::hypot(r.forward, r.right) * kKnotsPerMetreSecond; }
 
-bool steady(const loop::TraceRow& r) {
-  return std::abs(r.heightFt - r.unit.hoverHeightFt) <= kDesired.altitudeFt &&
-         std::abs(r.up) * flight::kFeetPerMetre <= kStableClimbFtS && groundSpeedKt(r) <= kStableSpeedKt &&
-         std::abs(r.turnRate) <= kStableTurnDegS;
+// A row against the reference row T: each banded figure, signed.
+struct Offsets {
+  double height, heading, longitudinal, lateral;
+};
+Offsets offsets(const loop::TraceRow& t, const loop::TraceRow& r) {
+  const double dn = r.north - t.north, de = r.east - t.east;
+  const double c = std::cos(t.headingDeg * kDegToRad), s = std::sin(t.headingDeg * kDegToRad);
+  return {r.heightFt - r.unit.hoverHeightFt, std::remainder(r.headingDeg - t.headingDeg, 360.0), dn * c + de * s,
+          -dn * s + de * c};
 }
 
-}  // namespace
+// The first figure of `o` outside `b`, in the bands' order.
+Break outside(const Offsets& o, const Bands& b) {
+  if (std::abs(o.height) > b.heightFt) return {Figure::height, 0, o.height};
+  if (std::abs(o.heading) > b.headingDeg) return {Figure::heading, 0, o.heading};
+  if (std::abs(o.longitudinal) > b.longitudinalFt) return {Figure::longitudinal, 0, o.longitudinal};
+  if (std::abs(o.lateral) > b.lateralFt) return {Figure::lateral, 0, o.lateral};
+  return {};
+}
 
-const char* ratingName(Rating r) {
-  switch (r) {
-    case Rating::desired:
-      return "desired";
-    case Rating::adequate:
-      return "adequate";
-    case Rating::beyond:
-      return "beyond adequate";
+// The rows judged and their times: t0 is the engagement's moment.
+struct Judged {
+  const std::vector<loop::TraceRow>& trace;
+  std::size_t e, end;
+  double t0, frame;
+  double after(std::size_t i) const { return trace[i].time - t0; }
+  // The last row of the 30 s from row i; end when the rows judged end first.
+  std::size_t windowEnd(std::size_t i) const {
+    std::size_t k = i;
+    while (k < end && trace[k].time <= trace[i].time + kHoldWindowS + 1e-9) ++k;
+    return k;
   }
-  return "?";
+  bool complete(std::size_t i) const {
+    return end > i && trace[end - 1].time >= trace[i].time + kHoldWindowS - frame / 2;
+  }
+};
+
+// Where the 30 s from row i first leave `b`; figure none: they hold.
+Break firstBreak(const Judged& s, std::size_t i, const Bands& b) {
+  const std::size_t k = s.windowEnd(i);
+  for (std::size_t j = i; j < k; ++j) {
+    Break br = outside(offsets(s.trace[i], s.trace[j]), b);
+    if (br.figure != Figure::none) {
+      br.atS = s.after(j);
+      return br;
+    }
+  }
+  return {};
 }
 
-std::size_t firstHeldRow(const std::vector<loop::TraceRow>& trace, std::size_t from) {
-  for (std::size_t i = from; i < trace.size(); ++i)
-    if (trace[i].holdFlying) return i;
-  return trace.size();
+// The earliest row within `limitS` of engagement whose whole 30 s stay in
+// `b`; end when none.
+std::size_t earliest(const Judged& s, const Bands& b, double limitS) {
+  for (std::size_t i = s.e; i < s.end && s.after(i) <= limitS + 1e-9 && s.complete(i); ++i)
+    if (firstBreak(s, i, b).figure == Figure::none) return i;
+  return s.end;
 }
-
-namespace {
 
 Bump bumpAt(const std::vector<loop::TraceRow>& trace, std::size_t e) {
   Bump bump;
@@ -70,14 +104,14 @@ Bump bumpAt(const std::vector<loop::TraceRow>& trace, std::size_t e) {
 std::size_t lostAt(const std::vector<loop::TraceRow>& trace, std::size_t e, std::size_t end, double t0, HoverFigures& f) {
   for (std::size_t i = e; i < end; ++i) {
     const loop::TraceRow& r = trace[i];
-    const char* why = nullptr;
+    LostReason why = LostReason::none;
     if (std::abs(r.pitchDeg) > kLostAttitudeDeg || std::abs(r.rollDeg) > kLostAttitudeDeg)
-      why = "attitude beyond 45 deg";
+      why = LostReason::attitude;
     else if (groundSpeedKt(r) > kLostSpeedKt)
-      why = "ground speed beyond 40 kt";
+      why = LostReason::speed;
     else if (r.heightFt < kLostHeightFt)
-      why = "on the ground";
-    if (why) {
+      why = LostReason::ground;
+    if (why != LostReason::none) {
       f.lost = true;
       f.lostAtS = r.time - t0;
       f.lostReason = why;
@@ -87,69 +121,121 @@ std::size_t lostAt(const std::vector<loop::TraceRow>& trace, std::size_t e, std:
   return end;
 }
 
-// The first row of the window: the stable hover's, else the first after the
-// adequate limit; `end` when there is none.
-std::size_t windowStart(const std::vector<loop::TraceRow>& trace, std::size_t e, std::size_t end, double frame, double t0,
-                        HoverFigures& f) {
-  const auto steadyFrames =
-      std::max<std::size_t>(1, frame > 0 ? static_cast<std::size_t>(std::lround(kSteadyS / frame)) : 1);
-  for (std::size_t i = e, run = 0; i < end; ++i) {
-    run = steady(trace[i]) ? run + 1 : 0;
-    if (run == steadyFrames) {
-      const std::size_t start = i + 1 - steadyFrames;
-      f.stabiliseS = trace[start].time - t0;
-      return start;
-    }
+// The window's row: T at the best band reached, else the moment in the
+// first 8 s that held the adequate bands longest.
+std::size_t windowStart(const Judged& s, HoverFigures& f) {
+  std::size_t t = earliest(s, kDesired, kDesired.stabiliseS);
+  if (t == s.end) t = earliest(s, kAdequate, kAdequate.stabiliseS);
+  if (t == s.end) t = earliest(s, kAdequate, s.after(s.end - 1));  // later than adequate allows
+  if (t < s.end) {
+    f.stabiliseS = s.after(t);
+    return t;
   }
-  // Never stable: judge the 30 s that follow the adequate limit.
-  std::size_t start = e;
-  while (start < end && trace[start].time - t0 < kAdequate.stabiliseS) ++start;
-  return start;
+  std::size_t best = s.e;
+  for (std::size_t i = s.e; i < s.end && s.after(i) <= kAdequate.stabiliseS + 1e-9; ++i) {
+    const Break b = firstBreak(s, i, kAdequate);
+    if (b.figure != Figure::none && (f.broke.figure == Figure::none || b.atS > f.broke.atS)) f.broke = b, best = i;
+  }
+  return best;
 }
 
-void windowFigures(const std::vector<loop::TraceRow>& trace, std::size_t start, std::size_t end, double frame,
-                   HoverFigures& f) {
-  const loop::TraceRow& s = trace[start];
-  const double windowEnd = s.time + kHoldWindowS;
-  double speedSquares = 0;
-  std::size_t n = 0;
-  f.altitudeMinFt = f.altitudeMaxFt = s.heightFt - s.unit.hoverHeightFt;
-  for (std::size_t i = start; i < end && trace[i].time <= windowEnd + 1e-9; ++i) {
-    const loop::TraceRow& r = trace[i];
-    const double dh = r.heightFt - r.unit.hoverHeightFt;
-    f.altitudeMinFt = std::min(f.altitudeMinFt, dh);
-    f.altitudeMaxFt = std::max(f.altitudeMaxFt, dh);
-    f.headingDeg = std::max(f.headingDeg, std::abs(wrap180(r.headingDeg - s.headingDeg)));
-    const double d = std::hypot(r.north - s.north, r.east - s.east);
-    f.driftFt = std::max(f.driftFt, d);
-    f.driftEndFt = d;
+void windowFigures(const Judged& s, std::size_t start, HoverFigures& f) {
+  const loop::TraceRow& t = s.trace[start];
+  const std::size_t k = s.windowEnd(start);
+  f.windowFromS = s.after(start);
+  double speedSquares = 0, pitchMean = 0, rollMean = 0;
+  std::size_t atLimit[4] = {}, anyAtLimit = 0;
+  f.altitudeMinFt = f.altitudeMaxFt = t.heightFt - t.unit.hoverHeightFt;
+  for (std::size_t i = start; i < k; ++i) {
+    const loop::TraceRow& r = s.trace[i];
+    const Offsets o = offsets(t, r);
+    f.altitudeMinFt = std::min(f.altitudeMinFt, o.height);
+    f.altitudeMaxFt = std::max(f.altitudeMaxFt, o.height);
+    f.headingDeg = std::max(f.headingDeg, std::abs(o.heading));
+    f.longitudinalFt = std::max(f.longitudinalFt, std::abs(o.longitudinal));
+    f.lateralFt = std::max(f.lateralFt, std::abs(o.lateral));
+    f.driftFt = std::max(f.driftFt, std::hypot(o.longitudinal, o.lateral));
     const double v = groundSpeedKt(r);
     speedSquares += v * v;
-    ++n;
-    if (r.time >= windowEnd - frame / 2) f.windowComplete = true;
+    pitchMean += r.pitchDeg, rollMean += r.rollDeg;
+    const std::int32_t out[] = {r.controls.elevator, r.controls.aileron, r.controls.rudder, r.controls.throttle};
+    bool any = false;
+    for (std::size_t a = 0; a < 4; ++a)
+      if (out[a] <= kUnitOutputLimits[a].first || out[a] >= kUnitOutputLimits[a].second) ++atLimit[a], any = true;
+    anyAtLimit += any;
   }
+  const double n = static_cast<double>(k - start);
   f.altitudeFt = std::max(-f.altitudeMinFt, f.altitudeMaxFt);
-  double pitchMean = 0, rollMean = 0;
-  std::size_t m = 0;
-  for (std::size_t i = start; i < end && trace[i].time <= windowEnd + 1e-9; ++i, ++m)
-    pitchMean += trace[i].pitchDeg, rollMean += trace[i].rollDeg;
-  if (m) pitchMean /= static_cast<double>(m), rollMean /= static_cast<double>(m);
-  for (std::size_t i = start; i < end && trace[i].time <= windowEnd + 1e-9; ++i)
-    f.attitudeSwingDeg =
-        std::max({f.attitudeSwingDeg, std::abs(trace[i].pitchDeg - pitchMean), std::abs(trace[i].rollDeg - rollMean)});
-  f.speedRmsKt = n ? std::sqrt(speedSquares / n) : 0;
+  f.speedRmsKt = std::sqrt(speedSquares / n);
+  pitchMean /= n, rollMean /= n;
+  for (std::size_t i = start; i < k; ++i)
+    f.attitudeSwingDeg = std::max(
+        {f.attitudeSwingDeg, std::abs(s.trace[i].pitchDeg - pitchMean), std::abs(s.trace[i].rollDeg - rollMean)});
+  for (std::size_t a = 0; a < 4; ++a) f.atLimitShare[a] = static_cast<double>(atLimit[a]) / n;
+  f.saturationShare = static_cast<double>(anyAtLimit) / n;
 }
 
 void rateFigures(HoverFigures& f) {
-  f.altitudeRating = rate(f.altitudeFt, kDesired.altitudeFt, kAdequate.altitudeFt);
+  f.altitudeRating = rate(f.altitudeFt, kDesired.heightFt, kAdequate.heightFt);
   f.headingRating = rate(f.headingDeg, kDesired.headingDeg, kAdequate.headingDeg);
-  f.positionRating = rate(f.driftFt, kDesired.positionFt, kAdequate.positionFt);
+  f.longitudinalRating = rate(f.longitudinalFt, kDesired.longitudinalFt, kAdequate.longitudinalFt);
+  f.lateralRating = rate(f.lateralFt, kDesired.lateralFt, kAdequate.lateralFt);
   f.stabiliseRating = f.stabiliseS ? rate(*f.stabiliseS, kDesired.stabiliseS, kAdequate.stabiliseS) : Rating::beyond;
-  f.overall = std::max({f.altitudeRating, f.headingRating, f.positionRating, f.stabiliseRating});
-  if (f.lost || !f.windowComplete) f.overall = Rating::beyond;
+  f.overall = std::max({f.altitudeRating, f.headingRating, f.longitudinalRating, f.lateralRating, f.stabiliseRating});
+  if (!f.windowComplete) f.overall = Rating::beyond;
 }
 
 }  // namespace
+
+const char* ratingName(Rating r) {
+  switch (r) {
+    case Rating::desired:
+      return "desired";
+    case Rating::adequate:
+      return "adequate";
+    case Rating::beyond:
+      return "beyond adequate";
+    case Rating::lost:
+      return "lost";
+  }
+  return "?";
+}
+
+const char* figureName(Figure f) {
+  switch (f) {
+    case Figure::none:
+      return "none";
+    case Figure::height:
+      return "height";
+    case Figure::heading:
+      return "heading";
+    case Figure::longitudinal:
+      return "longitudinal";
+    case Figure::lateral:
+      return "lateral";
+  }
+  return "?";
+}
+
+const char* lostReasonText(LostReason r) {
+  switch (r) {
+    case LostReason::none:
+      return "";
+    case LostReason::attitude:
+      return "attitude beyond 45 deg";
+    case LostReason::speed:
+      return "ground speed beyond 40 kt";
+    case LostReason::ground:
+      return "on the ground";
+  }
+  return "?";
+}
+
+std::size_t firstHeldRow(const std::vector<loop::TraceRow>& trace, std::size_t from) {
+  for (std::size_t i = from; i < trace.size(); ++i)
+    if (trace[i].holdFlying) return i;
+  return trace.size();
+}
 
 HoverFigures hoverFigures(const std::vector<loop::TraceRow>& trace, std::size_t e, std::size_t end) {
   HoverFigures f;
@@ -160,32 +246,50 @@ HoverFigures hoverFigures(const std::vector<loop::TraceRow>& trace, std::size_t 
   const double t0 = e > 0 ? trace[e - 1].time : trace[e].time - frame;
   f.bump = bumpAt(trace, e);
   end = lostAt(trace, e, end, t0, f);
-  const std::size_t start = windowStart(trace, e, end, frame, t0, f);
-  if (start >= end) {
-    f.overall = Rating::beyond;
+  if (f.lost) {
+    f.overall = Rating::lost;
     return f;
   }
-  windowFigures(trace, start, end, frame, f);
+  const Judged s{trace, e, end, t0, frame};
+  f.windowComplete = s.complete(e);
+  const std::size_t start = windowStart(s, f);
+  windowFigures(s, start, f);
   rateFigures(f);
   return f;
 }
 
+std::string stableText(const HoverFigures& f) {
+  if (f.stabiliseS) return format("stable after %.1f s", *f.stabiliseS);
+  if (f.broke.figure == Figure::none) return "never stable";
+  const bool deg = f.broke.figure == Figure::heading;
+  const double band = f.broke.figure == Figure::height    ? kAdequate.heightFt
+                      : f.broke.figure == Figure::heading ? kAdequate.headingDeg
+                      : f.broke.figure == Figure::lateral ? kAdequate.lateralFt
+                                                          : kAdequate.longitudinalFt;
+  return std::string("never stable: ") + figureName(f.broke.figure) +
+         format(deg ? " beyond +-%g deg" : " beyond +-%g ft", band) + format(" %.1f s after engagement", f.broke.atS);
+}
+
+std::string saturationText(const HoverFigures& f) {
+  if (f.saturationShare <= kSaturationShare) return {};
+  std::size_t most = 0;
+  for (std::size_t a = 1; a < 4; ++a)
+    if (f.atLimitShare[a] > f.atLimitShare[most]) most = a;
+  return format("controls at a limit %.0f %% of the window", 100 * f.saturationShare) + " (" + kAxisNames[most] +
+         format(" %.0f %%)", 100 * f.atLimitShare[most]);
+}
+
 std::string summary(const HoverFigures& f) {
   if (!f.engaged) return "the hold never flew";
-  char buf[256];
-  std::string stable = f.stabiliseS ? (std::snprintf(buf, sizeof buf, "%.1f s", *f.stabiliseS), buf) : "never";
-  std::snprintf(
-      buf, sizeof buf,
-      "stable %s, height %+.1f/%+.1f ft, heading +-%.1f deg, drift %.1f ft, attitude +-%.1f deg, bump %.1f %%",
-      stable.c_str(), f.altitudeMinFt, f.altitudeMaxFt, f.headingDeg, f.driftFt, f.attitudeSwingDeg,
-      f.bump.worstPercent);
-  std::string s = buf;
-  if (f.lost) {
-    std::snprintf(buf, sizeof buf, "; lost %.1f s after engagement (%s)", f.lostAtS, f.lostReason.c_str());
-    s += buf;
-  } else if (!f.windowComplete) {
-    s += "; run too short for 30 s";
-  }
+  if (f.lost)
+    return format("lost %.1f s after engagement", f.lostAtS) + " (" + lostReasonText(f.lostReason) + "): lost";
+  std::string s = stableText(f) + format(", height %+.1f/", f.altitudeMinFt) + format("%+.1f ft", f.altitudeMaxFt) +
+                  format(", heading +-%.1f deg", f.headingDeg) + format(", longitudinal +-%.1f ft", f.longitudinalFt) +
+                  format(", lateral +-%.1f ft", f.lateralFt) + format(", attitude +-%.1f deg", f.attitudeSwingDeg) +
+                  format(", bump %.1f %%", f.bump.worstPercent);
+  const std::string saturation = saturationText(f);
+  if (!saturation.empty()) s += "; " + saturation;
+  if (!f.windowComplete) s += "; run too short for 30 s";
   return s + ": " + ratingName(f.overall);
 }
 

@@ -31,10 +31,15 @@ inline constexpr double kReversalShare = 0.02;
 // Chatter in a burst: the most reversals in any stretch of this length.
 inline constexpr double kBurstS = 2;
 
-// Settled: within these of the new set-point from then to the stretch's end.
-inline constexpr double kSettleSpeedMs = 0.25;
-inline constexpr double kSettleTurnDegS = 0.3;
-inline constexpr double kSettleHeightFt = 2;
+// Settled: within the band of the new set-point from then to the stretch's
+// end, for at least kSettledForS. The band is kSettleShare of the step or
+// kSettleSpreads standard deviations of the quantity in the hold before the
+// step (its gust-driven wander), whichever is larger.
+inline constexpr double kSettleShare = 0.10;
+inline constexpr double kSettleSpreads = 2;
+inline constexpr double kSettledForS = 2;
+// The hold before the step counts back at most this far.
+inline constexpr double kSpreadS = 30;
 
 // Rows [from, to) of a trace, named.
 struct Stretch {
@@ -47,9 +52,13 @@ struct Response {
   const char* name = "";  // forward, right, turn, height
   const char* unit = "";
   double from = 0, to = 0;          // the set-point before the stretch and at its end
+  double spreadBefore = 0;          // standard deviation in the hold before the step
   double band = 0;                  // settled: within this of `to`
-  std::optional<double> settleS;    // from the set-point's last change; none: never within the stretch
+  std::optional<double> settleS;    // from the set-point's last change; none: not settled
   double overshoot = 0;             // furthest beyond `to` in the step's direction, after that change
+  // Not settled: the swing over the second half of the rows since the last
+  // change, half its peak to peak, and its period (0: too few swings to tell).
+  double swingAmplitude = 0, swingPeriodS = 0, swingMean = 0;
 };
 
 struct StretchFigures {

@@ -67,16 +67,26 @@ std::string plotScript(const std::vector<FlightRecord>& flights, const EnvelopeG
   for (std::size_t i = 0; i < grid.winds.size(); ++i) s << (i ? ", " : "") << grid.winds[i];
   s << ")\n$cells << EOD\n";
   for (const Cell& c : envelopeCells(flights)) {
-    const Outcome o = outcomeOf(*c.worst);
-    std::string label = o == Outcome::desired ? "" : decidingFigure(*c.worst);
-    if (o == Outcome::lost) label = format("lost %.0f s", c.worst->lostAtS);
+    const Rating o = outcomeOf(*c.worst);
+    const HoverFigures& f = c.worst->figures;
+    std::string label = o == Rating::desired ? "" : decidingFigure(*c.worst);
+    if (o == Rating::lost) label = format("lost %.0f s", f.lostAtS);
+    // Never stable: the band that broke, and how far it went.
+    const double went[] = {0, f.altitudeFt, f.headingDeg, f.longitudinalFt, f.lateralFt};
+    const char* shortName[] = {"", "height", "heading", "long.", "lat."};  // a cell is narrow
+    const bool never = o == Rating::beyond && !f.stabiliseS && f.broke.figure != Figure::none;
+    if (never)
+      label =
+          std::string(shortName[static_cast<int>(f.broke.figure)]) +
+          format(f.broke.figure == Figure::heading ? " %.0f deg" : " %.0f ft", went[static_cast<int>(f.broke.figure)]);
     for (char& ch : label)
       if (ch == '"' || ch == '\\') ch = ' ';
-    // Two lines fit a cell: "stable after\n12.3 s", "drift\n21.7 ft".
-    const std::size_t last = label.rfind(' ');
+    // Two lines fit a cell: "stable after\n12.3 s", "lateral\n+-7.4 ft", "never stable\nlat. 61 ft".
+    const std::size_t last = never ? std::string::npos : label.rfind(' ');
     std::size_t cut = last == std::string::npos || last == 0 ? last : label.rfind(' ', last - 1);
     if (cut == std::string::npos) cut = last;
     if (cut != std::string::npos) label = label.substr(0, cut) + "\\n" + label.substr(cut + 1);
+    if (never) label = "never stable\\n" + label;
     s << c.directionDeg << " " << c.windKt << " " << static_cast<int>(o) << " \"" << label << "\"\n";
   }
   s << "EOD\nplot $cells using 1:2:(" << dx / 2 << "):(" << dy / 2

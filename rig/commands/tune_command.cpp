@@ -40,7 +40,7 @@ std::string worstText(const std::vector<FlightRecord>& flights) {
       worst = &r;
   if (!worst) return "no flights";
   char buf[256];
-  std::snprintf(buf, sizeof buf, "%s (%s at %g kt from %03.0f, seed %llu)", outcomeName(outcomeOf(*worst)),
+  std::snprintf(buf, sizeof buf, "%s (%s at %g kt from %03.0f, seed %llu)", ratingName(outcomeOf(*worst)),
                 decidingFigure(*worst).c_str(), worst->condition.windKt, worst->condition.directionDeg,
                 static_cast<unsigned long long>(worst->condition.seed));
   return buf;

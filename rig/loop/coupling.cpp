@@ -37,11 +37,11 @@ void Coupling::start(double gustKnots) {
     model_.setTurbulence(gustKnots);
     model_.setSeed(settings_.seed);
     if (settings_.startHeightFt > 0) {
-      flight::InitialState s = model_.hoverAt(settings_.startHeightFt * kFoot, settings_.startHeadingDeg);
+      // A pilot arrives trimmed for the wind and the speed.
       const double v = settings_.startForwardKnots * kKnot;
-      s.vNorth = v * std::cos(settings_.startHeadingDeg * kDegree);
-      s.vEast = v * std::sin(settings_.startHeadingDeg * kDegree);
-      model_.reset(s);
+      model_.reset(model_.trimmedAt(settings_.startHeightFt * kFoot, settings_.startHeadingDeg,
+                                    v * std::cos(settings_.startHeadingDeg * kDegree),
+                                    v * std::sin(settings_.startHeadingDeg * kDegree)));
     } else {
       model_.reset(model_.hoverAt(0, settings_.startHeadingDeg));
     }

@@ -233,7 +233,7 @@ void MainScript::stepHeight() {
   const std::vector<loop::TraceRow>& trace = loop_.trace();
   for (std::size_t i = stepRow; i < trace.size(); ++i) {
     const double dh = trace[i].heightFt - result_.stepTargetFt;
-    if (result_.stepRiseS < 0 && std::abs(dh) <= kDesired.altitudeFt)
+    if (result_.stepRiseS < 0 && std::abs(dh) <= kDesired.heightFt)
       result_.stepRiseS = trace[i].time - trace[stepRow].time;
     if (result_.stepRiseS >= 0) result_.stepOvershootFt = std::max(result_.stepOvershootFt, dh);
   }

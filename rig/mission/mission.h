@@ -17,9 +17,10 @@
 
 namespace rig::fly {
 
-// The hover test: a trimmed hover at 100 ft moving 6 kt along the heading
-// (the task begins at 6 to 10 kt), the unit switched on, the guard opened
-// and HVR engaged by clicks within the first second, then the hold alone.
+// The hover test: at 100 ft moving 6 kt along the heading (the task begins
+// at 6 to 10 kt), trimmed for the wind, the unit switched on, the guard
+// opened and HVR engaged by clicks within the first second (the start of
+// the deceleration), then the hold alone.
 struct HoverTest {
   loop::FlightSettings loop;
   PanelConfig panel;       // empty: the default panel
@@ -64,9 +65,9 @@ struct Aim {
   std::optional<double> forwardMs;  // forward ground speed within kAimSpeedMs
   std::optional<double> turnDegs;   // rate of turn within kAimTurnDegS
 };
-inline constexpr double kAimHeightFt = 4;    // the hover task's adequate band
+inline constexpr double kAimHeightFt = kAdequate.heightFt;
 inline constexpr double kAimSpeedMs = 0.25;
-inline constexpr double kAimDriftMs = 0.5;  // about the 1 kt of a stable hover
+inline constexpr double kAimDriftMs = 0.5;  // about 1 kt
 inline constexpr double kAimTurnDegS = 0.3;
 
 struct Moment {

@@ -10,9 +10,11 @@
 #include <utility>
 
 #include "host/variables.h"
+#include "kestrel/parameters.h"
 #include "rig/search/envelope.h"
 #include "rig/search/worker_pool.h"
 #include "rig/format.h"
+#include "rig/hover_text.h"
 
 namespace rig::fly {
 namespace {
@@ -27,12 +29,12 @@ const loop::TraceRow* rowAt(const std::vector<loop::TraceRow>& trace, double tim
 }
 
 std::string lostWhen(const HoverFigures& f) {
-  return format("lost %.1f s after engagement", f.lostAtS) + " (" + f.lostReason + ")";
+  return format("lost %.1f s after engagement", f.lostAtS) + " (" + lostReasonText(f.lostReason) + ")";
 }
 
-std::string stableText(const HoverFigures& f) {
+std::string stableCell(const HoverFigures& f) {
   if (!f.engaged) return "not engaged";
-  return f.stabiliseS ? format("%.1f s", *f.stabiliseS) : std::string("never");
+  return f.stabiliseS ? format("%.1f s", *f.stabiliseS) : stableText(f);
 }
 
 }  // namespace
@@ -40,8 +42,10 @@ std::string stableText(const HoverFigures& f) {
 std::string verdictText(const HoverFigures& f) {
   if (!f.engaged) return "not engaged";
   if (f.lost) return lostWhen(f);
-  if (!f.windowComplete) return std::string(ratingName(f.overall)) + " (run shorter than 30 s)";
-  return ratingName(f.overall);
+  const std::string saturation = saturationText(f);
+  const std::string rating = std::string(ratingName(f.overall)) + (saturation.empty() ? "" : ", " + saturation);
+  if (!f.windowComplete) return rating + " (run shorter than 30 s)";
+  return rating;
 }
 
 std::string outsideBands(const HoverFigures& f) {
@@ -53,14 +57,18 @@ std::string outsideBands(const HoverFigures& f) {
     out.push_back(figure + " (desired " + format("%g", desired) + unit + ", adequate " + format("%g", adequate) +
                   unit + ")");
   };
-  add(f.stabiliseRating, f.stabiliseS ? format("stable %.1f s after engagement", *f.stabiliseS) : "never stable",
-      kDesired.stabiliseS,
-      kAdequate.stabiliseS, " s");
+  if (f.stabiliseS)
+    add(f.stabiliseRating, format("stable after %.1f s", *f.stabiliseS), kDesired.stabiliseS, kAdequate.stabiliseS,
+        " s");
+  else
+    out.push_back(stableText(f));
   add(f.altitudeRating, "height " + format("%+.1f", f.altitudeMinFt) + "/" + format("%+.1f ft", f.altitudeMaxFt),
-      kDesired.altitudeFt, kAdequate.altitudeFt, " ft");
+      kDesired.heightFt, kAdequate.heightFt, " ft");
   add(f.headingRating, "heading +-" + format("%.1f deg", f.headingDeg), kDesired.headingDeg, kAdequate.headingDeg,
       " deg");
-  add(f.positionRating, "drift " + format("%.1f ft", f.driftFt), kDesired.positionFt, kAdequate.positionFt, " ft");
+  add(f.longitudinalRating, "longitudinal +-" + format("%.1f ft", f.longitudinalFt), kDesired.longitudinalFt,
+      kAdequate.longitudinalFt, " ft");
+  add(f.lateralRating, "lateral +-" + format("%.1f ft", f.lateralFt), kDesired.lateralFt, kAdequate.lateralFt, " ft");
   if (!f.windowComplete) out.push_back("run shorter than 30 s");
   std::string joined;
   for (const std::string& o : out) joined += (joined.empty() ? "" : "; ") + o;
@@ -172,21 +180,42 @@ void settingsSection(std::ostream& s, const ReportInputs& in) {
     << format("%.1f", in.wallSeconds) << " s |\n\n";
 }
 
+// The text as the unit reads it, and what the terminal warned of it.
+void parametersSection(std::ostream& s, const ReportInputs& in) {
+  const HoverTextReading read = readHoverText(in.parameters);
+  s << "## The parameter text as the unit read it\n\n"
+    << "Each gain is its base value times the multiplier after its name (no name: 1); `defAlt` is the hover height "
+       "the ON/OFF click sets.\n\n| name | read as |\n|---|---|\n";
+  for (std::size_t i = 0; i < read.multipliers.size(); ++i)
+    s << "| " << kestrel::kGainNames[i] << " | " << format("%g", read.multipliers[i]) << " |\n";
+  s << "| " << kestrel::kDefAltName << " | "
+    << (read.defAltFt ? format("%g", *read.defAltFt) + " ft" : std::string("not given: the unit's own hover height"))
+    << " |\n\n";
+  const std::vector<std::string> warnings = hoverTextWarnings(in.parameters);
+  if (warnings.empty()) {
+    s << "No warnings about the text.\n\n";
+    return;
+  }
+  s << "Warnings about the text, as the terminal gave them:\n\n```\n";
+  for (const std::string& w : warnings) s << "rig: warning: " << w << "\n";
+  s << "```\n\n";
+}
+
 void verdictsSection(std::ostream& s, const ReportInputs& in) {
   const MainFlightResult& r = *in.flight;
   const HoverFigures& h = r.hold;
   const HoverFigures& task = in.task.figures;
   s << "## Verdicts\n\n"
-    << "Two tasks, each with its own verdict. The ADS-33E hover task is the hover test below: a hover at 100 ft "
-       "entered from 6 kt forward, the unit engaged at once (" << in.task.label << ", this flight's wind and gusts). "
-       "The hold in wind is this flight's 60 s from the HVR click, the pilot having brought the helicopter to a "
+    << "Two tasks, each with its own verdict, judged by the same bands (docs/fly.md). The ADS-33E hover task is the "
+       "hover test below: at 100 ft moving 6 kt forward, trimmed for the wind, the unit engaged at once ("
+    << in.task.label << ", this flight's wind and gusts). The hold in wind is this flight's 60 s from the HVR click, the pilot having brought the helicopter to a "
        "steady hover first.\n\n"
     << "| task | verdict | figures outside their desired band |\n|---|---|---|\n"
     << "| ADS-33E hover task (from 6 kt) | **" << verdictText(task) << "** | " << outsideBands(task) << " |\n"
     << "| hold in wind after engagement | **" << verdictText(h) << "** | " << outsideBands(h) << " |\n";
   if (r.held.lost && !h.lost)
-    s << "\nAfter the 60 s the hold lost the helicopter: " << format("%.1f s", r.held.lostAtS)
-      << " after engagement (" << r.held.lostReason << ").\n";
+    s << "\nAfter the 60 s the hold lost the helicopter: " << format("%.1f s", r.held.lostAtS) << " after engagement ("
+      << lostReasonText(r.held.lostReason) << ").\n";
   s << "\n";
 }
 
@@ -207,28 +236,37 @@ void timelineSection(std::ostream& s, const ReportInputs& in) {
 void holdSection(std::ostream& s, const MainFlightResult& r) {
   const HoverFigures& h = r.hold;
   s << "\n## The hold in wind after engagement\n\n"
-    << "From the HVR click to the first set-point nudge, 60 s of hold in the wind, rated by the bands of the "
-       "ADS-33E hover task. Stable: height within 2 ft of the "
-       "hover height, climb under 1 ft/s, ground speed under 1 kt and turn under 1 deg/s, all for 2 s. The 30 s that "
-       "follow give the bands. The unit holds ground speed, not a spot, so the position figure is a drift.\n\n";
+    << "From the HVR click to the first set-point nudge, 60 s of hold in the wind, rated by the hover task's "
+       "bands (docs/fly.md): stable after T, the earliest moment from which 30 s stay within 3 ft along and across "
+       "the heading of where the helicopter was at T, 2 ft of the hover height and 5 deg of T's heading (desired, T "
+       "within 5 s of engagement), or 6 ft, 4 ft and 10 deg (adequate, T within 8 s). The figures are those of "
+       "that 30 s.\n\n";
   if (!h.engaged || h.lost) {
     s << "**" << verdictText(h) << "**, " << format("%.1f s", r.engagedAtS + h.lostAtS)
       << " into the flight. No figures are given for a lost flight: see the timeline and the plots.\n\n";
     return;
   }
+  std::string limits;
+  for (std::size_t a = 0; a < 4; ++a)
+    if (h.atLimitShare[a] > 0)
+      limits += (limits.empty() ? "" : ", ") + std::string(kAxisNames[a]) + format(" %.0f %%", 100 * h.atLimitShare[a]);
   s << "| figure | this flight | desired | adequate | rating |\n|---|---|---|---|---|\n"
-    << "| engagement to stable hover | " << stableText(h) << " | 5 s | 8 s | " << ratingName(h.stabiliseRating)
+    << "| engagement to stable hover (T) | " << stableCell(h) << " | 5 s | 8 s | " << ratingName(h.stabiliseRating)
     << " |\n"
     << "| height against hover height | " << format("%+.1f", h.altitudeMinFt) << " / "
     << format("%+.1f", h.altitudeMaxFt) << " ft | +-2 ft | +-4 ft | " << ratingName(h.altitudeRating) << " |\n"
-    << "| heading | +-" << format("%.1f", h.headingDeg) << " deg | +-5 deg | +-10 deg | "
+    << "| heading against T's | +-" << format("%.1f", h.headingDeg) << " deg | +-5 deg | +-10 deg | "
     << ratingName(h.headingRating) << " |\n"
-    << "| horizontal drift (largest) | " << format("%.1f", h.driftFt) << " ft | 3 ft | 6 ft | "
-    << ratingName(h.positionRating) << " |\n"
-    << "| drift at the end of the 30 s | " << format("%.1f", h.driftEndFt) << " ft | | | |\n"
+    << "| longitudinal position (along T's heading) | +-" << format("%.1f", h.longitudinalFt)
+    << " ft | +-3 ft | +-6 ft | " << ratingName(h.longitudinalRating) << " |\n"
+    << "| lateral position (across it) | +-" << format("%.1f", h.lateralFt) << " ft | +-3 ft | +-6 ft | "
+    << ratingName(h.lateralRating) << " |\n"
+    << "| distance from T's point, largest | " << format("%.1f", h.driftFt) << " ft | | | |\n"
     << "| ground speed, rms | " << format("%.2f", h.speedRmsKt) << " kt | | | |\n"
     << "| pitch or roll swing | +-" << format("%.1f", h.attitudeSwingDeg) << " deg | | | |\n"
-    << "| overall | " << (h.windowComplete ? "" : "run shorter than 30 s") << " | | | **" << ratingName(h.overall)
+    << "| controls at an output limit | " << format("%.0f %%", 100 * h.saturationShare) << " of the window"
+    << (limits.empty() ? std::string() : " (" + limits + ")") << " | | | |\n"
+    << "| overall | " << (h.windowComplete ? "" : "run shorter than 30 s") << " | | | **" << verdictText(h)
     << "** |\n\n";
 }
 
@@ -257,8 +295,16 @@ void stretchRow(std::ostream& s, const MainFlightResult& r, const StretchFigures
     const char* v = ft ? "%.0f" : "%+.2f";
     change += (change.empty() ? "" : "; ") + std::string(q.name) + " " + format(v, q.from) + " to " +
               format(v, q.to) + " " + q.unit;
+    const char* v2 = ft ? "%.1f" : "%.2f";
+    // A step no larger than the wander before it cannot be told from it.
+    const bool lost = q.band >= std::abs(q.to - q.from);
     settle += (settle.empty() ? "" : "; ") + (named ? std::string(q.name) + " " : std::string()) +
-              (q.settleS ? format("%.1f s", *q.settleS) : std::string("never"));
+              (lost        ? std::string("**not measurable**: the wander before the step is as large as the step")
+               : q.settleS ? format("%.1f s", *q.settleS)
+                           : "**not settled**: " + format(ft ? "+-%.1f " : "+-%.2f ", q.swingAmplitude) + q.unit +
+                                 " about " + format(v2, q.swingMean) +
+                                 (q.swingPeriodS > 0 ? format(", period %.1f s", q.swingPeriodS) : std::string())) +
+              " (band +-" + format(v2, q.band) + ")";
     overshoot += (overshoot.empty() ? "" : "; ") + responseText(q, named, q.overshoot) +
                  format(" (%.0f %%)", 100 * q.overshoot / std::abs(q.to - q.from));
   }
@@ -279,14 +325,17 @@ void stretchRow(std::ostream& s, const MainFlightResult& r, const StretchFigures
 void stretchesSection(std::ostream& s, const MainFlightResult& r) {
   s << "## Each phase of the flight\n\n"
     << "From each change of what the unit holds to the next. Settled: from the set-point's last change until the "
-       "quantity stays within "
-    << format("%.2f m/s", kSettleSpeedMs) << format(", %.1f deg/s", kSettleTurnDegS)
-    << format(" or %.0f ft", kSettleHeightFt)
-    << " of it to the phase's end. Overshoot: furthest beyond the new set-point, in the step's direction. A control "
-       "reversal is a turn back by more than "
+       "quantity stays within its band of it to the phase's end, for at least "
+    << format("%.0f s", kSettledForS) << "; the band is " << format("%.0f %%", 100 * kSettleShare) << " of the step or "
+    << format("%.0f", kSettleSpreads)
+    << " standard deviations of the quantity in the hold before the step, whichever is larger. A quantity that "
+       "keeps swinging past its band is not settled: half its peak-to-peak swing over the phase's second half "
+       "since the change, and the swing's period; a step no larger than its band is not measurable in that wander. "
+       "Overshoot: furthest beyond the new set-point, in the step's direction. A control reversal is a turn back by "
+       "more than "
     << format("%.0f %%", 100 * kReversalShare)
-    << " of the control's travel; many a second is chatter, and the most in any "
-    << format("%.0f s", kBurstS) << " shows a burst of it. An output limit: +-6000 for the cyclic and pedals, "
+    << " of the control's travel; many a second is chatter, and the most in any " << format("%.0f s", kBurstS)
+    << " shows a burst of it. An output limit: +-6000 for the cyclic and pedals, "
        "5000 and 15000 for the collective, where the unit's outputs stop.\n\n"
     << "| phase | time (s) | set-point change | settled after | overshoot | largest pitch or roll | control reversals "
        "a second (elevator, aileron, rudder, throttle) | most reversals in any "
@@ -314,7 +363,7 @@ void stepSection(std::ostream& s, const MainFlightResult& r) {
   if (r.held.lost)
     s << "- The + button held until the unit read " << format("%.0f", r.stepTargetFt)
       << " ft; no figures: the hold had lost the helicopter " << format("%.1f s", r.held.lostAtS)
-      << " after engagement (" << r.held.lostReason << ").\n";
+      << " after engagement (" << lostReasonText(r.held.lostReason) << ").\n";
   else
     s << "- The + button held until the unit read " << format("%.0f", r.stepTargetFt)
       << " ft; from its release the height was within 2 ft of it after "
@@ -336,16 +385,16 @@ void figuresRow(std::ostream& s, const std::string& label, const HoverFigures& f
     s << "| " << label << " | | | | | |" << (bump ? " |" : "") << " **" << verdictText(f) << "** |" << end << "\n";
     return;
   }
-  s << "| " << label << " | " << stableText(f) << " | " << format("%+.1f", f.altitudeMinFt) << " / "
-    << format("%+.1f", f.altitudeMaxFt) << " ft | +-" << format("%.1f", f.headingDeg) << " deg | "
-    << format("%.1f", f.driftFt) << " ft | +-" << format("%.1f", f.attitudeSwingDeg) << " deg | "
-    << (bump ? format("%.1f", f.bump.worstPercent) + " % | " : std::string()) << verdictText(f) << " |" << end
-    << "\n";
+  s << "| " << label << " | " << stableCell(f) << " | " << format("%+.1f", f.altitudeMinFt) << " / "
+    << format("%+.1f", f.altitudeMaxFt) << " ft | +-" << format("%.1f", f.headingDeg) << " deg | +-"
+    << format("%.1f", f.longitudinalFt) << " / +-" << format("%.1f", f.lateralFt) << " ft | +-"
+    << format("%.1f", f.attitudeSwingDeg) << " deg | "
+    << (bump ? format("%.1f", f.bump.worstPercent) + " % | " : std::string()) << verdictText(f) << " |" << end << "\n";
 }
 
 void otherRateSection(std::ostream& s, const ReportInputs& in) {
   s << "### The same flight at " << in.otherFps << " frames/s\n\n"
-    << "| frame rate | stable | height | heading | drift | attitude swing | bump | rating "
+    << "| frame rate | stable after | height | heading | longitudinal / lateral | attitude swing | bump | rating "
        "|\n|---|---|---|---|---|---|---|---|\n";
   figuresRow(s, std::to_string(in.settings.framesPerSecond) + " frames/s (this flight)", in.flight->hold, true, {});
   figuresRow(s, std::to_string(in.otherFps) + " frames/s", in.otherRate, true, {});
@@ -354,11 +403,13 @@ void otherRateSection(std::ostream& s, const ReportInputs& in) {
 void hoverTestSection(std::ostream& s, const ReportInputs& in) {
   if (in.hoverTests.empty()) return;
   s << "\n## The hover test (ADS-33E hover task): bare airframe and rate damper, 18 and 30 frames/s\n\n"
-    << "A trimmed hover at 100 ft moving 6 kt forward (the task begins at 6 to 10 kt), the unit engaged by clicks "
-       "at once, the same wind and gusts, this parameter text. The last column is the pitch swing in calm air after "
+    << "At 100 ft moving 6 kt forward (the task begins at 6 to 10 kt), trimmed for the wind, the unit engaged by "
+       "clicks at once (the start of the deceleration), the same wind and gusts, this parameter text, rated by the "
+       "bands above. The last column is the pitch swing in calm air after "
        "a 0.5 kt start: its growth from one cycle to the next (above 1 it diverges, until the unit's output limits "
        "bound it).\n\n"
-    << "| case | stable | height | heading | drift | attitude swing | rating | calm-air pitch swing |\n"
+    << "| case | stable after | height | heading | longitudinal / lateral | attitude swing | rating | calm-air pitch "
+       "swing |\n"
        "|---|---|---|---|---|---|---|---|\n";
   for (const Comparison& c : in.hoverTests) {
     const std::string swing = c.calm.found ? format("x%.2f a cycle", c.calm.growthPerCycle) +
@@ -416,6 +467,7 @@ std::string reportMarkdown(const ReportInputs& in) {
   std::ostringstream s;
   settingsSection(s, in);
   verdictsSection(s, in);
+  parametersSection(s, in);
   timelineSection(s, in);
   holdSection(s, *in.flight);
   stretchesSection(s, *in.flight);

@@ -41,7 +41,7 @@ std::string reportMarkdown(const ReportInputs& in);
 
 // The rating of one task, or "lost after ..." with when and why.
 std::string verdictText(const HoverFigures& f);
-// The figures outside their desired band, "drift 7.8 ft (desired 3 ft, adequate 6 ft)", joined by "; ".
+// The figures outside their desired band, "lateral +-7.8 ft (desired 3 ft, adequate 6 ft)", joined by "; ".
 std::string outsideBands(const HoverFigures& f);
 // One line with both verdicts: the hover task's and the hold in wind's.
 std::string verdictLine(const HoverFigures& task, const HoverFigures& hold);

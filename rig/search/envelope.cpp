@@ -25,11 +25,13 @@ double number(const std::string& part, const std::string& text, const char* what
 
 // How far past its adequate band a flight's worst figure is (1: at the edge).
 double badness(const FlightRecord& r) {
-  if (!r.engaged) return 1e9;
-  if (r.lost) return 1e6 - r.lostAtS;
-  double b = std::max({r.altitudeFt / kAdequate.altitudeFt, r.headingDeg / kAdequate.headingDeg,
-                       r.driftFt / kAdequate.positionFt});
-  return std::max(b, r.stable ? r.stabiliseS / kAdequate.stabiliseS : 100.0);
+  const HoverFigures& f = r.figures;
+  if (!f.engaged) return 1e9;
+  if (f.lost) return 1e6 - f.lostAtS;
+  const double b = std::max({f.altitudeFt / kAdequate.heightFt, f.headingDeg / kAdequate.headingDeg,
+                             f.longitudinalFt / kAdequate.longitudinalFt, f.lateralFt / kAdequate.lateralFt});
+  // Never stable: the sooner the bands broke, the worse.
+  return std::max(b, f.stabiliseS ? *f.stabiliseS / kAdequate.stabiliseS : 200.0 - f.broke.atS);
 }
 
 }  // namespace
@@ -77,55 +79,36 @@ std::vector<std::uint64_t> seedRange(std::uint64_t first, int count) {
   return out;
 }
 
-const char* outcomeName(Outcome o) {
-  switch (o) {
-    case Outcome::desired:
-      return "desired";
-    case Outcome::adequate:
-      return "adequate";
-    case Outcome::beyond:
-      return "beyond adequate";
-    case Outcome::lost:
-      return "lost";
-  }
-  return "?";
-}
-
-Outcome outcomeOf(const FlightRecord& r) {
-  if (!r.engaged || r.lost) return Outcome::lost;
-  switch (r.overall) {
-    case Rating::desired:
-      return Outcome::desired;
-    case Rating::adequate:
-      return Outcome::adequate;
-    case Rating::beyond:
-      break;
-  }
-  return Outcome::beyond;
-}
+Rating outcomeOf(const FlightRecord& r) { return r.figures.engaged ? r.figures.overall : Rating::lost; }
 
 std::string decidingFigure(const FlightRecord& r) {
-  if (!r.engaged) return "never engaged";
-  if (r.lost) return format("lost after %.1f s", r.lostAtS) + " (" + r.lostReason + ")";
-  if (r.overall == Rating::desired) return "desired";
-  // The worst-rated figure; of equals, the one furthest past its band.
+  const HoverFigures& f = r.figures;
+  if (!f.engaged) return "never engaged";
+  if (f.lost) return format("lost after %.1f s", f.lostAtS) + " (" + lostReasonText(f.lostReason) + ")";
+  if (f.overall == Rating::desired) return "desired";
+  // The worst-rated figure; of equals, the one furthest past its band. After
+  // the stable moment, in the order of rig::fly::Figure.
   struct Figure {
     Rating rating;
     double ratio;
     std::string text;
   };
   const Figure figures[] = {
-      {r.stabiliseRating, r.stable ? r.stabiliseS / kAdequate.stabiliseS : 100.0,
-       r.stable ? format("stable after %.1f s", r.stabiliseS) : "never stable"},
-      {r.altitudeRating, r.altitudeFt / kAdequate.altitudeFt, format("height +-%.1f ft", r.altitudeFt)},
-      {r.headingRating, r.headingDeg / kAdequate.headingDeg, format("heading +-%.1f deg", r.headingDeg)},
-      {r.positionRating, r.driftFt / kAdequate.positionFt, format("drift %.1f ft", r.driftFt)},
+      {f.stabiliseRating, f.stabiliseS ? *f.stabiliseS / kAdequate.stabiliseS : 1e9, stableText(f)},
+      {f.altitudeRating, f.altitudeFt / kAdequate.heightFt, format("height +-%.1f ft", f.altitudeFt)},
+      {f.headingRating, f.headingDeg / kAdequate.headingDeg, format("heading +-%.1f deg", f.headingDeg)},
+      {f.longitudinalRating, f.longitudinalFt / kAdequate.longitudinalFt,
+       format("longitudinal +-%.1f ft", f.longitudinalFt)},
+      {f.lateralRating, f.lateralFt / kAdequate.lateralFt, format("lateral +-%.1f ft", f.lateralFt)},
   };
   const Figure* worst = &figures[0];
-  for (const Figure& f : figures)
-    if (f.rating > worst->rating || (f.rating == worst->rating && f.ratio > worst->ratio)) worst = &f;
+  for (const Figure& g : figures)
+    if (g.rating > worst->rating || (g.rating == worst->rating && g.ratio > worst->ratio)) worst = &g;
+  // Never stable: how far the figure that broke went in its 30 s.
+  if (worst == &figures[0] && !f.stabiliseS && f.broke.figure != rig::fly::Figure::none)
+    return worst->text + ", " + figures[static_cast<int>(f.broke.figure)].text + " in 30 s";
   // A window cut short is beyond adequate by itself; a slow start is what cut it.
-  if (!r.windowComplete && worst->rating != Rating::beyond) return "run shorter than the 30 s window";
+  if (!f.windowComplete && worst->rating != Rating::beyond) return "run shorter than the 30 s window";
   return worst->text;
 }
 
@@ -139,33 +122,7 @@ HoverTest conditionTest(const HoverTest& base, const Condition& c) {
 }
 
 FlightRecord recordOf(const Condition& c, const HoverTestResult& r) {
-  const HoverFigures& f = r.figures;
-  FlightRecord out;
-  out.condition = c;
-  out.engaged = f.engaged;
-  out.lost = f.lost;
-  out.lostAtS = f.lostAtS;
-  std::snprintf(out.lostReason, sizeof out.lostReason, "%s", f.lostReason.c_str());
-  out.stable = f.stabiliseS.has_value();
-  out.stabiliseS = f.stabiliseS.value_or(0);
-  out.windowComplete = f.windowComplete;
-  out.altitudeFt = f.altitudeFt;
-  out.altitudeMinFt = f.altitudeMinFt;
-  out.altitudeMaxFt = f.altitudeMaxFt;
-  out.headingDeg = f.headingDeg;
-  out.driftFt = f.driftFt;
-  out.driftEndFt = f.driftEndFt;
-  out.speedRmsKt = f.speedRmsKt;
-  out.attitudeSwingDeg = f.attitudeSwingDeg;
-  out.maxAttitudeDeg = r.maxAttitudeDeg;
-  out.bumpPercent = f.bump.worstPercent;
-  out.stabiliseRating = f.stabiliseRating;
-  out.altitudeRating = f.altitudeRating;
-  out.headingRating = f.headingRating;
-  out.positionRating = f.positionRating;
-  out.overall = f.overall;
-  out.cost = hoverCost(r);
-  return out;
+  return {c, r.figures, r.maxAttitudeDeg, hoverCost(r)};
 }
 
 FlightRecord flyCondition(const HoverTest& base, const Condition& c) {
@@ -187,7 +144,7 @@ std::vector<Cell> envelopeCells(const std::vector<FlightRecord>& flights) {
     if (fresh) cells.push_back({r.condition.windKt, r.condition.directionDeg, &r, 0});
     Cell& c = cells[it->second];
     ++c.seeds;
-    const Outcome o = outcomeOf(r), w = outcomeOf(*c.worst);
+    const Rating o = outcomeOf(r), w = outcomeOf(*c.worst);
     if (o > w || (o == w && badness(r) > badness(*c.worst))) c.worst = &r;
   }
   return cells;
@@ -204,21 +161,27 @@ std::string gustsText(double turbulenceKt) {
 std::string envelopeCsv(const std::vector<FlightRecord>& flights) {
   std::string s =
       "wind_kt,direction_deg,seed,engaged,lost,lost_after_s,lost_reason,stable_after_s,window_complete,"
-      "height_ft,height_min_ft,height_max_ft,heading_deg,drift_ft,drift_end_ft,speed_rms_kt,attitude_swing_deg,"
-      "max_attitude_deg,bump_percent,stabilise_rating,height_rating,heading_rating,position_rating,rating,"
+      "window_from_s,broke_figure,broke_after_s,broke_value,height_ft,height_min_ft,height_max_ft,heading_deg,"
+      "longitudinal_ft,lateral_ft,drift_ft,speed_rms_kt,attitude_swing_deg,max_attitude_deg,bump_percent,"
+      "saturation_percent,stabilise_rating,height_rating,heading_rating,longitudinal_rating,lateral_rating,rating,"
       "deciding_figure,cost\n";
-  char buf[512];
+  char buf[768];
   for (const FlightRecord& r : flights) {
-    const std::string stable = r.stable ? format("%.2f", r.stabiliseS) : "";
+    const HoverFigures& f = r.figures;
+    const std::string stable = f.stabiliseS ? format("%.2f", *f.stabiliseS) : "";
+    const bool broke = f.broke.figure != Figure::none;
     std::snprintf(buf, sizeof buf,
-                  "%g,%g,%llu,%d,%d,%.2f,%s,%s,%d,%.2f,%+.2f,%+.2f,%.2f,%.2f,%.2f,%.3f,%.2f,%.2f,%.2f,%s,%s,%s,%s,%s,"
-                  "%s,%.4f\n",
+                  "%g,%g,%llu,%d,%d,%.2f,%s,%s,%d,%.2f,%s,%s,%s,%.2f,%+.2f,%+.2f,%.2f,%.2f,%.2f,%.2f,%.3f,%.2f,%.2f,"
+                  "%.2f,%.1f,%s,%s,%s,%s,%s,%s,%s,%.4f\n",
                   r.condition.windKt, r.condition.directionDeg, static_cast<unsigned long long>(r.condition.seed),
-                  r.engaged, r.lost, r.lostAtS, r.lostReason, stable.c_str(), r.windowComplete, r.altitudeFt,
-                  r.altitudeMinFt, r.altitudeMaxFt, r.headingDeg, r.driftFt, r.driftEndFt, r.speedRmsKt,
-                  r.attitudeSwingDeg, r.maxAttitudeDeg, r.bumpPercent, ratingName(r.stabiliseRating),
-                  ratingName(r.altitudeRating), ratingName(r.headingRating), ratingName(r.positionRating),
-                  outcomeName(outcomeOf(r)), decidingFigure(r).c_str(), r.cost);
+                  f.engaged, f.lost, f.lostAtS, lostReasonText(f.lostReason), stable.c_str(), f.windowComplete,
+                  f.windowFromS, broke ? figureName(f.broke.figure) : "",
+                  broke ? format("%.2f", f.broke.atS).c_str() : "", broke ? format("%+.2f", f.broke.value).c_str() : "",
+                  f.altitudeFt, f.altitudeMinFt, f.altitudeMaxFt, f.headingDeg, f.longitudinalFt, f.lateralFt,
+                  f.driftFt, f.speedRmsKt, f.attitudeSwingDeg, r.maxAttitudeDeg, f.bump.worstPercent,
+                  100 * f.saturationShare, ratingName(f.stabiliseRating), ratingName(f.altitudeRating),
+                  ratingName(f.headingRating), ratingName(f.longitudinalRating), ratingName(f.lateralRating),
+                  ratingName(outcomeOf(r)), decidingFigure(r).c_str(), r.cost);
     s += buf;
   }
   return s;
@@ -228,21 +191,28 @@ std::string worstByWind(const std::vector<FlightRecord>& flights) {
   const std::vector<Cell> cells = envelopeCells(flights);
   std::ostringstream s;
   s << "| wind | worst | where (from, seed) | figure that set it | directions desired / adequate / beyond / lost "
-       "|\n|---|---|---|---|---|\n";
+       "| flights desired | flights adequate or better |\n|---|---|---|---|---|---|---|\n";
   for (std::size_t i = 0; i < cells.size();) {
     std::size_t j = i;
     int count[4] = {};
     const Cell* worst = &cells[i];
     for (; j < cells.size() && cells[j].windKt == cells[i].windKt; ++j) {
       ++count[static_cast<int>(outcomeOf(*cells[j].worst))];
-      const Outcome o = outcomeOf(*cells[j].worst), w = outcomeOf(*worst->worst);
+      const Rating o = outcomeOf(*cells[j].worst), w = outcomeOf(*worst->worst);
       if (o > w || (o == w && badness(*cells[j].worst) > badness(*worst->worst))) worst = &cells[j];
     }
+    int all = 0, desired = 0, adequate = 0;
+    for (const FlightRecord& f : flights)
+      if (f.condition.windKt == cells[i].windKt) {
+        ++all;
+        desired += outcomeOf(f) == Rating::desired;
+        adequate += outcomeOf(f) <= Rating::adequate;
+      }
     const FlightRecord& r = *worst->worst;
-    s << "| " << format("%g kt", r.condition.windKt) << " | " << outcomeName(outcomeOf(r)) << " | "
-      << format("%03.0f deg", r.condition.directionDeg) << ", seed " << r.condition.seed << " | "
-      << decidingFigure(r) << " | " << count[0] << " / " << count[1] << " / " << count[2] << " / " << count[3]
-      << " |\n";
+    s << "| " << format("%g kt", r.condition.windKt) << " | " << ratingName(outcomeOf(r)) << " | "
+      << format("%03.0f deg", r.condition.directionDeg) << ", seed " << r.condition.seed << " | " << decidingFigure(r)
+      << " | " << count[0] << " / " << count[1] << " / " << count[2] << " / " << count[3] << " | "
+      << format("%.0f %%", 100.0 * desired / all) << " | " << format("%.0f %%", 100.0 * adequate / all) << " |\n";
     i = j;
   }
   return s.str();
@@ -257,13 +227,16 @@ std::string envelopeMarkdown(const std::vector<FlightRecord>& flights, const Env
   const int seeds = cells.empty() ? 0 : cells.front().seeds;
   std::ostringstream s;
   s << "# Envelope of the hover hold\n\n"
-    << "The hover test (a trimmed hover at 100 ft entered at 6 kt forward, the unit engaged by clicks, 30 s rated "
-       "by the ADS-33E hover task's bands) flown in every wind speed and direction below, " << seeds
-    << " gust seed" << (seeds == 1 ? "" : "s") << " each: " << flights.size() << " flights. Rate damper "
+    << "The hover test (at 100 ft moving 6 kt forward, trimmed for the wind; the unit engaged by clicks; from a "
+       "moment T within 5 s of engagement, 30 s within 3 ft along and across, 2 ft of height and 5 deg of heading for "
+       "desired, T within 8 s and 6 ft, 4 ft, 10 deg for adequate; docs/fly.md) flown in every wind speed and "
+       "direction below, "
+    << seeds << " gust seed" << (seeds == 1 ? "" : "s") << " each: " << flights.size() << " flights. Rate damper "
     << (about.sas ? "on" : "off (bare airframe)") << ", " << about.fps << " frames/s, parameter text "
     << (about.parameters.empty() ? std::string("none (base gains)") : "`" + about.parameters + "`") << ". "
-    << gustsText(about.turbulenceKt) << ". The direction is where the wind blows from, from the nose (090: from "
-       "the right). Each cell is the worst of its seeds; envelope.csv has every flight.\n\n"
+    << gustsText(about.turbulenceKt)
+    << ". The direction is where the wind blows from, from the nose (090: from the right). Each cell is the worst of "
+       "its seeds; the shares count every flight of the wind; envelope.csv has every flight.\n\n"
     << "## Worst case by wind speed\n\n"
     << worstByWind(flights) << "\n## Every wind and direction\n\n"
     << "D desired, A adequate, B beyond adequate, L lost; after a letter other than D the figure that set it.\n\n"
@@ -276,11 +249,11 @@ std::string envelopeMarkdown(const std::vector<FlightRecord>& flights, const Env
     s << "| " << format("%g kt", cells[i].windKt) << " |";
     for (std::size_t k = 0; k < directions.size() && i + k < cells.size(); ++k) {
       const FlightRecord& r = *cells[i + k].worst;
-      const Outcome o = outcomeOf(r);
+      const Rating o = outcomeOf(r);
       s << " " << "DABL"[static_cast<int>(o)];
-      if (o == Outcome::lost)
-        s << format(" %.0f s", r.lostAtS);
-      else if (o != Outcome::desired)
+      if (o == Rating::lost)
+        s << format(" %.0f s", r.figures.lostAtS);
+      else if (o != Rating::desired)
         s << " " << decidingFigure(r);
       s << " |";
     }

@@ -36,27 +36,18 @@ struct EnvelopeGrid {
 std::vector<Condition> gridConditions(const EnvelopeGrid& grid);
 std::vector<std::uint64_t> seedRange(std::uint64_t first, int count);
 
-// Severity of a flight's result, worst last: the envelope's cells order by it.
-enum class Outcome : std::uint8_t { desired, adequate, beyond, lost };
-const char* outcomeName(Outcome o);
-
-// The hover test's figures of one flight, as plain bytes (they come back
-// from the worker processes so).
+// One flight of the grid: its condition and the hover test's figures, as
+// plain bytes (they come back from the worker processes so).
 struct FlightRecord {
   Condition condition;
-  bool engaged = false, lost = false, stable = false, windowComplete = false;
-  double lostAtS = 0;
-  char lostReason[48] = {};
-  double stabiliseS = 0;  // valid when stable
-  double altitudeFt = 0, altitudeMinFt = 0, altitudeMaxFt = 0, headingDeg = 0, driftFt = 0, driftEndFt = 0,
-         speedRmsKt = 0, attitudeSwingDeg = 0, maxAttitudeDeg = 0, bumpPercent = 0;
-  Rating stabiliseRating = Rating::beyond, altitudeRating = Rating::beyond, headingRating = Rating::beyond,
-         positionRating = Rating::beyond, overall = Rating::beyond;
-  double cost = 0;  // hoverCost: what the tuner minimises
+  HoverFigures figures;
+  double maxAttitudeDeg = 0;  // largest |pitch| or |roll| while held
+  double cost = 0;            // hoverCost: what the tuner minimises
 };
-Outcome outcomeOf(const FlightRecord& r);
-// The figure that set the flight's rating: "drift 21.7 ft", "never stable",
-// "lost after 12.3 s (pitch ...)", "desired" when none failed its band.
+// The flight's rating; lost for one the hold lost or never flew.
+Rating outcomeOf(const FlightRecord& r);
+// The figure that set the flight's rating: "lateral +-6.4 ft", "never
+// stable: ...", "lost after 12.3 s (...)", "desired" when none failed its band.
 std::string decidingFigure(const FlightRecord& r);
 
 // The hover test of `base` in the condition: wind speed, direction and gust

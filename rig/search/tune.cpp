@@ -57,8 +57,9 @@ double hoverCost(const HoverTestResult& r) {
   if (!f.engaged) return 1e6;
   if (f.lost) return 1000 + 100 * std::max(0.0, 60 - f.lostAtS);
   // Each figure against its adequate band, so 1 is the edge of adequate.
-  double cost = f.altitudeFt / kAdequate.altitudeFt + f.headingDeg / kAdequate.headingDeg +
-                f.driftFt / kAdequate.positionFt + f.speedRmsKt / kStableSpeedKt;
+  // Ground speed against 1 kt, about what an eye on the ground would see.
+  double cost = f.altitudeFt / kAdequate.heightFt + f.headingDeg / kAdequate.headingDeg +
+                f.longitudinalFt / kAdequate.longitudinalFt + f.lateralFt / kAdequate.lateralFt + f.speedRmsKt / 1.0;
   cost += f.stabiliseS ? *f.stabiliseS / kAdequate.stabiliseS : 10.0;
   // A hold that swings the attitude is no hover, even when it keeps the spot.
   cost += std::max(0.0, r.maxAttitudeDeg - 10) / 5;

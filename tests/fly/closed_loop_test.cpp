@@ -4,6 +4,7 @@
 // not a breach of a requirement, and a change meant to fly better moves them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -20,9 +21,10 @@ struct HoldCase {
   bool sas;
   int fps;
   bool tuned;
-  // Upper bounds, measured plus a margin (a regression guard): engagement to
-  // stable hover, height band, heading band, drift.
-  double stableS, altitudeFt, headingDeg, driftFt;
+  Rating overall;
+  // Upper bounds, measured plus a margin (a regression guard): T (-1: the
+  // flight has none), height band, heading band, the larger position band.
+  double stableS, altitudeFt, headingDeg, positionFt;
 };
 void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
 
@@ -39,20 +41,29 @@ TEST_P(HoverHold, StabilisesAndHoldsWithinItsMeasuredBands) {
   SCOPED_TRACE(summary(f));
   ASSERT_TRUE(f.engaged);
   ASSERT_FALSE(f.lost);
-  ASSERT_TRUE(f.stabiliseS.has_value());
-  EXPECT_LE(*f.stabiliseS, c.stableS);
+  EXPECT_EQ(f.overall, c.overall);
   EXPECT_TRUE(f.windowComplete);
+  if (c.stableS < 0) {
+    EXPECT_FALSE(f.stabiliseS.has_value());
+    EXPECT_NE(f.broke.figure, Figure::none);
+  } else {
+    ASSERT_TRUE(f.stabiliseS.has_value());
+    EXPECT_LE(*f.stabiliseS, c.stableS);
+  }
   EXPECT_LE(f.altitudeFt, c.altitudeFt);
   EXPECT_LE(f.headingDeg, c.headingDeg);
-  EXPECT_LE(f.driftFt, c.driftFt);
+  EXPECT_LE(std::max(f.longitudinalFt, f.lateralFt), c.positionFt);
 }
 
-// Entering at 6 kt in a 10 kt gusty crosswind.
+// Entering at 6 kt, trimmed for a 10 kt gusty crosswind. With the rate
+// damper the hold has its 30 s only after 11.5 s at 18 frames/s and never at
+// 30 (it creeps 6 ft along the heading within every window from the first
+// 8 s); the tuned text is desired at both rates.
 INSTANTIATE_TEST_SUITE_P(Cases, HoverHold,
-                         ::testing::Values(HoldCase{"damped18", true, 18, false, 16, 1, 2, 12},
-                                           HoldCase{"damped30", true, 30, false, 9, 1, 4, 26},
-                                           HoldCase{"tunedBare18", false, 18, true, 5, 0.5, 1, 6},
-                                           HoldCase{"tunedBare30", false, 30, true, 5, 0.5, 1, 6}),
+                         ::testing::Values(HoldCase{"damped18", true, 18, false, Rating::beyond, 13, 1, 2, 7},
+                                           HoldCase{"damped30", true, 30, false, Rating::beyond, -1, 1, 3, 20},
+                                           HoldCase{"tunedBare18", false, 18, true, Rating::desired, 5, 0.5, 1, 3},
+                                           HoldCase{"tunedBare30", false, 30, true, Rating::desired, 5, 0.5, 1, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The claim the rig was asked to check: with the base gains the bare
@@ -113,9 +124,10 @@ TEST(MainFlight, FliesTheDefaultFlightAndLetsGoCleanly) {
   ASSERT_FALSE(h.lost);
   ASSERT_TRUE(h.stabiliseS.has_value());
   EXPECT_LE(*h.stabiliseS, kDesired.stabiliseS);
-  EXPECT_LE(h.altitudeFt, kDesired.altitudeFt);
+  EXPECT_LE(h.altitudeFt, kDesired.heightFt);
   EXPECT_LE(h.headingDeg, kDesired.headingDeg);
-  EXPECT_LE(h.driftFt, kAdequate.positionFt);
+  EXPECT_LE(h.longitudinalFt, kDesired.longitudinalFt);
+  EXPECT_LE(h.lateralFt, kDesired.lateralFt);
   // The + button brought the hover height to 150 ft and the hold followed.
   EXPECT_GE(r.stepRiseS, 0);
   EXPECT_LE(r.stepRiseS, 8);

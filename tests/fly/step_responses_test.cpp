@@ -21,9 +21,10 @@ constexpr int kFrom = 20, kTo = 220;  // 10 s of the stretch after 1 s of hold
 
 // The unit flies throughout; the Forward set-point steps from 0 to 1 m/s at
 // row kFrom. The speed ramps to 1.4 m/s in 1 s, then decays towards 1 with
-// a time constant of 2 s: overshoot 0.4 m/s, within 0.25 of 1 from
-// 1 + 2 ln(0.4 / 0.25) s after the step.
-std::vector<TraceRow> stepTrace(const std::function<void(double t, TraceRow&)>& controls) {
+// a time constant of 2 s: overshoot 0.4 m/s, within a band b of 1 from
+// 1 + 2 ln(0.4 / b) s after the step. Before the step the speed is 0, or
+// alternates +-`wander` frame by frame (a standard deviation of `wander`).
+std::vector<TraceRow> stepTrace(const std::function<void(double t, TraceRow&)>& controls, double wander = 0) {
   std::vector<TraceRow> rows;
   for (int i = 0; i < kTo + 20; ++i) {
     TraceRow r;
@@ -31,6 +32,7 @@ std::vector<TraceRow> stepTrace(const std::function<void(double t, TraceRow&)>& 
     r.holdFlying = true;
     r.unit.hoverHeightFt = r.heightFt = 100;
     r.controls.throttle = 9000;
+    r.forward = i % 2 ? wander : -wander;
     if (i >= kFrom) {
       const double t = r.time - (kFrom + 1) * kDt;  // 0 at the step's row
       r.unit.setForward = 1;
@@ -53,11 +55,40 @@ TEST(StepResponses, SettlingAndOvershootOfAKnownResponse) {
   EXPECT_STREQ(r.name, "forward");
   EXPECT_EQ(r.from, 0);
   EXPECT_EQ(r.to, 1);
+  EXPECT_EQ(r.band, 0.1) << "10 % of the step, the hold before being still";
   ASSERT_TRUE(r.settleS.has_value());
-  EXPECT_NEAR(*r.settleS, 1 + 2 * std::log(0.4 / 0.25), kDt);
+  EXPECT_NEAR(*r.settleS, 1 + 2 * std::log(0.4 / 0.1), kDt);
   EXPECT_NEAR(r.overshoot, 0.4, 0.4 * (1 - std::exp(-kDt / 2)) + 1e-9);
   EXPECT_NEAR(f.largestAttitudeDeg, 7.5, 1e-9);
   for (double a : f.atLimitS) EXPECT_EQ(a, 0);
+}
+
+// A hold that wandered 0.15 m/s either way before the step: the band is
+// twice that, wider than 10 % of the step.
+TEST(StepResponses, TheBandWidensToTheWanderBeforeTheStep) {
+  const auto trace = stepTrace([](double, TraceRow&) {}, 0.15);
+  const StretchFigures f = stretchFigures(trace, {"Forward nudge", kFrom, kTo});
+  ASSERT_EQ(f.responses.size(), 1u);
+  const Response& r = f.responses[0];
+  EXPECT_NEAR(r.spreadBefore, 0.15, 1e-9);
+  EXPECT_NEAR(r.band, 0.3, 1e-9);
+  ASSERT_TRUE(r.settleS.has_value());
+  EXPECT_NEAR(*r.settleS, 1 + 2 * std::log(0.4 / 0.3), kDt);
+}
+
+// A swing of +-0.3 m/s about the new set-point with a period of 1.6 s, to
+// the stretch's end: not settled, and its size and period told; a moment
+// inside the band as the stretch ends is not taken for settling.
+TEST(StepResponses, AQuantityThatKeepsSwingingIsNotSettled) {
+  auto trace = stepTrace([](double t, TraceRow& r) { r.forward = 1 + 0.3 * std::sin(2 * std::numbers::pi * t / 1.6); });
+  for (int i = kTo - 10; i < kTo; ++i) trace[i].forward = 1.02;
+  const StretchFigures f = stretchFigures(trace, {"Forward nudge", kFrom, kTo});
+  ASSERT_EQ(f.responses.size(), 1u);
+  const Response& r = f.responses[0];
+  EXPECT_FALSE(r.settleS.has_value());
+  EXPECT_NEAR(r.swingAmplitude, 0.3, 0.01);
+  EXPECT_NEAR(r.swingPeriodS, 1.6, 0.1);
+  EXPECT_NEAR(r.swingMean, 1, 0.05);
 }
 
 TEST(StepResponses, AResponseStillOutsideItsBandAtTheEndNeverSettles) {
