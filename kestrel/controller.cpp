@@ -17,14 +17,13 @@
 //   - an output that is not finite is not sent, and a finite one is limited
 //     before it becomes an integer.
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include "host/variables.h"
-#include "kestrel/lanes.h"
-#include "kestrel/limits.h"
+#include "kestrel/face.h"
 #include "kestrel/state.h"
 #include "kestrel/trig.h"
 #include "kestrel/units.h"
@@ -49,6 +48,48 @@ constexpr double kClimbPerFoot = 0.25;   // m/s of climb per foot of height erro
 constexpr double kClimbLimit = 2;
 constexpr double kPitchLimit = 10;
 
+// ------------------------------------------------------------ the laws
+
+// What a steep trend does to an axis's integral.
+enum class Steep {
+  integrates,  // nothing: the integral runs on
+  drops,       // integrated, then 0 while |Der| > 0.5
+  holds,       // integrated only while |Der| < 0.5
+};
+
+// Whether an axis's integral is kept to what its output can use, Kpr * Int /
+// Tn within the output's limits: Int is raised to the bound of one limit
+// (that limit times Tn / Kpr), then cut to the bound of the other. The first
+// is the lower bound for the base gains' sign of Kpr; with Kpr of the other
+// sign the integral is the second bound, whatever it held.
+enum class Limit { none, lowFirst, highFirst };
+
+// An axis's law: how its integral runs, the outputs it can send and where.
+struct AxisLaw {
+  Axis axis;
+  Steep steep;
+  Limit limit;
+  std::int32_t low, high;  // the output's limits
+  std::uint32_t event;
+};
+
+// In the order of Axis.
+constexpr AxisLaw kLaws[] = {
+    {kForward, Steep::drops, Limit::none, -kCyclicLimit, kCyclicLimit, event::elevatorAxis},
+    {kRight, Steep::drops, Limit::none, -kCyclicLimit, kCyclicLimit, event::aileronAxis},
+    {kUp, Steep::integrates, Limit::highFirst, kThrottleLow, kThrottleHigh, event::throttleAxis},
+    {kTurn, Steep::holds, Limit::lowFirst, -kCyclicLimit, kCyclicLimit, event::rudderAxis},
+};
+static_assert(std::size(kLaws) == kAxes);
+constexpr bool inAxisOrder() {
+  for (int a = 0; a < kAxes; ++a)
+    if (kLaws[a].axis != a) return false;
+  return true;
+}
+static_assert(inAxisOrder());
+
+// ------------------------------------------------------------ the guards
+
 double quotient(double n, double d) {
   if (d != 0) return n / d;
   if (std::isnan(n) || n == 0) return std::numeric_limits<double>::quiet_NaN();
@@ -57,6 +98,17 @@ double quotient(double n, double d) {
 
 void store(double& value, double result) {
   if (std::isfinite(result)) value = result;
+}
+
+// The larger (smaller) of two numbers as std::fmax (std::fmin) answers, without
+// the call: the second where they are equal, and one that is not a number
+// left out. (With a not a number and b one, a > b is false: b.)
+double larger(double a, double b) { return std::isnan(b) ? a : a > b ? a : b; }
+double smaller(double a, double b) { return std::isnan(b) ? a : a < b ? a : b; }
+
+// Whether the gains form a law: Kpr and Tn finite and not zero, Tv finite.
+bool formsLaw(const AxisGains& g) {
+  return std::isfinite(g.kpr) && g.kpr != 0 && std::isfinite(g.tn) && g.tn != 0 && std::isfinite(g.tv);
 }
 
 double lookedUp(std::int32_t id) {
@@ -93,53 +145,52 @@ class Host {
   decltype(gauge::PanelServices::keyEvent) key_ = nullptr;
 };
 
-// Finite, and finite and not zero, from the bits: the sign shifted out, a
-// finite value lies below the infinities' exponent, and zero below 1.
-inline bool finite(double x) { return std::bit_cast<std::uint64_t>(x) << 1 < std::uint64_t{0x7FF} << 53; }
-inline bool usable(double x) { return (std::bit_cast<std::uint64_t>(x) << 1) - 1 < (std::uint64_t{0x7FF} << 53) - 1; }
+// ------------------------------------------------------------ one axis
 
-// Not a number, and so not sent, where the gains form no law.
-[[gnu::always_inline]] inline double law(double in, double tn, double tv, double der, double err, double kpr) {
-  if (!(usable(kpr) & usable(tn) & finite(tv))) return std::numeric_limits<double>::quiet_NaN();
-  return (in / tn + tv * der + err) * kpr;
+// One frame of an axis's law: the low-pass filtered error, its smoothed
+// trend, the integral. The step is never 0 here: a plain quotient. Inlined
+// with its row of kLaws, so that the tests of the row fold away.
+[[gnu::always_inline]] inline void stepAxis(const AxisLaw& law, double dt) {
+  AxisState& a = axes[law.axis];
+  const AxisGains& g = axisGains[law.axis];
+  const double old = a.err;
+  store(a.err, (a.act - a.set) * kErrorNew + old * kErrorOld);
+  store(a.der, (a.err - old) / dt * kTrendNew + a.der * kTrendOld);
+  if (law.steep != Steep::holds || std::fabs(a.der) < kTrendLimit) store(a.integral, a.integral + a.err * dt);
+  if (law.steep == Steep::drops && std::fabs(a.der) > kTrendLimit) a.integral = 0;
+  if (law.limit != Limit::none) {
+    const bool lowFirst = law.limit == Limit::lowFirst;
+    const double first = quotient((lowFirst ? law.low : law.high) * g.tn, g.kpr);
+    const double second = quotient((lowFirst ? law.high : law.low) * g.tn, g.kpr);
+    store(a.integral, smaller(larger(a.integral, first), second));
+  }
 }
 
-// law() for the two axes from `at` on: both lanes at once where both form
-// a law.
-[[gnu::always_inline]] inline lanes::Pair laws(int at) {
-  using namespace lanes;
-  const Pair kpr = _mm_load_pd(&kprGains.of[at]), tn = _mm_load_pd(&tnGains.of[at]);
-  const Pair tv = _mm_load_pd(&tvGains.of[at]);
-  const Pair zero = _mm_setzero_pd();
-  const Pair formed = _mm_and_pd(_mm_and_pd(_mm_and_pd(finiteMask(kpr), _mm_cmpneq_pd(kpr, zero)),
-                                            _mm_and_pd(finiteMask(tn), _mm_cmpneq_pd(tn, zero))),
-                                 finiteMask(tv));
-  const Pair in = _mm_load_pd(&integrals.of[at]), der = _mm_load_pd(&trends.of[at]);
-  const Pair err = _mm_load_pd(&errors.of[at]);
-  if (all(formed)) return _mm_mul_pd(_mm_add_pd(_mm_add_pd(_mm_div_pd(in, tn), _mm_mul_pd(tv, der)), err), kpr);
-  return pair(law(first(in), first(tn), first(tv), first(der), first(err), first(kpr)),
-              law(second(in), second(tn), second(tv), second(der), second(err), second(kpr)));
+// Bumpless preset: each integral term, Kpr * Int / Tn, becomes the control
+// position the host has now (by axis), not limited.
+void presetIntegrals(const double (&positions)[kAxes]) {
+  for (int i = 0; i < kAxes; ++i) store(axes[i].integral, quotient(axisGains[i].tn * positions[i], axisGains[i].kpr));
 }
 
-// What an output sends: limited, then truncated toward zero (the limits are
-// whole numbers, so this is the truncation limited); kSilent for one that is
-// not finite and so not sent. All four are made before the first call, so
-// that no double is held across one.
+// What an axis's output sends: its law (Int / Tn + Tv * Der + Err) * Kpr,
+// limited, then truncated toward zero (the limits are whole numbers, so this
+// is the truncation limited). kSilent where the gains form no law or the
+// output is not finite: nothing is sent.
 constexpr std::int64_t kSilent = INT64_MIN;
-[[gnu::always_inline]] inline std::int64_t sent(double output, std::int32_t low, std::int32_t high) {
+[[gnu::always_inline]] inline std::int64_t sent(const AxisLaw& law) {
+  const AxisState& a = axes[law.axis];
+  const AxisGains& g = axisGains[law.axis];
+  if (!formsLaw(g)) return kSilent;
+  const double output = (a.integral / g.tn + g.tv * a.der + a.err) * g.kpr;
   if (!std::isfinite(output)) return kSilent;
-  if (output < low) return low;
-  if (output > high) return high;
+  if (output < law.low) return law.low;
+  if (output > law.high) return law.high;
   return static_cast<std::int32_t>(output);
 }
 
-inline void send(const Host& host, std::uint32_t event, std::int64_t value) {
-  if (value != kSilent) host.send(event, static_cast<std::int32_t>(value));
+void send(const Host& host, const AxisLaw& law, std::int64_t value) {
+  if (value != kSilent) host.send(law.event, static_cast<std::int32_t>(value));
 }
-
-}  // namespace
-
-namespace {
 
 // SetUp from the height above ground in metres.
 void climbFromHeight(double height) {
@@ -152,83 +203,6 @@ void climbFromHeight(double height) {
   } else {
     SetUp = x;
   }
-}
-
-using lanes::Pair;
-
-// The low-pass filtered errors and their smoothed trends of the two axes
-// from `at` on, stored and returned. The step is never 0 here: a plain
-// quotient.
-struct Filtered {
-  Pair err, der;
-};
-[[gnu::always_inline]] inline Filtered filter(int at, Pair dt) {
-  using namespace lanes;
-  const Pair old = _mm_load_pd(&errors.of[at]);
-  const Pair act = _mm_load_pd(&actuals.of[at]);
-  // The set-points are stored one at a time (the joystick, the clicks, the
-  // climb law): read one at a time, so that each read is served from the
-  // store before it rather than waiting for it to reach the cache.
-  const Pair set = _mm_loadh_pd(_mm_load_sd(&setPoints.of[at]), &setPoints.of[at + 1]);
-  const Pair err = stored(old, _mm_add_pd(_mm_mul_pd(_mm_sub_pd(act, set), both(kErrorNew)),
-                                          _mm_mul_pd(old, both(kErrorOld))));
-  _mm_store_pd(&errors.of[at], err);
-  const Pair trend = _mm_load_pd(&trends.of[at]);
-  const Pair der = stored(trend, _mm_add_pd(_mm_mul_pd(_mm_div_pd(_mm_sub_pd(err, old), dt), both(kTrendNew)),
-                                            _mm_mul_pd(trend, both(kTrendOld))));
-  _mm_store_pd(&trends.of[at], der);
-  return {err, der};
-}
-
-// Forward and Right: integrated, the integral dropped while the trend is
-// beyond its limit.
-void forwardAndRight(double dt) {
-  static_assert(kRight == kForward + 1);
-  const Pair step = lanes::both(dt);
-  const Filtered f = filter(kForward, step);
-  const Pair integral = _mm_load_pd(&integrals.of[kForward]);
-  const Pair summed = lanes::stored(integral, _mm_add_pd(integral, _mm_mul_pd(f.err, step)));
-  const Pair steep = _mm_cmpgt_pd(lanes::magnitude(f.der), lanes::both(kTrendLimit));
-  _mm_store_pd(&integrals.of[kForward], _mm_andnot_pd(steep, summed));
-}
-
-// quotient() of two lanes.
-inline Pair quotients(Pair n, Pair d) {
-  if (lanes::all(_mm_cmpneq_pd(d, _mm_setzero_pd()))) return _mm_div_pd(n, d);
-  return lanes::pair(quotient(lanes::first(n), lanes::first(d)), quotient(lanes::second(n), lanes::second(d)));
-}
-
-// The larger of the value and the first bound, then the smaller of that and
-// the second, as std::fmax and std::fmin answer (the bound where they are
-// equal, a bound that is not a number left out); stored.
-inline Pair limited(Pair value, Pair firstBound, Pair secondBound) {
-  using namespace lanes;
-  const Pair larger = pick(_mm_or_pd(notANumber(firstBound), _mm_cmpgt_pd(value, firstBound)), value, firstBound);
-  const Pair smaller =
-      pick(_mm_or_pd(notANumber(secondBound), _mm_cmplt_pd(larger, secondBound)), larger, secondBound);
-  return stored(value, smaller);
-}
-
-// Up and Turn: Turn integrates only while its trend is within the limit;
-// both integrals are limited to what the output can use.
-void upAndTurn(double dt) {
-  using namespace lanes;
-  static_assert(kTurn == kUp + 1);
-  const Pair act = _mm_load_pd(&actuals.of[kUp]);
-  _mm_store_pd(&actuals.of[kUp], stored(act, _mm_mul_pd(pair(climbVar.value, turnVar.value),
-                                                        pair(kFeetToMetres, kRawTurnToDegrees))));
-  const Pair step = both(dt);
-  const Filtered f = filter(kUp, step);
-  const Pair integral = _mm_load_pd(&integrals.of[kUp]);
-  const Pair summed = _mm_add_pd(integral, _mm_mul_pd(f.err, step));
-  const Pair always = _mm_castsi128_pd(_mm_set_epi64x(0, -1));  // Up's lane
-  const Pair level = _mm_cmplt_pd(magnitude(f.der), both(kTrendLimit));
-  const Pair integrates = _mm_and_pd(_mm_or_pd(level, always), finiteMask(summed));
-  const Pair next = all(integrates) ? summed : pick(integrates, summed, integral);
-  const Pair kpr = _mm_load_pd(&kprGains.of[kUp]), tn = _mm_load_pd(&tnGains.of[kUp]);
-  const Pair firstBound = quotients(_mm_mul_pd(pair(kThrottleHigh, -kCyclicLimit), tn), kpr);
-  const Pair secondBound = quotients(_mm_mul_pd(pair(kThrottleLow, kCyclicLimit), tn), kpr);
-  _mm_store_pd(&integrals.of[kUp], limited(next, firstBound, secondBound));
 }
 
 }  // namespace
@@ -253,12 +227,12 @@ void controlStep() {
   host.lookup(climbVar);
   host.lookup(turnVar);
   // The controls' positions for the preset, while the hold is not engaged.
-  double aileron = 0, elevator = 0, rudder = 0, throttle = 0;
+  double positions[kAxes] = {};
   if (!holding) {
-    aileron = host.lookedUp(var::aileronPosition);
-    elevator = host.lookedUp(var::elevatorPosition);
-    rudder = host.lookedUp(var::rudderPosition);
-    throttle = host.lookedUp(var::throttlePosition);
+    positions[kRight] = host.lookedUp(var::aileronPosition);
+    positions[kForward] = host.lookedUp(var::elevatorPosition);
+    positions[kTurn] = host.lookedUp(var::rudderPosition);
+    positions[kUp] = host.lookedUp(var::throttlePosition);
   }
 
   if (holding) {
@@ -279,34 +253,29 @@ void controlStep() {
     ActRight = right;
   }
 
-  forwardAndRight(dt);
-  upAndTurn(dt);
+  store(ActUp, climbVar.value * kFeetToMetres);
+  store(ActTurn, turnVar.value * kRawTurnToDegrees);
 
-  if (holding) return;
+  stepAxis(kLaws[kForward], dt);
+  stepAxis(kLaws[kRight], dt);
+  stepAxis(kLaws[kUp], dt);
+  stepAxis(kLaws[kTurn], dt);
 
-  // Bumpless preset: each integral term, Kpr * Int / Tn, becomes the control
-  // position the host has now.
-  store(IntTurn, quotient(TnTurn * rudder, KprTurn));
-  store(IntRight, quotient(TnRight * aileron, KprRight));
-  store(IntForward, quotient(TnForward * elevator, KprForward));
-  store(IntUp, quotient(TnUp * throttle, KprUp));
+  if (!holding) presetIntegrals(positions);
 }
 
 void outputStep() {
   if (hoverEngaged == 0) return;
-  // All four laws first, then the events.
-  static_assert(kRight == kForward + 1 && kTurn == kUp + 1);
-  const lanes::Pair forwardRight = laws(kForward);
-  const lanes::Pair upTurn = laws(kUp);
-  const std::int64_t rudder = sent(lanes::second(upTurn), -kCyclicLimit, kCyclicLimit);
-  const std::int64_t aileron = sent(lanes::second(forwardRight), -kCyclicLimit, kCyclicLimit);
-  const std::int64_t elevator = sent(lanes::first(forwardRight), -kCyclicLimit, kCyclicLimit);
-  const std::int64_t throttle = sent(lanes::first(upTurn), kThrottleLow, kThrottleHigh);
+  // All four laws first, then the events: no double is held across a call.
+  const std::int64_t rudder = sent(kLaws[kTurn]);
+  const std::int64_t aileron = sent(kLaws[kRight]);
+  const std::int64_t elevator = sent(kLaws[kForward]);
+  const std::int64_t throttle = sent(kLaws[kUp]);
   const Host host;
-  send(host, event::rudderAxis, rudder);
-  send(host, event::aileronAxis, aileron);
-  send(host, event::elevatorAxis, elevator);
-  send(host, event::throttleAxis, throttle);
+  send(host, kLaws[kTurn], rudder);
+  send(host, kLaws[kRight], aileron);
+  send(host, kLaws[kForward], elevator);
+  send(host, kLaws[kUp], throttle);
 
   const double pitch = host.lookedUp(var::pitch);
   if (pitch > kPitchLimit) host.send(event::elevatorAxis, -kCyclicLimit);

@@ -1,74 +1,16 @@
 // The control/display unit of the gauge "hover": its element tree, the
-// element callbacks that feed it and the mouse areas over it.
+// element callbacks that feed it and the mouse areas over it. The names of
+// their places are the unit's face (kestrel/face.h).
 #pragma once
 
 #include "host/gauge.h"
+#include "kestrel/face.h"
 
 namespace kestrel {
 
 // Root list of the gauge header: the panel background, then null. Every
 // other element hangs below it in the nested lists.
 extern gauge::ElementHeader* const hoverElements[];
-
-// ORDER: the places the host gives the elements as it draws them, depth first
-// from the background, counting from 1: the order the nested lists of
-// display.cpp make (the compiler checks the count). A host or a test may name
-// an element by it.
-namespace order {
-enum Element : int {
-  background = 1,
-  guard,
-  hvrLegend,
-  onOffSwitch,
-  screen,
-  turnActual,
-  turnTrend,
-  turnSet,
-  upActual,
-  upTrend,
-  upSet,
-  headingReadout,
-  headingLabel,
-  groundSpeedReadout,
-  groundSpeedLabel,
-  radioAltitudeReadout,
-  radioAltitudeLabel,
-  hoverHeightReadout,
-  windReadout,
-  windLabel,
-  crossActual,
-  crossTrend,
-  crossSet,
-  pitchLabel,
-  barsLabel,
-  aBar,
-  mBar,
-};
-inline constexpr int count = mBar;
-}  // namespace order
-
-// ORDER: the places of the areas in hoverMouseAreas, the parent first, in
-// the order of the table's rows in switches.cpp (the compiler checks the
-// count). A host or a test may name an area by it.
-namespace area {
-enum Area : int {
-  parent = 0,  // the whole unit; its children are the controls
-  centreCrosshair,
-  rightUp,
-  rightDown,
-  forwardUp,
-  forwardDown,
-  centreTurn,
-  turnUp,
-  turnDown,
-  heightUp,
-  heightDown,
-  guard,
-  hvr,
-  onOff,
-};
-inline constexpr int count = onOff + 1;
-}  // namespace area
 
 // The areas, then end of parent and end of list.
 extern gauge::MouseArea hoverMouseAreas[];

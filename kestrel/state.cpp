@@ -8,8 +8,8 @@
 
 namespace kestrel {
 
-Axes setPoints, actuals, errors, trends, integrals;
-Axes kprGains, tvGains, tnGains;
+AxisState axes[kAxes];
+AxisGains axisGains[kAxes];
 
 double hoverHeight;
 std::int32_t systemOn;
@@ -37,7 +37,7 @@ void* joyDevice2;
 const platform::JoystickOps* joyOps;
 
 void clearAxes() {
-  for (Axes* a : {&setPoints, &actuals, &errors, &trends, &integrals}) *a = Axes{};
+  for (AxisState& a : axes) a = AxisState{};
 }
 
 void clearModuleState() {

@@ -22,36 +22,39 @@ extern gauge::GaugeHeader hoverGauge;
 void GAUGE_CALL hoverCallback(gauge::GaugeHeader* gauge, std::int32_t service,
                               std::uintptr_t extra);
 
-// Each of the controller's quantities for the four axes side by side, in
-// this order, so that the controller works on two axes in one register
-// (kestrel/lanes.h); each value has its own name below.
+// The controller's four axes, each with its state and its gains; every value
+// also goes by its own name (SetForward ... IntUp, KprForward ... TnUp).
 enum Axis : int { kForward, kRight, kUp, kTurn, kAxes };
-struct alignas(16) Axes {
-  double of[kAxes];
+
+// Set-point, measured value, filtered error, its trend and its integral.
+struct AxisState {
+  double set, act, err, der, integral;
+};
+// Base value times the parameter text's multiplier.
+struct AxisGains {
+  double kpr, tv, tn;
 };
 
-// Per axis: set-point, measured value, filtered error, trend, integral.
-extern Axes setPoints, actuals, errors, trends, integrals;
-// Gains: base value times the parameter text's multiplier.
-extern Axes kprGains, tvGains, tnGains;
+extern AxisState axes[kAxes];
+extern AxisGains axisGains[kAxes];
 
-inline constexpr double &SetForward = setPoints.of[kForward], &SetRight = setPoints.of[kRight],
-                        &SetTurn = setPoints.of[kTurn], &SetUp = setPoints.of[kUp];
-inline constexpr double &ActForward = actuals.of[kForward], &ActRight = actuals.of[kRight],
-                        &ActTurn = actuals.of[kTurn], &ActUp = actuals.of[kUp];
-inline constexpr double &ErrForward = errors.of[kForward], &ErrRight = errors.of[kRight],
-                        &ErrTurn = errors.of[kTurn], &ErrUp = errors.of[kUp];
-inline constexpr double &DerForward = trends.of[kForward], &DerRight = trends.of[kRight],
-                        &DerTurn = trends.of[kTurn], &DerUp = trends.of[kUp];
-inline constexpr double &IntForward = integrals.of[kForward], &IntRight = integrals.of[kRight],
-                        &IntTurn = integrals.of[kTurn], &IntUp = integrals.of[kUp];
+inline constexpr double &SetForward = axes[kForward].set, &SetRight = axes[kRight].set, &SetTurn = axes[kTurn].set,
+                        &SetUp = axes[kUp].set;
+inline constexpr double &ActForward = axes[kForward].act, &ActRight = axes[kRight].act, &ActTurn = axes[kTurn].act,
+                        &ActUp = axes[kUp].act;
+inline constexpr double &ErrForward = axes[kForward].err, &ErrRight = axes[kRight].err, &ErrTurn = axes[kTurn].err,
+                        &ErrUp = axes[kUp].err;
+inline constexpr double &DerForward = axes[kForward].der, &DerRight = axes[kRight].der, &DerTurn = axes[kTurn].der,
+                        &DerUp = axes[kUp].der;
+inline constexpr double &IntForward = axes[kForward].integral, &IntRight = axes[kRight].integral,
+                        &IntTurn = axes[kTurn].integral, &IntUp = axes[kUp].integral;
 
-inline constexpr double &KprTurn = kprGains.of[kTurn], &TvTurn = tvGains.of[kTurn], &TnTurn = tnGains.of[kTurn];
-inline constexpr double &KprRight = kprGains.of[kRight], &TvRight = tvGains.of[kRight],
-                        &TnRight = tnGains.of[kRight];
-inline constexpr double &KprForward = kprGains.of[kForward], &TvForward = tvGains.of[kForward],
-                        &TnForward = tnGains.of[kForward];
-inline constexpr double &KprUp = kprGains.of[kUp], &TvUp = tvGains.of[kUp], &TnUp = tnGains.of[kUp];
+inline constexpr double &KprTurn = axisGains[kTurn].kpr, &TvTurn = axisGains[kTurn].tv, &TnTurn = axisGains[kTurn].tn;
+inline constexpr double &KprRight = axisGains[kRight].kpr, &TvRight = axisGains[kRight].tv,
+                        &TnRight = axisGains[kRight].tn;
+inline constexpr double &KprForward = axisGains[kForward].kpr, &TvForward = axisGains[kForward].tv,
+                        &TnForward = axisGains[kForward].tn;
+inline constexpr double &KprUp = axisGains[kUp].kpr, &TvUp = axisGains[kUp].tv, &TnUp = axisGains[kUp].tn;
 
 // The hover height in feet, its range, and the height that the ON/OFF
 // switch, the guard dropping the hold and a connect put back.

@@ -3,7 +3,7 @@
 // so its width stands for it. Null: none for that light.
 #pragma once
 
-#include "rig/panel.h"
+#include "rig/config.h"
 
 namespace rig::detail {
 

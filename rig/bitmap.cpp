@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "rig/panel.h"
+#include "rig/error.h"
 
 namespace rig {
 namespace {

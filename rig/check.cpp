@@ -14,6 +14,7 @@
 #include "rig/bitmap.h"
 #include "rig/module.h"
 #include "rig/hover_text.h"
+#include "rig/module.h"
 #include "rig/panel.h"
 #include "rig/format.h"
 #include "rig/warning.h"

@@ -1,15 +1,18 @@
 // The panel configuration in the simulator's own form, so that lines can be
 // copied between the two.
+#include "rig/config.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "rig/limits.h"
 #include "rig/lines.h"
-#include "rig/panel.h"
+#include "rig/number.h"
 
 namespace rig {
 namespace {
@@ -20,14 +23,7 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-std::optional<int> parseInt(std::string_view s) {
-  s = trim(s);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  int v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
-}
+std::optional<int> parseInt(std::string_view s) { return readNumber<int>(trim(s)); }
 
 // The [Rig] key naming this build's module folder over modules=: a Linux
 // build's folder holds .so files, a Win32 one's .gau files.
@@ -275,6 +271,22 @@ PanelConfig loadPanelConfig(const std::filesystem::path& file) {
     config.moduleDir = file.parent_path() / config.moduleDir;
   config.folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
   return config;
+}
+
+std::string windowFileName(const PanelWindow& w) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%s%02d", w.virtualCockpit ? "vc" : "window", w.number);
+  return name;
+}
+
+const PanelWindow* findWindow(const PanelConfig& config, std::string_view which) {
+  const std::string want = lower(which);
+  const bool number = !want.empty() && std::all_of(want.begin(), want.end(), [](char c) { return c >= '0' && c <= '9'; });
+  for (const PanelWindow& w : config.windows) {
+    if (lower(w.name) == want || windowFileName(w) == want) return &w;
+    if (number && !w.virtualCockpit && want.size() <= 4 && w.number == std::stoi(want)) return &w;
+  }
+  return nullptr;
 }
 
 }  // namespace rig

@@ -12,8 +12,11 @@
 
 #include "host/gauge.h"
 #include "rig/bitmap.h"
+#include "rig/config.h"
+#include "rig/error.h"
 #include "rig/module.h"
-#include "rig/panel.h"
+#include "rig/panel_options.h"
+#include "rig/panel_views.h"
 #include "rig/platform_link.h"
 
 namespace rig::detail {
@@ -76,6 +79,9 @@ struct Instance {
   gauge::Box box{};                      // where it sits in the window, panel pixels
   bool setUp = false;                    // its set-up phases ran
 };
+
+// The gauge pixels a parent area takes: a box of 0, 0, 0, 0 is the whole gauge.
+gauge::Box parentBox(const Instance& inst, const gauge::MouseArea& a);
 
 // Drawing back end; the draw service hands it the tree being drawn.
 class Canvas {
@@ -194,10 +200,3 @@ CallScope* currentScope();
 gauge::PanelServices* servicesTable();
 
 }  // namespace rig::detail
-
-namespace rig {
-struct Panel::Impl {
-  Impl(const PanelConfig& c, const PanelOptions& o) : core(c, o) {}
-  detail::PanelCore core;
-};
-}  // namespace rig

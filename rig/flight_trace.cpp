@@ -17,7 +17,7 @@ std::string flightTraceHeader() {
          "elevator,aileron,rudder,throttle,wind_north_ms,wind_east_ms";
 }
 
-std::string flightTraceFields(const live::FlightSource& flight) {
+std::string flightTraceFields(const loop::FlightSource& flight) {
   const flight::State& s = flight.model().state();
   const flight::Controls& c = flight.model().controls();
   const double ch = std::cos(s.heading), sh = std::sin(s.heading);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "rig/live/flight_source.h"
+#include "rig/loop/flight_source.h"
 
 namespace rig {
 
@@ -14,6 +14,6 @@ std::string flightTraceHeader();
 // Frame f's: the state the frame's variables came from, the controls that
 // brought it there over the frame before, and whether the unit sent them
 // (hold 1) or the pilot's controls stood (0).
-std::string flightTraceFields(const live::FlightSource& flight);
+std::string flightTraceFields(const loop::FlightSource& flight);
 
 }  // namespace rig

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <tuple>
 
 #include "kestrel/parameters.h"
 #include "rig/warning.h"
@@ -146,6 +147,26 @@ std::vector<std::string> hoverTextWarnings(std::string_view view) {
     else
       out.push_back(std::string(word) +
                     " is no name the unit knows (KprTurn, TvTurn, TnTurn, KprRight, ... TnUp, defAlt): it is passed over");
+  }
+  return out;
+}
+
+HoverTextReading readHoverText(std::string_view view) {
+  static_assert(std::size(kestrel::kGainNames) == std::tuple_size_v<decltype(HoverTextReading::multipliers)>);
+  HoverTextReading out;
+  out.multipliers.fill(1.0);
+  const std::string text(view);
+  const char* c = text.c_str();
+  // As the unit reads them when it connects, and defAlt at the ON/OFF click.
+  if (!text.empty())
+    for (std::size_t i = 0; i < out.multipliers.size(); ++i) {
+      const std::string name(kestrel::kGainNames[i]);
+      const long at = kestrel::findParameter(c, name.c_str());
+      if (at >= 0) out.multipliers[i] = kestrel::readNumber(c + at + name.size());
+    }
+  const char* defAlt = std::strstr(c, std::string(kestrel::kDefAltName).c_str());
+  if (defAlt != nullptr && defAlt[kestrel::kDefAltName.size()] != '\0') {
+    out.defAltFt = kestrel::readNumber(defAlt + kestrel::kDefAltName.size());
   }
   return out;
 }

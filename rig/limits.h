@@ -2,7 +2,6 @@
 // are refused where they are read, before any arithmetic on them.
 #pragma once
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -40,15 +39,6 @@ inline std::string outside(long long v, long long lo, long long hi, std::string_
   if (v >= lo && v <= hi) return {};
   return std::string(what) + " " + std::to_string(v) + " is outside " + std::to_string(lo) + " to " +
          std::to_string(hi);
-}
-
-// A seed: the whole unsigned 64-bit range, nothing that would wrap (a sign,
-// more digits than fit).
-inline std::optional<std::uint64_t> parseSeed(std::string_view s) {
-  std::uint64_t v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
 }
 
 // Empty when v is a finite number within [lo, hi]; else why not.

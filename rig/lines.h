@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "rig/panel.h"
+#include "rig/error.h"
 
 namespace rig {
 

@@ -12,12 +12,14 @@
 
 #include "rig/check.h"
 #include "rig/completion.h"
+#include "rig/draw/png.h"
 
-#include "rig/fly/commands.h"
+#include "rig/commands/commands.h"
 #include "rig/live/command.h"
 #include "rig/hover_text.h"
 #include "rig/limits.h"
 #include "rig/option_checks.h"
+#include "rig/number.h"
 #include "rig/output.h"
 #include "rig/panel.h"
 #include "rig/scenario.h"
@@ -71,19 +73,11 @@ int render(const RenderArgs& a) {
   // Every --set is read before anything is loaded, so a bad one runs nothing.
   std::vector<std::pair<int, double>> values;
   for (const std::string& s : a.sets) {
-    std::size_t eq = s.find('=');
-    std::size_t idEnd = 0, valueEnd = 0;
-    int id = 0;
-    double value = 0;
-    bool ok = eq != std::string::npos;
-    try {
-      if (ok) id = std::stoi(s.substr(0, eq), &idEnd);
-      if (ok) value = std::stod(s.substr(eq + 1), &valueEnd);
-    } catch (const std::exception&) {
-      ok = false;
-    }
-    if (!ok || idEnd != eq || valueEnd != s.size() - eq - 1) throw rig::Error("--set '" + s + "': expected ID=VALUE");
-    values.emplace_back(id, value);
+    const std::size_t eq = s.find('=');
+    const auto id = eq == std::string::npos ? std::nullopt : rig::readNumber<int>(std::string_view(s).substr(0, eq));
+    const auto value = id ? rig::readNumber<double>(std::string_view(s).substr(eq + 1)) : std::nullopt;
+    if (!value) throw rig::Error("--set '" + s + "': expected ID=VALUE");
+    values.emplace_back(*id, *value);
   }
   // Every picture is drawn before any output is made: a bad gauge or module
   // leaves nothing behind.
@@ -184,17 +178,17 @@ CLI::App* addRender(CLI::App& app, RenderArgs& r) {
   renderCmd->add_flag("--night", r.night, "night lighting");
   renderCmd->add_option("--fail", r.failures, "active failure id (repeatable)")->allow_extra_args(false);
   renderCmd->add_option("--lang", r.lang, "resource language preference, e.g. 1049")
-      ->check(rig::countIn(0, rig::limits::kMaxLanguage));
+      ->transform(rig::countIn(0, rig::limits::kMaxLanguage));
   renderCmd->add_option("--modules", r.modules, "module folder (overrides the configuration's)");
   renderCmd->add_option("--frames", r.frames, "frames to run before drawing (default 1)")
-      ->check(rig::countIn(0, rig::limits::kMaxRenderFrames));
+      ->transform(rig::countIn(0, rig::limits::kMaxRenderFrames));
   renderCmd->add_option("--window", r.window,
                         "which window: NN of [WindowNN], a section name (Window03, vc01), or all (default 0)");
   renderCmd->add_flag("--skip-missing", r.skipMissing,
                       "draw the gauges that load, an outlined box with its name for each that does not (one "
                       "warning each)");
   renderCmd->add_option("--fps", r.fps, "frame rate (default 18)")
-      ->check(rig::countIn(1, rig::limits::kMaxFramesPerSecond));
+      ->transform(rig::countIn(1, rig::limits::kMaxFramesPerSecond));
   return renderCmd;
 }
 
@@ -211,8 +205,8 @@ CLI::App* addAreas(CLI::App& app, AreaArgs& a) {
   auto* areasCmd = app.add_subcommand("areas", "tell the gauge, mouse area, cursor and help id under a point");
   areasCmd->add_option("panel", a.panel, "panel configuration")->required();
   const CLI::Validator point = rig::countIn(-rig::limits::kMaxPoint, rig::limits::kMaxPoint);
-  areasCmd->add_option("x", a.x, "panel pixel x")->required()->check(point);
-  areasCmd->add_option("y", a.y, "panel pixel y")->required()->check(point);
+  areasCmd->add_option("x", a.x, "panel pixel x")->required()->transform(point);
+  areasCmd->add_option("y", a.y, "panel pixel y")->required()->transform(point);
   areasCmd->add_option("--modules", a.modules, "module folder");
   areasCmd->add_option("--window", a.window, "which window: NN of [WindowNN] or a section name (default 0)");
   return areasCmd;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "rig/panel.h"
+#include "rig/error.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -13,6 +13,7 @@
 
 #include "host/gauge.h"
 #include "rig/bitmap.h"
+#include "rig/error.h"
 #include "rig/resources.h"
 
 namespace rig::detail {
@@ -68,3 +69,19 @@ class Module {
 };
 
 }  // namespace rig::detail
+
+namespace rig {
+
+// Where a gauge line's module is, looked up as the simulator does: the
+// panel's folder, then the modules folder, the file name matched without
+// regard to letter case. A name with folder parts ('/' or '\') is relative
+// to the panel's folder only; an absolute path or a drive letter is refused.
+struct ModuleLookup {
+  std::filesystem::path file;               // empty: not found
+  std::vector<std::filesystem::path> tried;  // where it was looked for, in order
+  std::string error;                        // why not, when `file` is empty
+};
+ModuleLookup findModule(const std::filesystem::path& panelFolder, const std::filesystem::path& moduleDir,
+                        std::string_view name);
+
+}  // namespace rig

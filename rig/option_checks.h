@@ -3,21 +3,27 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "rig/limits.h"
+#include "rig/number.h"
 
 namespace rig {
 
-// A seed: the whole unsigned 64-bit range; a sign or more than fits is refused.
+// The whole-number checks write the text back as the decimal of the number
+// they read, so that they go with ->transform: CLI11 converts a whole number
+// itself, in C's base 0, where 010 is 8 and 09 does not convert.
+
+// A seed: the whole unsigned 64-bit range; a minus or more than fits is refused.
 inline CLI::Validator seedCheck() {
   return CLI::Validator(
       [](std::string& s) {
-        if (limits::parseSeed(s)) return std::string();
-        return "seed '" + s + "' is not a whole number from 0 to 18446744073709551615";
+        const auto v = readNumber<std::uint64_t>(s);
+        if (!v) return "seed '" + s + "' is not a whole number from 0 to 18446744073709551615";
+        s = std::to_string(*v);
+        return std::string();
       },
       "SEED from 0 to 18446744073709551615");
 }
@@ -33,10 +39,8 @@ inline std::string rangeText(double lo, double hi) {
 inline CLI::Validator realIn(double lo, double hi) {
   return CLI::Validator(
       [lo, hi](std::string& s) {
-        char* end = nullptr;
-        const double v = std::strtod(s.c_str(), &end);
-        if (s.empty() || end != s.c_str() + s.size() || !limits::outsideReal(v, lo, hi).empty())
-          return "'" + s + "' is not a number " + rangeText(lo, hi);
+        const auto v = readNumber<double>(s);
+        if (!v || !limits::outsideReal(*v, lo, hi).empty()) return "'" + s + "' is not a number " + rangeText(lo, hi);
         return std::string();
       },
       "NUMBER " + rangeText(lo, hi));
@@ -47,11 +51,10 @@ inline CLI::Validator realIn(double lo, double hi) {
 inline CLI::Validator countIn(long long lo, long long hi) {
   return CLI::Validator(
       [lo, hi](std::string& s) {
-        char* end = nullptr;
-        errno = 0;
-        const long long v = std::strtoll(s.c_str(), &end, 10);
-        if (s.empty() || end != s.c_str() + s.size() || errno == ERANGE || v < lo || v > hi)
+        const auto v = readNumber<long long>(s);
+        if (!v || *v < lo || *v > hi)
           return "'" + s + "' is not a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+        s = std::to_string(*v);
         return std::string();
       },
       "N from " + std::to_string(lo) + " to " + std::to_string(hi));

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "rig/panel.h"
+#include "rig/error.h"
 
 namespace rig {
 

@@ -63,7 +63,7 @@ PlatformLink::~PlatformLink() {
 #endif
 }
 
-void PlatformLink::setJoystick(const Panel::Joystick& s) {
+void PlatformLink::setJoystick(const JoystickState& s) {
 #if defined(RIG_HAVE_PLATFORM_SIDE)
   platform::JoyState js{};
   js.x = s.x;

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "rig/panel.h"
+#include "rig/panel_options.h"
 
 namespace rig::platform_side {
 class ScriptedJoystick;
@@ -22,7 +22,7 @@ class PlatformLink {
   PlatformLink(const PlatformLink&) = delete;
   PlatformLink& operator=(const PlatformLink&) = delete;
 
-  void setJoystick(const Panel::Joystick& state);
+  void setJoystick(const JoystickState& state);
   platform_side::ScriptedJoystick* joystick();
 
  private:

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "rig/panel.h"
+#include "rig/error.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -10,9 +10,12 @@
 #include <memory>
 #include <sstream>
 
+#include "rig/draw/png.h"
 #include "rig/flight_trace.h"
+#include "rig/format.h"
 #include "rig/limits.h"
 #include "rig/lines.h"
+#include "rig/number.h"
 #include "rig/output.h"
 
 namespace rig {
@@ -29,24 +32,6 @@ std::vector<std::string_view> words(std::string_view s) {
     s.remove_prefix(end);
   }
   return out;
-}
-
-template <typename T>
-std::optional<T> number(std::string_view s) {
-  T v{};
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  if constexpr (std::is_floating_point_v<T>) {
-    if (!std::isfinite(v)) return std::nullopt;
-  }
-  return v;
-}
-
-std::string formatDouble(double v) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return ec == std::errc() ? std::string(buf, end) : std::string("nan");
 }
 
 std::string csvField(std::string_view s) {
@@ -96,7 +81,7 @@ class ScenarioReader {
     }
     if (sc_.panel.empty()) throw Error(std::string(source_) + ": names no panel (a line: panel FILE)");
     placeInFrames();
-    live::parseFlightLines(sc_.flight, source_, sc_.framesPerSecond);  // its errors now, before anything runs
+    loop::parseFlightLines(sc_.flight, source_, sc_.framesPerSecond);  // its errors now, before anything runs
     return std::move(sc_);
   }
 
@@ -110,12 +95,12 @@ class ScenarioReader {
     if (w.size() != n) throw fail(std::string("expected: ") + usage);
   }
   int integer(std::string_view s, const char* what) const {
-    auto v = number<int>(s);
+    auto v = readNumber<int>(s);
     if (!v) throw fail(std::string(what) + " '" + std::string(s) + "' is not a whole number");
     return *v;
   }
   double real(std::string_view s, const char* what) const {
-    auto v = number<double>(s);
+    auto v = readNumber<double>(s);
     if (!v) throw fail(std::string(what) + " '" + std::string(s) + "' is not a number");
     return *v;
   }
@@ -284,14 +269,14 @@ class ScenarioReader {
 
   std::uint64_t frameOf(const std::string& s) const {
     if (!s.empty() && s.back() == 's') {
-      auto t = number<double>(std::string_view(s).substr(0, s.size() - 1));
+      auto t = readNumber<double>(std::string_view(s).substr(0, s.size() - 1));
       if (!t || *t < 0) throw fail("time '" + s + "' is not a number of seconds");
       const double frame = std::round(*t * sc_.framesPerSecond);
       if (!(frame <= static_cast<double>(limits::kMaxFrames))) throw fail(pastLastFrame("time '" + s + "'"));
       return static_cast<std::uint64_t>(frame);
     }
     if (s.starts_with('-')) throw fail("frame '" + s + "' is not a frame number (or a time like 2.5s)");
-    auto f = number<std::uint64_t>(s);
+    auto f = readNumber<std::uint64_t>(s);
     if (!f) {
       const bool digits = !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
       if (digits) throw fail(pastLastFrame("frame '" + s + "'"));
@@ -349,7 +334,7 @@ std::vector<Column> traceColumns(const Scenario& sc, const Panel& panel) {
   for (const TraceElement& t : sc.trace) {
     int g = panel.gaugeIndex(t.gauge);
     if (g < 0) {
-      auto n = number<int>(t.gauge);
+      auto n = readNumber<int>(t.gauge);
       if (n && *n >= 0 && *n < panel.gaugeCount()) g = *n;
     }
     if (g < 0) throw Error("line " + std::to_string(t.line) + ": trace names no gauge '" + t.gauge + "' of the panel");
@@ -407,17 +392,17 @@ std::string csvHeader(const Scenario& sc, const std::vector<Column>& columns) {
 // Frame f's trace line: the key events sent since `keysSeen`, the traced
 // elements, the watched variables and the flight's state.
 void appendRow(std::string& csv, const Scenario& sc, const Panel& panel, const std::vector<Column>& columns,
-               std::uint64_t f, std::size_t keysSeen, const live::FlightSource* flight) {
+               std::uint64_t f, std::size_t keysSeen, const loop::FlightSource* flight) {
   const auto& keys = panel.keyEvents();
   std::string keyText;
   for (std::size_t k = keysSeen; k < keys.size(); ++k)
     keyText += (keyText.empty() ? "" : " ") + std::to_string(keys[k].id) + "=" + std::to_string(keys[k].value);
-  csv += std::to_string(f) + "," + formatDouble(static_cast<double>(f) / sc.framesPerSecond) + "," + csvField(keyText);
+  csv += std::to_string(f) + "," + shortest(static_cast<double>(f) / sc.framesPerSecond) + "," + csvField(keyText);
   for (const Column& c : columns) {
     ElementView v = panel.element(c.gauge, c.order);
-    csv += "," + formatDouble(v.value) + "," + csvField(v.text) + "," + (v.drawn ? "1" : "0");
+    csv += "," + shortest(v.value) + "," + csvField(v.text) + "," + (v.drawn ? "1" : "0");
   }
-  for (int id : sc.watch) csv += "," + formatDouble(panel.variable(id));
+  for (int id : sc.watch) csv += "," + shortest(panel.variable(id));
   if (flight) csv += flightTraceFields(*flight);
   csv += "\n";
 }
@@ -463,9 +448,9 @@ RunResult runScenario(const Scenario& sc, const RunOptions& options) {
   po.languagePreference = sc.language;
   po.window = sc.window;
   po.joystickAttached = sc.joystickAttached;
-  std::optional<live::FlightSource> flight;
+  std::optional<loop::FlightSource> flight;
   if (!sc.flight.empty()) {
-    flight.emplace(live::parseFlightLines(sc.flight, sc.panel.string(), sc.framesPerSecond));
+    flight.emplace(loop::parseFlightLines(sc.flight, sc.panel.string(), sc.framesPerSecond));
     po.keyEventSink = [&flight](const KeyEvent& e) { flight->keyEvent(e); };
   }
   Panel panel(config, po);

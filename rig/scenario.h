@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rig/live/flight_source.h"
+#include "rig/loop/flight_source.h"
 #include "rig/panel.h"
 
 namespace rig {
@@ -48,7 +48,7 @@ struct Scenario {
   std::vector<ScenarioAction> actions;
   std::vector<TraceElement> trace;
   std::vector<int> watch;           // variables traced
-  std::vector<live::FlightLine> flight;  // `flight` lines: the flight model sets the variables
+  std::vector<loop::FlightLine> flight;  // `flight` lines: the flight model sets the variables
 };
 
 // Throws Error("<source>:<line>: <reason>").

@@ -6,14 +6,15 @@
 #include <memory>
 #include <optional>
 
-#include "rig/fly/mission.h"
+#include "rig/mission/mission.h"
 
 namespace {
 
 using namespace rig::fly;
+using namespace rig::loop;
 
 std::unique_ptr<FlightLoop> engagedLoop(int fps) {
-  LoopSettings s;
+  FlightSettings s;
   s.framesPerSecond = fps;
   s.sas = true;
   s.startHeightFt = 100;

@@ -16,6 +16,7 @@
 namespace {
 
 using namespace rig::live;
+using namespace rig::loop;
 
 std::unique_ptr<LiveRun> engagedRun() {
   LiveSettings s;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "rig/fly/mission.h"
+#include "rig/mission/mission.h"
 #include "rig/panel.h"
 
 namespace rigbench {
@@ -67,7 +67,7 @@ inline std::unique_ptr<rig::Panel> realPanel(int scale) {
 }
 
 inline std::unique_ptr<rig::Panel> flightPanel() {
-  auto p = panel(std::string(rig::fly::defaultPanelText()));
+  auto p = panel(std::string(rig::loop::defaultPanelText()));
   p->click(285, 61);
   return p;
 }

@@ -1,6 +1,7 @@
 // What every part of the cairo drawing shares: owning handles, Win32
-// colours, where a value puts an element on whole pixels, and the largest
-// image cairo holds.
+// colours, whole pixels, the largest image cairo holds, and being told which
+// pixels a drawing may touch. Nothing of the engine: rig/draw/elements.h
+// reads that.
 #pragma once
 
 #include <cairo.h>
@@ -8,8 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-
-#include "rig/engine.h"
 
 namespace rig::detail {
 
@@ -54,21 +53,14 @@ inline void setColour(cairo_t* cr, std::uint32_t c, bool dim) {
 // where the value 0 puts it, so that values of either sign land alike.
 inline double onPixel(double at, double zero) { return zero + std::round(at - zero); }
 
-// The top-left of what an element blits, where value 0 puts it at the
-// element's position less its offset.
-inline double placedX(const ElementState& s) {
-  return onPixel(s.drawX, static_cast<double>(s.element->position.x) - s.element->offset.x);
-}
-inline double placedY(const ElementState& s) {
-  return onPixel(s.drawY, static_cast<double>(s.element->position.y) - s.element->offset.y);
-}
+// Told, before a gauge draws, which pixels of what it draws on it may touch
+// (the region is the receiver's to change).
+class Touch {
+ public:
+  virtual void need(cairo_region_t* r) = 0;
 
-inline bool isBlit(int kind) { return kind == gauge::kStaticImage || kind == gauge::kSlider || kind == gauge::kIcon; }
-
-// A gauge not at its own size is drawn into an image of its own and scaled
-// into its box.
-inline bool scaledIn(const Instance& inst) {
-  return inst.box.width != inst.nativeWidth || inst.box.height != inst.nativeHeight;
-}
+ protected:
+  ~Touch() = default;
+};
 
 }  // namespace rig::detail

@@ -9,18 +9,9 @@
 #include <vector>
 
 #include "rig/draw/basics.h"
+#include "rig/draw/elements.h"
 
 namespace rig::detail {
-
-// Told, before a gauge draws, which pixels of what it draws on it may touch
-// (the region is the receiver's to change).
-class Touch {
- public:
-  virtual void need(cairo_region_t* r) = 0;
-
- protected:
-  ~Touch() = default;
-};
 
 // Each part is one blit of a cached surface, so the same parts give the same
 // pixels.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "rig/draw/basics.h"
-#include "rig/draw/lead.h"
+#include "rig/panel_views.h"
 
 namespace rig::detail {
 

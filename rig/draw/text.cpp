@@ -1,5 +1,8 @@
 #include "rig/draw/text.h"
 
+#include "rig/draw/fonts.h"
+#include "rig/engine.h"
+
 #include <cairo-ft.h>
 
 #include <algorithm>

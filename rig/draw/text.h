@@ -21,6 +21,8 @@
 
 namespace rig::detail {
 
+struct ElementState;
+
 // Orders keys that hold a std::string against lookups that hold its
 // std::string_view instead; tuples of the two do not compare with each other
 // in every standard library.

@@ -1,6 +1,6 @@
 #include "rig/flight/airframe.h"
 
-#include <numbers>
+#include "rig/flight/units.h"
 
 namespace rig::flight {
 
@@ -18,7 +18,7 @@ Airframe oh6aHover() {
   }};
   Airframe a;
   a.derivatives = table;
-  a.trimPitch = 1.66 * std::numbers::pi / 180;
+  a.trimPitch = 1.66 * kDegree;
   a.collectiveTravel = 22.9;
   a.longitudinalTravel = 31.8;
   a.lateralTravel = 29.2;

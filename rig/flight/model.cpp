@@ -7,6 +7,9 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <utility>
+
+#include "rig/flight/units.h"
 
 namespace rig::flight {
 namespace {
@@ -15,9 +18,6 @@ namespace var = gauge::var;
 namespace event = gauge::event;
 
 constexpr double kGravity = 9.80665;
-constexpr double kDeg = std::numbers::pi / 180;
-constexpr double kMetresToFeet = 1 / 0.3048;
-constexpr double kKnotsToMs = 1852.0 / 3600.0;
 constexpr double kTurnUnitsPerDeg = 65536.0 / 360.0;
 // The ball's tube: full scale 127 is 9 degrees of the apparent vertical.
 constexpr double kBallFull = 127, kBallFullDeg = 9;
@@ -129,8 +129,90 @@ InitialState Model::hoverAt(double heightM, double headingDeg) const {
   InitialState s;
   s.height = heightM;
   s.headingDeg = headingDeg;
-  s.pitchDeg = settings_.airframe.trimPitch / kDeg;
+  s.pitchDeg = settings_.airframe.trimPitch / kDegree;
   return s;
+}
+
+InitialState Model::trimmedAt(double heightM, double headingDeg, double vNorth, double vEast) const {
+  InitialState s = hoverAt(heightM, headingDeg);
+  s.vNorth = vNorth, s.vEast = vEast;
+  const Vec3 airNed{vNorth - steadyWind_[0], vEast - steadyWind_[1], 0};
+  if (heightM <= 0 || (airNed[0] == 0 && airNed[1] == 0)) return s;
+  const Airframe& a = settings_.airframe;
+  const double psi = headingDeg * kDegree;
+  // Unknowns: pitch, roll (rad), DC, DB, DA, DP (cm); rows: the body's
+  // forces with gravity, then M, L', N', with the rates 0 (the rate damper
+  // adds nothing then).
+  using Six = std::array<double, 6>;
+  const auto residual = [&](const Six& z) {
+    const auto q = quaternion(z[1], z[0], psi);
+    const Dcm c = dcm(q[0], q[1], q[2], q[3]);
+    const Vec3 air = toBody(c, airNed);
+    const double column[] = {air[0], air[2], 0, air[1], 0, 0, z[2], z[3], z[4], z[5]};
+    static_assert(std::size(column) == columnCount);
+    std::array<double, rowCount> acc{};
+    acc[rowX] = trimForceX_, acc[rowZ] = trimForceZ_;
+    for (std::size_t row = 0; row < rowCount; ++row)
+      for (std::size_t col = 0; col < columnCount; ++col) acc[row] += a.derivatives[row][col] * column[col];
+    const Vec3 g = toBody(c, {0, 0, kGravity});
+    return Six{acc[rowX] + g[0], acc[rowY] + g[1], acc[rowZ] + g[2], acc[rowM], acc[rowL], acc[rowN]};
+  };
+  // Newton's method from the calm trim, the Jacobian by differences: the
+  // rows are linear in the controls and nearly so in the attitude.
+  Six z{a.trimPitch, 0, 0, 0, 0, 0};
+  for (int iteration = 0; iteration < 30; ++iteration) {
+    const Six r = residual(z);
+    double worst = 0;
+    for (double v : r) worst = std::max(worst, std::abs(v));
+    if (worst < 1e-13) break;
+    std::array<std::array<double, 7>, 6> m{};  // the Jacobian, -r beside it
+    for (std::size_t j = 0; j < 6; ++j) {
+      Six zj = z;
+      const double h = 1e-7;
+      zj[j] += h;
+      const Six rj = residual(zj);
+      for (std::size_t i = 0; i < 6; ++i) m[i][j] = (rj[i] - r[i]) / h;
+    }
+    for (std::size_t i = 0; i < 6; ++i) m[i][6] = -r[i];
+    for (std::size_t k = 0; k < 6; ++k) {
+      std::size_t pivot = k;
+      for (std::size_t i = k + 1; i < 6; ++i)
+        if (std::abs(m[i][k]) > std::abs(m[pivot][k])) pivot = i;
+      std::swap(m[k], m[pivot]);
+      require(std::abs(m[k][k]) > 1e-12, "no trim: the airframe's derivatives leave an axis uncontrolled");
+      for (std::size_t i = k + 1; i < 6; ++i) {
+        const double f = m[i][k] / m[k][k];
+        for (std::size_t j = k; j < 7; ++j) m[i][j] -= f * m[k][j];
+      }
+    }
+    for (std::size_t k = 6; k-- > 0;) {
+      double v = m[k][6];
+      for (std::size_t j = k + 1; j < 6; ++j) v -= m[k][j] * m[j][6];
+      m[k][6] = v / m[k][k];
+    }
+    for (std::size_t i = 0; i < 6; ++i) z[i] += m[i][6];
+  }
+  require(std::abs(z[0]) < std::numbers::pi / 4 && std::abs(z[1]) < std::numbers::pi / 4,
+          "no trim within 45 degrees of attitude for this wind and speed");
+  const double full = kAxisFull;
+  const double throttle = (z[2] / a.collectiveTravel + trimCollective_) * full;
+  const double elevator = z[3] / (a.longitudinalTravel / 2) * full;
+  const double aileron = -z[4] / (a.lateralTravel / 2) * full;
+  const double rudder = z[5] / (a.pedalTravel / 2) * full;
+  require(throttle >= 0 && throttle <= full && std::abs(elevator) <= full && std::abs(aileron) <= full &&
+              std::abs(rudder) <= full,
+          "no trim within the controls' travel for this wind and speed");
+  s.pitchDeg = z[0] / kDegree;
+  s.rollDeg = z[1] / kDegree;
+  s.controls =
+      Controls{static_cast<std::int32_t>(std::lround(elevator)), static_cast<std::int32_t>(std::lround(aileron)),
+               static_cast<std::int32_t>(std::lround(rudder)), static_cast<std::int32_t>(std::lround(throttle))};
+  return s;
+}
+
+std::array<double, 6> Model::acceleration() const {
+  const Vector d = derivative(x_, time_);
+  return {d[3], d[4], d[5], d[10], d[11], d[12]};
 }
 
 Controls Model::trimControls() const {
@@ -150,12 +232,12 @@ void Model::reset(const InitialState& in) {
   x_[0] = in.north;
   x_[1] = in.east;
   if (onGround_) {
-    const auto q = quaternion(0, groundPitch_, in.headingDeg * kDeg);
+    const auto q = quaternion(0, groundPitch_, in.headingDeg * kDegree);
     std::copy(q.begin(), q.end(), x_.begin() + 6);
   } else {
     x_[2] = -in.height;
     x_[3] = in.vNorth, x_[4] = in.vEast, x_[5] = in.vDown;
-    const auto q = quaternion(in.rollDeg * kDeg, in.pitchDeg * kDeg, in.headingDeg * kDeg);
+    const auto q = quaternion(in.rollDeg * kDegree, in.pitchDeg * kDegree, in.headingDeg * kDegree);
     std::copy(q.begin(), q.end(), x_.begin() + 6);
     x_[10] = in.p, x_[11] = in.q, x_[12] = in.r;
   }
@@ -224,9 +306,9 @@ void Model::setWind(double speedKnots, double fromDeg) {
           "wind needs a speed of 0 knots or more and a finite direction");
   windSpeedKnots_ = speedKnots;
   windFromDeg_ = wrapDegrees(fromDeg);
-  const double v = speedKnots * kKnotsToMs, from = windFromDeg_ * kDeg;
+  const double v = speedKnots * kKnot, from = windFromDeg_ * kDegree;
   steadyWind_ = {-v * std::cos(from), -v * std::sin(from), 0};
-  const double to = (windFromDeg_ + 180) * kDeg;
+  const double to = (windFromDeg_ + 180) * kDegree;
   windTo_ = {std::cos(to), std::sin(to)};
   aimWind();
   updateState();
@@ -274,14 +356,14 @@ double Model::variable(int id) const {
     case var::rotorSpeed: return rotor_;
     case var::heightAboveGround: return s.height;
     case var::heading:
-    case var::headingReadout: return s.heading / kDeg;
-    case var::velocityNorth: return s.vNorth * kMetresToFeet;
-    case var::velocityEast: return s.vEast * kMetresToFeet;
-    case var::verticalSpeed: return -s.vDown * kMetresToFeet;
-    case var::turnRate: return s.headingRate / kDeg * kTurnUnitsPerDeg;
-    case var::pitch: return -s.pitch / kDeg;
+    case var::headingReadout: return s.heading / kDegree;
+    case var::velocityNorth: return s.vNorth * kFeetPerMetre;
+    case var::velocityEast: return s.vEast * kFeetPerMetre;
+    case var::verticalSpeed: return -s.vDown * kFeetPerMetre;
+    case var::turnRate: return s.headingRate / kDegree * kTurnUnitsPerDeg;
+    case var::pitch: return -s.pitch / kDegree;
     case var::ballDeflection: {
-      const double deg = std::atan2(-s.specificForce[1], -s.specificForce[2]) / kDeg;
+      const double deg = std::atan2(-s.specificForce[1], -s.specificForce[2]) / kDegree;
       return std::clamp(deg * kBallFull / kBallFullDeg, -kBallFull, kBallFull);
     }
     case var::elevatorPosition: return controls_.elevator;
@@ -510,6 +592,11 @@ void Model::updateState() {
   s.onGround = onGround_;
   s.wind = windAt(time_);
   s.specificForce = onGround_ ? toBody(c, {0, 0, -kGravity}) : dynamics(x_, c, time_).force;
+}
+
+HeadingAxes inHeadingAxes(double north, double east, double heading) {
+  const double ch = std::cos(heading), sh = std::sin(heading);
+  return {north * ch + east * sh, east * ch - north * sh};
 }
 
 }  // namespace rig::flight

@@ -91,6 +91,13 @@ struct State {
   bool onGround = false;
 };
 
+// A north/east vector in the heading's axes: forward along the nose, right
+// across it; of the ground velocity, the speeds along and across the heading.
+struct HeadingAxes {
+  double forward = 0, right = 0;
+};
+HeadingAxes inHeadingAxes(double north, double east, double heading);
+
 enum class EngineMode { off, starting, running };
 
 class Model {
@@ -100,6 +107,14 @@ class Model {
   // The trimmed hover at this height (trim attitude and controls), or on the
   // skids for 0.
   InitialState hoverAt(double heightM, double headingDeg = 0) const;
+  // The hover at this height moving at this ground velocity (m/s, NED),
+  // trimmed for the steady wind: the attitude and controls at which the body
+  // neither accelerates nor turns, rates 0. Calm air and no speed: hoverAt.
+  // Throws std::invalid_argument when the trim lies beyond the controls' travel.
+  InitialState trimmedAt(double heightM, double headingDeg, double vNorth, double vEast) const;
+  // The body's acceleration now, without a step: NED m/s^2 (gravity in) and
+  // the rates of change of p, q, r; what a trim makes 0.
+  std::array<double, 6> acceleration() const;
   void reset(const InitialState& initial);
 
   // Advances by dt seconds (0 does nothing; negative or not finite throws).

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "rig/flight/units.h"
+
 namespace rig::flight {
 namespace {
-
-constexpr double kFeetToMetres = 0.3048;
 
 double wrapAngle(double a) { return std::remainder(a, 2 * std::numbers::pi); }
 
@@ -20,7 +20,7 @@ std::int32_t toAxis(double v, double lo, double hi) {
 void Pilot::hoverAt(double heightFt) { targetFt_ = std::max(heightFt, 0.0); }
 
 double Pilot::heightTarget(const Model& model) const {
-  return targetFt_ < 0 ? model.state().height : targetFt_ * kFeetToMetres;
+  return targetFt_ < 0 ? model.state().height : targetFt_ * kFoot;
 }
 
 void Pilot::collective(const Model& model, double climbErr, double dt) {
@@ -34,7 +34,7 @@ void Pilot::collective(const Model& model, double climbErr, double dt) {
     throttle_ = std::min(throttle_ + k.liftOffRate * dt, full);
     climbInt_ = throttle_ - k.climbGain * climbErr;  // the air law takes over from here
   } else if (airborne) {
-    phase_ = std::abs(heightTarget(model) - s.height) > 2 * kFeetToMetres ? Phase::climb : Phase::hover;
+    phase_ = std::abs(heightTarget(model) - s.height) > 2 * kFoot ? Phase::climb : Phase::hover;
     climbInt_ = std::clamp(climbInt_ + k.climbIntegral * climbErr * dt, 0.0, full);
     throttle_ = std::clamp(climbInt_ + k.climbGain * climbErr, 0.0, full);
   } else {
@@ -70,12 +70,10 @@ Controls Pilot::fly(const Model& model, double dt) {
   const double full = kAxisFull;
 
   // Ground speed and distance to the spot in the heading's axes.
-  const double ch = std::cos(s.heading), sh = std::sin(s.heading);
-  const double forward = s.vNorth * ch + s.vEast * sh;
-  const double right = -s.vNorth * sh + s.vEast * ch;
-  const double dn = spotNorth_ - s.north, de = spotEast_ - s.east;
-  const double forwardErr = forward - std::clamp(k.positionGain * (dn * ch + de * sh), -k.maxSpeed, k.maxSpeed);
-  const double rightErr = right - std::clamp(k.positionGain * (-dn * sh + de * ch), -k.maxSpeed, k.maxSpeed);
+  const HeadingAxes speed = inHeadingAxes(s.vNorth, s.vEast, s.heading);
+  const HeadingAxes toSpot = inHeadingAxes(spotNorth_ - s.north, spotEast_ - s.east, s.heading);
+  const double forwardErr = speed.forward - std::clamp(k.positionGain * toSpot.forward, -k.maxSpeed, k.maxSpeed);
+  const double rightErr = speed.right - std::clamp(k.positionGain * toSpot.right, -k.maxSpeed, k.maxSpeed);
 
   // Too fast forward: nose up; drifting right: roll left. The integrals stop
   // while the attitude asked for is at its limit.
@@ -130,7 +128,7 @@ void Pilot::takeOver(const Model& model) {
   spotNorth_ = s.north;
   spotEast_ = s.east;
   heading_ = s.heading;
-  if (s.height > 0) targetFt_ = s.height / kFeetToMetres;
+  if (s.height > 0) targetFt_ = s.height / kFoot;
   forwardInt_ = rightInt_ = 0;
   throttle_ = model.controls().throttle;
   phase_ = s.height > 0 ? Phase::hover : Phase::sitting;

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "rig/flight/units.h"
+
 namespace rig::flight {
 namespace {
 
-constexpr double kFeetToMetres = 0.3048;
-constexpr double kKnotsToMs = 1852.0 / 3600.0;
 // Below this the frozen-field picture breaks down (a hover in calm air); the
 // gusts then change on the time scale of a 1 m/s drift.
 constexpr double kMinAirspeed = 1.0;
@@ -19,11 +19,11 @@ DrydenScales drydenScales(double heightFt, double w20Knots) {
   const double h = std::clamp(heightFt, 10.0, 1000.0);
   const double k = 0.177 + 0.000823 * h;
   DrydenScales s;
-  s.lengthDown = h * kFeetToMetres;
+  s.lengthDown = h * kFoot;
   const double k04 = std::pow(k, 0.4);
-  s.lengthAlong = h / (k04 * k04 * k04) * kFeetToMetres;
+  s.lengthAlong = h / (k04 * k04 * k04) * kFoot;
   s.lengthAcross = s.lengthAlong;
-  s.sigmaDown = 0.1 * std::max(w20Knots, 0.0) * kKnotsToMs;
+  s.sigmaDown = 0.1 * std::max(w20Knots, 0.0) * kKnot;
   s.sigmaAlong = s.sigmaDown / k04;
   s.sigmaAcross = s.sigmaAlong;
   return s;
@@ -52,7 +52,7 @@ double Turbulence::normal() {
 }
 
 Gust Turbulence::next(double heightM, double airspeed, double w20Knots, double tick) {
-  const DrydenScales s = drydenScales(heightM / kFeetToMetres, w20Knots);
+  const DrydenScales s = drydenScales(heightM / kFoot, w20Knots);
   if (!primed_) {
     // Stationary start: x1 ~ N(0, 1), x2 with variance 1/2 and covariance 1/2 to x1.
     along_ = normal();

@@ -12,6 +12,7 @@
 #include "rig/defaulted.h"
 #include "rig/hover_text.h"
 #include "rig/limits.h"
+#include "rig/loop/flight_source.h"
 #include "rig/option_checks.h"
 #include "rig/panel.h"
 #include "rig/warning.h"
@@ -23,12 +24,15 @@
 namespace rig::live {
 namespace {
 
+// The scripted flight's defaults: a live run records into one.
 struct LiveArgs {
-  std::string panel, modules, sas = "on", start = "hover", record, screenshot, trace;
+  std::string panel, modules, record, screenshot, trace;
+  std::string sas = loop::scriptedFlight().sas ? "on" : "off";
+  std::string start = loop::scriptedFlight().startHeightFt > 0 ? "hover" : "ground";
   std::optional<std::string> params;
-  int fps = 18;
-  double wind = 0, windFrom = 270, scale = 1, quitAfter = 0;
-  std::uint64_t seed = 1;
+  int fps = loop::scriptedFlight().framesPerSecond;
+  double wind = loop::scriptedFlight().windKnots, windFrom = loop::scriptedFlight().windFromDeg, scale = 1, quitAfter = 0;
+  std::uint64_t seed = loop::scriptedFlight().seed;
   Defaulted defaulted;
 };
 
@@ -64,7 +68,7 @@ int live(const LiveArgs& a) {
   s.flight.windKnots = a.wind;
   s.flight.windFromDeg = a.windFrom;
   s.flight.seed = a.seed;
-  s.flight.startHeightFt = a.start == "hover" ? 100 : 0;
+  if (a.start == "ground") s.flight.startHeightFt = 0;
   s.record = !a.record.empty();
   s.trace = !a.trace.empty();
   // What the unit will make of its text is said before the window opens.
@@ -81,8 +85,9 @@ int live(const LiveArgs& a) {
   runWindow(run, w);
   if (!a.record.empty()) run.writeRecording(a.record);
   if (!a.trace.empty()) run.writeTrace(a.trace);
-  std::printf("rig live: %llu frames, %.1f s flown\n", static_cast<unsigned long long>(run.frameNumber()),
-              run.flight().model().time());
+  const std::string landed = run.notices().summary();
+  std::printf("rig live: %llu frames, %.1f s flown%s%s\n", static_cast<unsigned long long>(run.frameNumber()),
+              run.secondsFlown(), landed.empty() ? "" : "; ", landed.c_str());
   return 0;
 #else
   throw Error(kDraws ? "live: this rig was built without SDL2 (Debian: libsdl2-dev; bash tools/setup.sh live)"
@@ -98,7 +103,7 @@ void addLiveCommand(CLI::App& app) {
   cmd->add_option("--panel", a->panel, "panel configuration (default: the built-in one, all four gauges)");
   cmd->add_option("--modules", a->modules, "module folder (default: the configuration's, else the build's)");
   CLI::Option* fps = cmd->add_option("--fps", a->fps, "gauge frames per second (default 18)")
-                         ->check(countIn(1, limits::kMaxFramesPerSecond));
+                         ->transform(countIn(1, limits::kMaxFramesPerSecond));
   CLI::Option* sas = cmd->add_option("--sas", a->sas, "the model's rate damper, on or off (default on)")
                          ->check(CLI::IsMember({"on", "off"}));
   CLI::Option* wind = cmd->add_option("--wind", a->wind, "steady wind in knots, with gusts (default 0)")
@@ -106,7 +111,7 @@ void addLiveCommand(CLI::App& app) {
   CLI::Option* windFrom =
       cmd->add_option("--wind-from", a->windFrom, "where the wind blows from in degrees: 0 on the nose at the start (heading 000), 90 from the right (default 270)")
           ->check(realIn(0, 360));
-  CLI::Option* seed = cmd->add_option("--seed", a->seed, "gust seed (default 1)")->check(seedCheck());
+  CLI::Option* seed = cmd->add_option("--seed", a->seed, "gust seed (default 1)")->transform(seedCheck());
   cmd->add_option("--params", a->params, "parameter text for the hover gauge (replaces the panel's)");
   cmd->add_option("--scale", a->scale, "the window's first size, times the panel's (default 1)")->check(realIn(0.25, 8.0));
   CLI::Option* start = cmd->add_option("--start", a->start, "hover (at 100 ft, default) or ground (on the skids)")

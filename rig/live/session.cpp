@@ -1,34 +1,28 @@
 #include "rig/live/session.h"
 
-#include <charconv>
 #include <cmath>
 #include <fstream>
-#include <numbers>
 
-#include "kestrel/display.h"
-#include "rig/fly/mission.h"
+#include "rig/flight/model.h"
+#include "rig/flight/units.h"
+#include "rig/format.h"
+#include "rig/loop/flight_panel.h"
+#include "rig/loop/hover_unit.h"
 
 namespace rig::live {
 namespace {
 
-constexpr double kFeet = 0.3048;
-constexpr double kKnots = 1852.0 / 3600.0;
+using flight::kDegree, flight::kFoot, flight::kKnot;
 
 // The built-in panel with the parameter text given on the command line.
 std::string builtInPanel(const std::optional<std::string>& params) {
-  std::string text(fly::defaultPanelText());
+  std::string text(loop::defaultPanelText());
   if (!params) return text;
   const std::string line = "gauge00=kestrel!hover, 0, 0";
   const std::size_t at = text.find(line);
   if (at == std::string::npos) throw Error("the built-in panel has no hover gauge line");
   text.insert(at + line.size(), ", , , " + *params);
   return text;
-}
-
-std::string shortest(double v) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, ec == std::errc() ? end : buf);
 }
 
 void writeWhole(const std::filesystem::path& file, const std::string& text) {
@@ -71,10 +65,10 @@ LiveRun::LiveRun(const LiveSettings& settings) : settings_(settings), source_(se
   if (settings_.record && !settings_.panel.empty() && settings_.params)
     throw Error("--record with --panel and --params: put the parameter text in the panel file, the recording names it");
   const PanelConfig config = settings_.panel.empty() ? parsePanelConfig(builtInPanel(settings_.params), "built-in panel")
-                                                     : fly::flightPanel(settings_.panel, settings_.params);
+                                                     : loop::flightPanel(settings_.panel, settings_.params);
   PanelOptions options;
   options.moduleDir = settings_.modules;
-  if (options.moduleDir.empty() && config.moduleDir.empty()) options.moduleDir = fly::defaultModuleDir();
+  if (options.moduleDir.empty() && config.moduleDir.empty()) options.moduleDir = loop::defaultModuleDir();
   moduleDir_ = options.moduleDir;
   options.framesPerSecond = settings_.flight.framesPerSecond;
   options.joystickAttached = true;  // the unit looks for its joystick once, at install
@@ -86,7 +80,7 @@ LiveRun::LiveRun(const LiveSettings& settings) : settings_(settings), source_(se
   events_.reserve(16);
   panel_ = std::make_unique<Panel>(config, options);
   hover_ = panel_->gaugeIndex("hover");
-  gusts_ = settings_.flight.gusts;
+  gusts_ = settings_.flight.gustKnots != 0;
   if (settings_.trace) trace_ = "frame,time,keys\n";
 }
 
@@ -137,16 +131,18 @@ void LiveRun::setNight(bool on) {
 
 void LiveRun::setGusts(bool on) {
   gusts_ = on;
-  FlightEvent e{FlightEvent::Kind::gusts, panel_->frameNumber() + 1, {}, on};
+  loop::FlightEvent e{loop::FlightEvent::Kind::gusts, panel_->frameNumber() + 1, {}, on};
   source_.schedule(e);
-  note("flight " + flightEventText(e));
+  note("flight " + loop::flightEventText(e));
 }
 
 void LiveRun::reset() {
-  FlightEvent e{FlightEvent::Kind::reset, panel_->frameNumber() + 1, {}, false};
+  loop::FlightEvent e{loop::FlightEvent::Kind::reset, panel_->frameNumber() + 1, {}, false};
   source_.schedule(e);
-  note("flight " + flightEventText(e));
+  note("flight " + loop::flightEventText(e));
   sentControls_.reset();
+  notices_.restart();
+  notice_.clear();
   // The person starts again from the start's controls, not from the last.
   pilot_.takeOver(source_.startControls());
 }
@@ -158,21 +154,25 @@ void LiveRun::frame() {
   if (source_.holdFlying() || !pilot_.flying()) pilot_.takeOver(source_.model().controls());
   if (source_.holdFlying()) {
     if (sentControls_) {
-      FlightEvent e{FlightEvent::Kind::release, f, {}, false};
+      loop::FlightEvent e{loop::FlightEvent::Kind::release, f, {}, false};
       source_.schedule(e);
-      note("flight " + flightEventText(e));
+      note("flight " + loop::flightEventText(e));
       sentControls_.reset();
     }
   } else {
     const flight::Controls c = pilot_.fly(input_, source_.frameStep());
     if (c != sentControls_) {
-      FlightEvent e{FlightEvent::Kind::controls, f, c, false};
+      loop::FlightEvent e{loop::FlightEvent::Kind::controls, f, c, false};
       source_.schedule(e);
-      note("flight " + flightEventText(e));
+      note("flight " + loop::flightEventText(e));
       sentControls_ = c;
     }
   }
   source_.beforeFrame(*panel_, f);
+  if (std::optional<std::string> n = notices_.update(source_.model().state())) {
+    notice_ = std::move(*n);
+    noticeFrame_ = f;
+  }
   panel_->frame();
   if (settings_.trace) {
     std::string keys;
@@ -189,28 +189,45 @@ LiveStatus LiveRun::status() const {
   const flight::State& s = source_.model().state();
   LiveStatus st;
   st.timeS = source_.model().time();
-  st.heightFt = s.height / kFeet;
-  const double ch = std::cos(s.heading), sh = std::sin(s.heading);
-  st.forwardKt = (s.vNorth * ch + s.vEast * sh) / kKnots;
-  st.rightKt = (s.vEast * ch - s.vNorth * sh) / kKnots;
-  st.headingDeg = s.heading * 180 / std::numbers::pi;
-  st.windKt = std::hypot(s.wind[0], s.wind[1]) / kKnots;
+  st.heightFt = s.height / kFoot;
+  const flight::HeadingAxes speed = flight::inHeadingAxes(s.vNorth, s.vEast, s.heading);
+  st.forwardKt = speed.forward / kKnot;
+  st.rightKt = speed.right / kKnot;
+  st.headingDeg = s.heading / kDegree;
+  st.windKt = std::hypot(s.wind[0], s.wind[1]) / kKnot;
   st.windFromDeg = settings_.flight.windFromDeg;
+  st.verticalFtS = -s.vDown / kFoot;
+  st.pitchDeg = s.pitch / kDegree;
+  st.rollDeg = s.roll / kDegree;
+  st.gusts = gusts_ && settings_.flight.windKnots > 0;
+  if (!notice_.empty() && panel_->frameNumber() - noticeFrame_ < kNoticeS * settings_.flight.framesPerSecond)
+    st.notice = notice_;
   st.holdFlying = source_.holdFlying();
   if (hover_ >= 0) {
-    namespace order = kestrel::order;
-    st.unitOn = panel_->element(hover_, order::onOffSwitch).value != 0;
-    st.engaged = panel_->element(hover_, order::hvrLegend).value == 0;
-    st.hoverHeightFt = panel_->element(hover_, order::hoverHeightReadout).value;
+    const loop::UnitView u = loop::readUnit(*panel_, hover_);
+    st.unitOn = u.on;
+    st.engaged = u.engaged;
+    st.hoverHeightFt = u.hoverHeightFt;
   }
   return st;
+}
+
+double LiveRun::secondsFlown() const {
+  return static_cast<double>(panel_->frameNumber()) / settings_.flight.framesPerSecond;
+}
+
+std::string areaName(const Panel& panel, const AreaView& v) {
+  if (v.gauge < 0 || v.area < 0) return "-";
+  const std::string gauge = panel.gaugeInfo(v.gauge).gauge;
+  if (gauge == "hover") return "hover: " + std::string(loop::controlName(static_cast<loop::HoverControl>(v.area)));
+  return gauge + ": area " + std::to_string(v.area);
 }
 
 std::string LiveRun::panelText() const {
   return settings_.panel.empty() ? builtInPanel(settings_.params) : std::string();
 }
 
-std::string LiveRun::scenarioText(const std::filesystem::path& panelFile) const {
+std::string LiveRun::scenarioText(const std::filesystem::path& panelFile, const std::string& snapshot) const {
   const std::uint64_t frames = panel_->frameNumber();
   std::string out = "# recorded by rig live: rig run replays it with the flight model\n";
   out += "panel " + panelFile.string() + "\n";
@@ -219,7 +236,7 @@ std::string LiveRun::scenarioText(const std::filesystem::path& panelFile) const 
   out += "joystick attached\n";
   // A run of no frames still replays one: a scenario has at least one.
   out += "frames " + std::to_string(frames > 0 ? frames : 1) + "\n";
-  out += "flight " + flightSettingsText(settings_.flight) + "\n";
+  out += "flight " + loop::flightSettingsText(settings_.flight) + "\n";
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     // A press still down at the end: held past the last frame.
     if (static_cast<long>(i) == held_ && heldFrom_ <= frames)
@@ -228,6 +245,8 @@ std::string LiveRun::scenarioText(const std::filesystem::path& panelFile) const 
     else
       out += lines_[i] + "\n";
   }
+  // A picture of where the run ended, without a line written by hand.
+  if (!snapshot.empty()) out += "at " + std::to_string(frames > 0 ? frames : 1) + " snapshot " + snapshot + "\n";
   return out;
 }
 
@@ -238,7 +257,14 @@ void LiveRun::writeRecording(const std::filesystem::path& file) const {
     writeWhole(cfg, panelText());
     panelFile = cfg.filename();
   }
-  writeWhole(file, scenarioText(panelFile));
+  writeWhole(file, scenarioText(panelFile, snapshotFor(file).filename().string()));
+}
+
+// Beside the recording, where rig run writes snapshots by default.
+std::filesystem::path LiveRun::snapshotFor(const std::filesystem::path& file) {
+  std::filesystem::path png = file;
+  png.replace_extension(".end.png");
+  return png;
 }
 
 // A name of its own, so that recording into a panel's folder does not

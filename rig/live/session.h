@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "host/variables.h"
-#include "rig/live/flight_source.h"
+#include "rig/loop/flight_source.h"
 #include "rig/live/human_pilot.h"
+#include "rig/live/notices.h"
 #include "rig/panel.h"
 
 namespace rig::live {
@@ -24,7 +25,7 @@ struct LiveSettings {
   std::filesystem::path panel;  // empty: the built-in four-gauge panel
   std::filesystem::path modules;
   std::optional<std::string> params;  // the hover unit's parameter text, over the panel's
-  FlightSettings flight;
+  loop::FlightSettings flight = loop::scriptedFlight();
   bool record = false;  // keep the scenario text
   bool trace = false;   // keep each frame's key events as `rig run --trace` writes them
 };
@@ -33,8 +34,17 @@ struct LiveSettings {
 struct LiveStatus {
   double timeS = 0, heightFt = 0, hoverHeightFt = 0;
   double forwardKt = 0, rightKt = 0, headingDeg = 0, windKt = 0, windFromDeg = 0;
+  double verticalFtS = 0, pitchDeg = 0, rollDeg = 0;  // + climbing, + nose up, + right wing down
   bool holdFlying = false, unitOn = false, engaged = false;
+  bool gusts = false;   // gusts blowing: switched on and a wind to follow
+  std::string notice;   // a touchdown, a hard landing or a loss, for a few seconds after
 };
+
+inline constexpr double kNoticeS = 6;  // how long the strip keeps a notice
+
+// The mouse area under a point, named for the person: the hover unit's by
+// its control ("hover: HVR"), others by gauge and table index; "-" for none.
+std::string areaName(const Panel& panel, const AreaView& v);
 
 class LiveRun {
  public:
@@ -59,22 +69,28 @@ class LiveRun {
   // One frame: the person's controls, the flight source, the panel.
   void frame();
   std::uint64_t frameNumber() const { return panel_->frameNumber(); }
+  // Frames over the frame rate: a reset starts the model's clock again, not this.
+  double secondsFlown() const;
+  const FlightNotices& notices() const { return notices_; }
   const std::vector<KeyEvent>& lastEvents() const { return events_; }
 
   Panel& panel() { return *panel_; }
   const Panel& panel() const { return *panel_; }
-  const FlightSource& flight() const { return source_; }
+  const loop::FlightSource& flight() const { return source_; }
   LiveStatus status() const;
   int hoverGauge() const { return hover_; }
 
   // The scenario that replays this run; `panelFile` is what its panel line
   // names (the built-in panel has to be written beside it: panelText()).
-  std::string scenarioText(const std::filesystem::path& panelFile) const;
+  // With `snapshot`, the replay draws the last frame into that file.
+  std::string scenarioText(const std::filesystem::path& panelFile, const std::string& snapshot = {}) const;
+  // Writes FILE.scn whole and, for the built-in panel, FILE.panel.cfg beside
+  // it; the replay draws its last frame into FILE.end.png (snapshotFor()).
   // The panel configuration as flown, when it is the built-in one; else empty.
   std::string panelText() const;
-  // Writes FILE.scn whole and, for the built-in panel, FILE.panel.cfg beside it.
   void writeRecording(const std::filesystem::path& file) const;
   static std::filesystem::path panelFileFor(const std::filesystem::path& file);
+  static std::filesystem::path snapshotFor(const std::filesystem::path& file);
   const std::string& traceCsv() const { return trace_; }
   void writeTrace(const std::filesystem::path& file) const;
 
@@ -84,7 +100,7 @@ class LiveRun {
 
   LiveSettings settings_;
   std::filesystem::path moduleDir_;
-  FlightSource source_;
+  loop::FlightSource source_;
   std::unique_ptr<Panel> panel_;
   int hover_ = -1;
   HumanPilot pilot_;
@@ -100,6 +116,9 @@ class LiveRun {
   std::uint64_t heldFrom_ = 0;
   int heldX_ = 0, heldY_ = 0;
   std::string trace_;
+  FlightNotices notices_;
+  std::string notice_;
+  std::uint64_t noticeFrame_ = 0;
 };
 
 }  // namespace rig::live

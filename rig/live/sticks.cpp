@@ -45,9 +45,9 @@ Panel::Joystick unitState(SDL_Joystick* stick, Panel& panel) {
 
 PilotInput pilotState(SDL_Joystick* stick, std::optional<int>& lastLever) {
   PilotInput in;
-  in.roll = centred(stick, 0);
-  in.pitch = -centred(stick, 1);
-  in.yaw = centred(stick, 3);
+  in.stick[kRoll] = centred(stick, 0);
+  in.stick[kPitch] = -centred(stick, 1);
+  in.stick[kYaw] = centred(stick, 3);
   if (SDL_JoystickNumAxes(stick) > 2) {
     // The lever counts only once it moves: the collective stays where the
     // person or the unit left it until then.

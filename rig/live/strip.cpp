@@ -41,34 +41,51 @@ void TextPicture::paint(const std::vector<std::string>& lines, std::uint32_t bac
 const std::uint8_t* TextPicture::pixels() { return cairo_image_surface_get_data(surface_); }
 int TextPicture::pitch() const { return cairo_image_surface_get_stride(surface_); }
 
+// The unit shows north as 360, as a compass card does; so does the strip.
+double compassHeading(double deg) {
+  const double h = std::fmod(std::fmod(deg, 360) + 360, 360);
+  return std::lround(h) == 0 ? 360 : h;
+}
+
 std::vector<std::string> stripLines(const StripState& s) {
   const LiveStatus& st = s.status;
-  char a[200], b[200];
+  char a[200], b[200], c[300];
   std::snprintf(a, sizeof a,
-                "t %7.1f s   height %6.1f ft   hover height %4.0f ft   fwd %+5.1f kt   right %+5.1f kt   hdg %03.0f   "
-                "wind %2.0f kt from %03.0f",
-                st.timeS, st.heightFt, st.hoverHeightFt, st.forwardKt, st.rightKt, std::fmod(st.headingDeg + 360, 360),
-                st.windKt, st.windFromDeg);
-  std::string area = s.helpId < 0 ? std::string("-") : "help " + std::to_string(s.helpId);
-  std::snprintf(b, sizeof b, "%-11s  unit %-3s%-9s  %4.1f fps  %s%s%s%s%s%s  area: %s   H: keys",
+                "t %7.1f s   height %6.1f ft   vs %+5.1f ft/s   fwd %+5.1f kt   right %+5.1f kt   hdg %03.0f   "
+                "pitch %+5.1f   roll %+5.1f",
+                st.timeS, st.heightFt, st.verticalFtS, st.forwardKt, st.rightKt, compassHeading(st.headingDeg),
+                st.pitchDeg, st.rollDeg);
+  std::snprintf(b, sizeof b, "%-11s  unit %-3s%-9s  hover height %4.0f ft   wind %2.0f kt from %03.0f%s   area: %s",
                 st.holdFlying ? "unit flies" : "pilot flies", st.unitOn ? "on" : "off", st.engaged ? " engaged" : "",
-                s.fps, s.paused ? "PAUSED  " : "", s.night ? "night  " : "", s.failure ? "failure 21  " : "",
-                s.gusts ? "gusts  " : "", s.unitStick ? "unit stick  " : "", s.pilotStick ? "pilot stick  " : "",
-                area.c_str());
-  return {a, b};
+                st.hoverHeightFt, st.windKt, compassHeading(st.windFromDeg), st.gusts ? ", gusts" : "", s.area.c_str());
+  std::string said = st.notice;
+  if (!s.message.empty()) said += (said.empty() ? "" : "   ") + s.message;
+  std::snprintf(c, sizeof c, "%4.1f fps  %s%s%s%s%s  %s   H: help", s.fps, s.paused ? "PAUSED  " : "",
+                s.night ? "night  " : "", s.failure ? "failure 21  " : "", s.unitStick ? "unit stick  " : "",
+                s.pilotStick ? "pilot stick  " : "", said.c_str());
+  return {a, b, c};
 }
 
 const std::vector<std::string>& keyHelp() {
   static const std::vector<std::string> lines = {
-      "arrows       cyclic: up forward, down back, left, right",
+      "FLYING",
+      "arrows       cyclic: up forward, down back, left, right (a tap is small, a hold grows)",
       "A / D        pedals: left / right",
-      "W / S        collective up / down (stays where left)",
-      "P            pause          .  one frame (paused)",
-      "N            night          F  failure 21 on/off",
-      "G            gusts on/off   R  the flight back to its start",
-      "J            one joystick: to the unit / to the pilot",
-      "H or F1      this help      Esc or Q  quit",
-      "mouse        the panel's buttons, as in the simulator"};
+      "W / S        collective up / down: slow at first, faster held; stays where left",
+      "Shift+arrows, Shift+A/D   trim: move the centre the controls spring back to",
+      "T            trim to the keys' deflection now (then let go)",
+      "THE HOVER UNIT (mouse)",
+      "1. ON/OFF switches the unit on (screen lit)",
+      "2. lift the guard over HVR   3. press HVR: the hold flies (HVR again, or the guard closed, lets go)",
+      "+ / -        the hover height, 10 to 999 ft (held: repeats)",
+      "screen       the crosshair's ends: Forward and Right set-points; the bottom scale's ends: Turn;",
+      "             a click on a centre zeroes it (held ends repeat)",
+      "Engage from a settled hover or a slow, trimmed approach",
+      "OTHER KEYS",
+      "P  pause    .  one frame (paused)    N  night    F  failure 21 on/off",
+      "G  gusts on/off (with wind)    R  the flight back to its start",
+      "J  one joystick: to the unit / to the pilot",
+      "H or F1  this help    Esc or Q  quit"};
   return lines;
 }
 

@@ -14,7 +14,7 @@ typedef struct _cairo cairo_t;
 
 namespace rig::live {
 
-inline constexpr int kStripHeight = 40;
+inline constexpr int kStripHeight = 56;
 
 class TextPicture {
  public:
@@ -36,13 +36,15 @@ class TextPicture {
   cairo_t* cr_;
 };
 
-// What the strip says, in two lines.
+// What the strip says, in three lines: the flight, the unit and who flies,
+// the switches and what needs saying.
 struct StripState {
   LiveStatus status;
   double fps = 0;
-  bool paused = false, night = false, failure = false, gusts = true;
+  bool paused = false, night = false, failure = false;
   bool unitStick = false, pilotStick = false;
-  int helpId = -1;  // under the mouse; -1: no area
+  std::string area = "-";  // under the mouse
+  std::string message;     // the window's own word on the last key, if any
 };
 std::vector<std::string> stripLines(const StripState& s);
 // The key map, one line each, for the help overlay and the docs.

@@ -2,9 +2,13 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "host/gauge.h"
+#include "rig/draw/png.h"
 #include "rig/live/sticks.h"
 
 namespace rig::live {
@@ -31,7 +35,9 @@ Presenter::Presenter(SDL_Renderer* renderer, int panelWidth, int panelHeight)
       help_(makeTexture(renderer, SDL_PIXELFORMAT_ARGB8888, panelWidth, panelHeight, SDL_BLENDMODE_BLEND)),
       stripText_(panelWidth, kStripHeight), helpText_(panelWidth, panelHeight) {
   if (SDL_RenderSetLogicalSize(renderer_, width(), height()) != 0) throw sdlError("cannot size the drawing");
-  helpText_.paint(keyHelp(), kHelpColour, 15);
+  // As large as the panel's height lets every line be.
+  const double lines = static_cast<double>(keyHelp().size());
+  helpText_.paint(keyHelp(), kHelpColour, std::min(15.0, (panelHeight - 4) / (lines * 1.3 + 0.3)));
   SDL_UpdateTexture(help_.get(), nullptr, helpText_.pixels(), helpText_.pitch());
 }
 
@@ -68,11 +74,33 @@ Image Presenter::readBack() const {
 
 namespace {
 
+// SDL's drivers that draw nowhere: it falls back on them when no display
+// answers, and the window would then run unseen.
+bool drawsNowhere(const char* driver) {
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+Error noDisplay(const std::string& why) {
+  return Error("no display to open the window on (" + why +
+               "); run it on a desktop, over ssh -X, or under xvfb-run; SDL_VIDEODRIVER=offscreen runs it unseen");
+}
+
 struct SdlLibrary {
   SdlLibrary() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool askedNowhere = drawsNowhere(asked);
+    // Said before SDL tries its drivers one by one and warns of each.
+    if (!asked && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+      throw noDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) != 0) throw sdlError("cannot start SDL (is there a display?)");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (drawsNowhere(driver) && !askedNowhere) {
+      const std::string name = driver;
+      SDL_Quit();
+      throw noDisplay("SDL found none and fell back on its " + name + " driver");
+    }
   }
   ~SdlLibrary() { SDL_Quit(); }
   SdlLibrary(const SdlLibrary&) = delete;
@@ -126,6 +154,8 @@ class LiveWindow {
   bool onPanel(int x, int y) const { return x >= 0 && y >= 0 && x < presenter_->width() && y < presenter_->panelHeight(); }
   void oneFrame();
   void draw();
+  void title();
+  void say(std::string message);
   PilotInput pilotInput();
 
   LiveRun& run_;
@@ -136,8 +166,10 @@ class LiveWindow {
   std::array<std::unique_ptr<SDL_Cursor, WindowDeleter>, std::size(kCursors)> cursors_;
   std::unique_ptr<SDL_Cursor, WindowDeleter> other_, arrow_;
   Sticks sticks_;
-  bool quit_ = false, paused_ = false, help_ = false, stepOnce_ = false;
-  int helpId_ = -1;
+  bool quit_ = false, paused_ = false, help_ = false, stepOnce_ = false, forceTrim_ = false;
+  std::string area_ = "-";
+  std::string message_, title_;
+  std::uint64_t messageFrame_ = 0;
   double fps_ = 0;
   Uint64 fpsFrom_ = 0;
   int fpsFrames_ = 0;
@@ -204,7 +236,15 @@ void LiveWindow::key(SDL_Keycode k) {
     case SDLK_f: run_.setFailure(!run_.failure()); break;
     case SDLK_g: run_.setGusts(!run_.gusts()); break;
     case SDLK_r: run_.reset(); break;
-    case SDLK_j: sticks_.toggleMode(); break;
+    case SDLK_t: forceTrim_ = true; break;
+    case SDLK_j:
+      if (!sticks_.pilot() && !sticks_.unit()) {
+        say("J: no joystick attached");
+        break;
+      }
+      sticks_.toggleMode();
+      say(sticks_.unit() ? "J: the joystick works the unit" : "J: the joystick flies the helicopter");
+      break;
     case SDLK_h:
     case SDLK_F1: help_ = !help_; break;
     default: break;
@@ -213,7 +253,7 @@ void LiveWindow::key(SDL_Keycode k) {
 
 void LiveWindow::pointAt(int x, int y) {
   const AreaView v = onPanel(x, y) ? run_.panel().areaAt(x, y) : AreaView{};
-  helpId_ = v.area >= 0 ? v.helpId : -1;
+  area_ = areaName(run_.panel(), v);
   SDL_Cursor* c = arrow_.get();
   if (v.area >= 0 && v.cursor >= 0) {
     c = other_.get();
@@ -225,13 +265,16 @@ void LiveWindow::pointAt(int x, int y) {
 
 PilotInput LiveWindow::pilotInput() {
   const Uint8* keys = SDL_GetKeyboardState(nullptr);
-  const auto axis = [&](SDL_Scancode plus, SDL_Scancode minus) { return double(keys[plus]) - double(keys[minus]); };
+  const auto axis = [&](SDL_Scancode plus, SDL_Scancode minus) { return int(keys[plus]) - int(keys[minus]); };
   PilotInput in;
   if (SDL_Joystick* stick = sticks_.pilot()) in = pilotState(stick, sticks_.lastLever());
-  in.pitch += axis(SDL_SCANCODE_UP, SDL_SCANCODE_DOWN);
-  in.roll += axis(SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT);
-  in.yaw += axis(SDL_SCANCODE_D, SDL_SCANCODE_A);
-  in.collectiveRate = axis(SDL_SCANCODE_W, SDL_SCANCODE_S);
+  const std::array<int, kAxisCount> held = {axis(SDL_SCANCODE_UP, SDL_SCANCODE_DOWN),
+                                            axis(SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT), axis(SDL_SCANCODE_D, SDL_SCANCODE_A)};
+  // Shift turns the same keys into the trim.
+  (keys[SDL_SCANCODE_LSHIFT] || keys[SDL_SCANCODE_RSHIFT] ? in.trim : in.keys) = held;
+  in.collectiveKeys = axis(SDL_SCANCODE_W, SDL_SCANCODE_S);
+  in.forceTrim = forceTrim_;
+  forceTrim_ = false;
   return in;
 }
 
@@ -256,13 +299,31 @@ void LiveWindow::draw() {
   s.paused = paused_;
   s.night = run_.night();
   s.failure = run_.failure();
-  s.gusts = run_.gusts();
   s.unitStick = sticks_.unit() != nullptr;
   s.pilotStick = sticks_.pilot() != nullptr;
-  s.helpId = helpId_;
+  s.area = area_;
+  if (run_.frameNumber() - messageFrame_ < kNoticeS * run_.panel().framesPerSecond()) s.message = message_;
   presenter_->update(run_.panel().render(), s, help_);
   presenter_->compose();
   presenter_->present();
+  title();
+}
+
+void LiveWindow::say(std::string message) {
+  message_ = std::move(message);
+  messageFrame_ = run_.frameNumber();
+}
+
+// The title carries the few figures a person glances at (and a script can
+// read back); it changes only when they do.
+void LiveWindow::title() {
+  const LiveStatus st = run_.status();
+  char buf[120];
+  std::snprintf(buf, sizeof buf, "rig live: %.0f ft, vs %+.1f ft/s, %s", st.heightFt, st.verticalFtS,
+                st.holdFlying ? "unit flies" : "pilot flies");
+  if (title_ == buf) return;
+  title_ = buf;
+  SDL_SetWindowTitle(window_.get(), buf);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "rig/fly/loop.h"
+#include "rig/loop/flight_loop.h"
 #include "rig/panel.h"
 #include "rig/scenario.h"
 
@@ -278,7 +278,7 @@ std::string scenarioText(const std::string& name, const rig::Panel& panel, Rando
     click(at, pixelOf(a));
   };
   const int hover = panel.gaugeIndex("hover");
-  const auto hoverArea = [&](rig::fly::HoverControl c) -> const Area* {
+  const auto hoverArea = [&](rig::loop::HoverControl c) -> const Area* {
     for (const Area& a : areas)
       if (a.gauge == hover && a.index == static_cast<int>(c)) return &a;
     return nullptr;
@@ -286,20 +286,20 @@ std::string scenarioText(const std::string& name, const rig::Panel& panel, Rando
   // Most runs switch the unit on and engage it, so the hold has something to do.
   if (r.chance(0.85)) {
     int at = r.integer(0, 15);
-    if (const Area* a = hoverArea(rig::fly::HoverControl::onOff)) clickArea(at, *a);
+    if (const Area* a = hoverArea(rig::loop::HoverControl::onOff)) clickArea(at, *a);
     if (r.chance(0.8)) {
       at += r.integer(1, 20);
-      if (const Area* a = hoverArea(rig::fly::HoverControl::guard)) clickArea(at, *a);
+      if (const Area* a = hoverArea(rig::loop::HoverControl::guard)) clickArea(at, *a);
       at += r.integer(1, 20);
-      if (const Area* a = hoverArea(rig::fly::HoverControl::hvr)) clickArea(at, *a);
+      if (const Area* a = hoverArea(rig::loop::HoverControl::hvr)) clickArea(at, *a);
     }
   }
   // The switches that drop the hold less often than the rest.
   std::vector<Area> toggles, others;
   for (const Area& a : areas) {
-    const bool toggle = a.gauge == hover && (a.index == static_cast<int>(rig::fly::HoverControl::onOff) ||
-                                             a.index == static_cast<int>(rig::fly::HoverControl::guard) ||
-                                             a.index == static_cast<int>(rig::fly::HoverControl::hvr));
+    const bool toggle = a.gauge == hover && (a.index == static_cast<int>(rig::loop::HoverControl::onOff) ||
+                                             a.index == static_cast<int>(rig::loop::HoverControl::guard) ||
+                                             a.index == static_cast<int>(rig::loop::HoverControl::hvr));
     (toggle ? toggles : others).push_back(a);
   }
   const int clicks = r.integer(6, 24);
@@ -312,7 +312,7 @@ std::string scenarioText(const std::string& name, const rig::Panel& panel, Rando
   // Engaged again after whatever the clicks and the engagement condition did.
   const int engagements = r.integer(1, 4);
   for (int i = 0; i < engagements; ++i)
-    if (const Area* a = hoverArea(rig::fly::HoverControl::hvr)) clickArea(frame(), *a);
+    if (const Area* a = hoverArea(rig::loop::HoverControl::hvr)) clickArea(frame(), *a);
   const int holds = r.integer(1, 4);
   for (int i = 0; i < holds && !areas.empty(); ++i) {
     const int from = frame();

@@ -143,3 +143,52 @@ TEST(Gusts, FollowTheDrydenScales) {
 
 }  // namespace
 }  // namespace flighttest
+
+namespace flighttest {
+namespace {
+
+struct TrimCase {
+  double windKt, fromDeg, headingDeg, forwardKt;
+};
+
+// Trimmed for the wind, the body neither accelerates nor turns (what is
+// left is the controls' rounding to whole event units); the calm-air trim
+// in the same wind does.
+TEST(Trim, ForTheWindAndTheSpeedLeavesNoAcceleration) {
+  const TrimCase cases[] = {{10, 270, 0, 6}, {20, 45, 0, 6}, {30, 180, 90, 0}, {0, 0, 0, 6}, {5, 0, 300, 10}};
+  for (const TrimCase& c : cases) {
+    Model m;
+    m.setWind(c.windKt, c.fromDeg);
+    m.setTurbulence(0);
+    const double v = c.forwardKt * kKnots, psi = c.headingDeg * kDeg;
+    const InitialState trim = m.trimmedAt(100 * kFeet, c.headingDeg, v * std::cos(psi), v * std::sin(psi));
+    m.reset(trim);
+    double worst = 0;
+    for (double a : m.acceleration()) worst = std::max(worst, std::abs(a));
+    EXPECT_LT(worst, 1e-3) << c.windKt << " kt from " << c.fromDeg;
+    // Half an event unit of control is worth up to about 6e-4 of these.
+    // It flies on as trimmed: after 5 s still at the entry speed, level.
+    run(m, 5, 1.0 / 18);
+    EXPECT_NEAR(m.variable(var::velocityNorth) * kFeet, v * std::cos(psi), 0.01) << c.windKt;
+    EXPECT_NEAR(m.variable(var::velocityEast) * kFeet, v * std::sin(psi), 0.01) << c.windKt;
+    EXPECT_NEAR(m.state().height, 100 * kFeet, 0.01) << c.windKt;
+
+    InitialState calm = m.hoverAt(100 * kFeet, c.headingDeg);
+    calm.vNorth = v * std::cos(psi), calm.vEast = v * std::sin(psi);
+    m.reset(calm);
+    double calmWorst = 0;
+    for (double a : m.acceleration()) calmWorst = std::max(calmWorst, std::abs(a));
+    EXPECT_GT(calmWorst, 100 * worst) << c.windKt;
+  }
+}
+
+TEST(Trim, InCalmAirAtRestIsTheHover) {
+  Model m;
+  const InitialState a = m.trimmedAt(30, 45, 0, 0), b = m.hoverAt(30, 45);
+  EXPECT_EQ(a.pitchDeg, b.pitchDeg);
+  EXPECT_EQ(a.rollDeg, b.rollDeg);
+  EXPECT_FALSE(a.controls.has_value());
+}
+
+}  // namespace
+}  // namespace flighttest

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "rig/fly/gif.h"
+#include "rig/outputs/gif.h"
 
 namespace {
 

@@ -4,24 +4,27 @@
 // not a breach of a requirement, and a change meant to fly better moves them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
-#include "rig/fly/mission.h"
-#include "rig/fly/tune.h"
+#include "rig/mission/mission.h"
+#include "rig/search/tune.h"
 
 namespace {
 
 using namespace rig::fly;
+using namespace rig::loop;
 
 struct HoldCase {
   const char* name;
   bool sas;
   int fps;
   bool tuned;
-  // Upper bounds, measured plus a margin (a regression guard): engagement to
-  // stable hover, height band, heading band, drift.
-  double stableS, altitudeFt, headingDeg, driftFt;
+  Rating overall;
+  // Upper bounds, measured plus a margin (a regression guard): T (-1: the
+  // flight has none), height band, heading band, the larger position band.
+  double stableS, altitudeFt, headingDeg, positionFt;
 };
 void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
 
@@ -38,20 +41,29 @@ TEST_P(HoverHold, StabilisesAndHoldsWithinItsMeasuredBands) {
   SCOPED_TRACE(summary(f));
   ASSERT_TRUE(f.engaged);
   ASSERT_FALSE(f.lost);
-  ASSERT_TRUE(f.stabiliseS.has_value());
-  EXPECT_LE(*f.stabiliseS, c.stableS);
+  EXPECT_EQ(f.overall, c.overall);
   EXPECT_TRUE(f.windowComplete);
+  if (c.stableS < 0) {
+    EXPECT_FALSE(f.stabiliseS.has_value());
+    EXPECT_NE(f.broke.figure, Figure::none);
+  } else {
+    ASSERT_TRUE(f.stabiliseS.has_value());
+    EXPECT_LE(*f.stabiliseS, c.stableS);
+  }
   EXPECT_LE(f.altitudeFt, c.altitudeFt);
   EXPECT_LE(f.headingDeg, c.headingDeg);
-  EXPECT_LE(f.driftFt, c.driftFt);
+  EXPECT_LE(std::max(f.longitudinalFt, f.lateralFt), c.positionFt);
 }
 
-// Entering at 6 kt in a 10 kt gusty crosswind.
+// Entering at 6 kt, trimmed for a 10 kt gusty crosswind. With the rate
+// damper the hold has its 30 s only after 11.5 s at 18 frames/s and never at
+// 30 (it creeps 6 ft along the heading within every window from the first
+// 8 s); the tuned text is desired at both rates.
 INSTANTIATE_TEST_SUITE_P(Cases, HoverHold,
-                         ::testing::Values(HoldCase{"damped18", true, 18, false, 16, 1, 2, 12},
-                                           HoldCase{"damped30", true, 30, false, 9, 1, 4, 26},
-                                           HoldCase{"tunedBare18", false, 18, true, 5, 0.5, 1, 6},
-                                           HoldCase{"tunedBare30", false, 30, true, 5, 0.5, 1, 6}),
+                         ::testing::Values(HoldCase{"damped18", true, 18, false, Rating::beyond, 13, 1, 2, 7},
+                                           HoldCase{"damped30", true, 30, false, Rating::beyond, -1, 1, 3, 20},
+                                           HoldCase{"tunedBare18", false, 18, true, Rating::desired, 5, 0.5, 1, 3},
+                                           HoldCase{"tunedBare30", false, 30, true, Rating::desired, 5, 0.5, 1, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The claim the rig was asked to check: with the base gains the bare
@@ -112,9 +124,10 @@ TEST(MainFlight, FliesTheDefaultFlightAndLetsGoCleanly) {
   ASSERT_FALSE(h.lost);
   ASSERT_TRUE(h.stabiliseS.has_value());
   EXPECT_LE(*h.stabiliseS, kDesired.stabiliseS);
-  EXPECT_LE(h.altitudeFt, kDesired.altitudeFt);
+  EXPECT_LE(h.altitudeFt, kDesired.heightFt);
   EXPECT_LE(h.headingDeg, kDesired.headingDeg);
-  EXPECT_LE(h.driftFt, kAdequate.positionFt);
+  EXPECT_LE(h.longitudinalFt, kDesired.longitudinalFt);
+  EXPECT_LE(h.lateralFt, kDesired.lateralFt);
   // The + button brought the hover height to 150 ft and the hold followed.
   EXPECT_GE(r.stepRiseS, 0);
   EXPECT_LE(r.stepRiseS, 8);
@@ -126,13 +139,13 @@ TEST(MainFlight, FliesTheDefaultFlightAndLetsGoCleanly) {
   EXPECT_FALSE(after.unit.engaged);
   EXPECT_FALSE(after.unit.guardOpen);
   EXPECT_EQ(after.unit.hoverHeightFt, 100);
-  // The phases meet end to end from engagement to the release, and each
+  // The stretches meet end to end from engagement to the release, and each
   // holds the set-point changes its step of the script made, read back from
   // the unit.
-  ASSERT_EQ(r.phases.size(), 5u);
-  EXPECT_EQ(r.phases.front().from, r.engagedRow);
-  EXPECT_EQ(r.phases.back().to, r.releaseRow);
-  for (std::size_t i = 1; i < r.phases.size(); ++i) EXPECT_EQ(r.phases[i].from, r.phases[i - 1].to);
+  ASSERT_EQ(r.stretches.size(), 5u);
+  EXPECT_EQ(r.stretches.front().from, r.engagedRow);
+  EXPECT_EQ(r.stretches.back().to, r.releaseRow);
+  for (std::size_t i = 1; i < r.stretches.size(); ++i) EXPECT_EQ(r.stretches[i].from, r.stretches[i - 1].to);
   struct Change {
     const char* name;
     double from, to;
@@ -151,9 +164,9 @@ TEST(MainFlight, FliesTheDefaultFlightAndLetsGoCleanly) {
       EXPECT_LE(out[a], kUnitOutputLimits[a].second) << kAxisNames[a] << " at " << row.time;
     }
   }
-  EXPECT_GT(phaseFigures(r.trace, r.phases.back()).atLimitS[2], 1.0);
-  for (std::size_t i = 0; i < r.phases.size(); ++i) {
-    const PhaseFigures f = phaseFigures(r.trace, r.phases[i]);
+  EXPECT_GT(stretchFigures(r.trace, r.stretches.back()).atLimitS[2], 1.0);
+  for (std::size_t i = 0; i < r.stretches.size(); ++i) {
+    const StretchFigures f = stretchFigures(r.trace, r.stretches[i]);
     ASSERT_EQ(f.responses.size(), changes[i].size()) << f.name;
     for (std::size_t k = 0; k < f.responses.size(); ++k) {
       EXPECT_STREQ(f.responses[k].name, changes[i][k].name) << f.name;

@@ -8,17 +8,18 @@
 #include <string>
 #include <utility>
 
-#include "rig/fly/mission.h"
+#include "rig/mission/mission.h"
 
 namespace {
 
 using namespace rig::fly;
+using namespace rig::loop;
 using rig::flight::Controls;
 
 constexpr std::uint32_t kElevator = 65762, kAileron = 65763, kRudder = 65764, kThrottle = 65820;
 
-LoopSettings hoverAt100(int fps, double windKnots) {
-  LoopSettings s;
+FlightSettings hoverAt100(int fps, double windKnots) {
+  FlightSettings s;
   s.framesPerSecond = fps;
   s.windKnots = windKnots;
   s.sas = true;
@@ -62,7 +63,7 @@ class Bumpless : public ::testing::TestWithParam<BumpCase> {};
 // the trend of its filtered error kicks the collective for a frame or two.
 TEST_P(Bumpless, FirstOutputsStartFromThePilotsControls) {
   const BumpCase& c = GetParam();
-  LoopSettings s = hoverAt100(c.fps, c.windKnots);
+  FlightSettings s = hoverAt100(c.fps, c.windKnots);
   s.startHeightFt = c.startFt;
   FlightLoop loop(flightPanel({}, std::nullopt), s);
   engage(loop, c.settleS);
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Release,
 // Engagement needs the ground speed under 40 kt; the click at 45 kt is refused
 // and the pilot keeps flying.
 TEST(Engage, RefusedAboveFortyKnots) {
-  LoopSettings s = hoverAt100(18, 0);
+  FlightSettings s = hoverAt100(18, 0);
   s.startForwardKnots = 45;
   FlightLoop loop(flightPanel({}, std::nullopt), s);
   loop.setPilotEnabled(false);

@@ -13,12 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "rig/fly/envelope.h"
-#include "rig/fly/tune.h"
+#include "rig/search/envelope.h"
+#include "rig/search/tune.h"
 
 namespace {
 
 using namespace rig::fly;
+using namespace rig::loop;
 
 std::vector<FlightRecord> smallGrid(int jobs) {
   HoverTest base = defaultHoverTest();
@@ -34,17 +35,24 @@ TEST(Envelope, SmallGridRowsAreStableAndIndependentOfJobs) {
   for (std::string l; std::getline(lines, l);) rows.push_back(l);
   ASSERT_EQ(rows.size(), 9u);
   // Golden rows: calm air (no gusts, so both seeds and both directions fly
-  // alike) and 20 kt from ahead and from the right.
+  // alike) and 20 kt from ahead and from the right. Calm: the 30 s stay
+  // within 6 ft along the heading only from 10.4 s, too late for adequate.
+  // From ahead no moment holds: the best, at 3.7 s, drifts 6 ft across at
+  // 21.4 s. From the right the aileron is at its limit 9.6 % of the window
+  // and the helicopter drifts downwind, 137 ft in 30 s.
   EXPECT_EQ(rows[1],
-            "0,0,1,1,0,0.00,,12.33,1,0.07,-0.07,+0.01,0.32,3.37,1.08,0.250,4.88,10.27,18.31,beyond adequate,desired,"
-            "desired,adequate,beyond adequate,stable after 12.3 s,2.4550");
+            "0,0,1,1,0,0.00,,10.44,1,10.44,,,,0.09,-0.09,+0.01,0.50,5.89,0.21,5.89,0.328,5.48,10.19,19.73,0.0,beyond "
+            "adequate,desired,desired,adequate,desired,beyond adequate,stable after 10.4 s,2.7600");
   EXPECT_EQ(rows[4], "0,90,2" + rows[1].substr(5)) << "calm air: direction and seed change nothing";
-  EXPECT_EQ(rows[5],
-            "20,0,1,1,0,0.00,,13.33,1,0.99,-0.96,+0.99,4.03,16.42,0.95,0.949,2.69,11.21,18.50,beyond adequate,desired,"
-            "desired,beyond adequate,beyond adequate,drift 16.4 ft,6.2450");
+  EXPECT_EQ(
+      rows[5],
+      "20,0,1,1,0,0.00,,,1,3.72,lateral,21.39,+6.01,0.73,-0.73,+0.60,8.03,5.88,7.30,8.24,0.739,6.69,11.48,24.48,"
+      "0.0,beyond adequate,desired,adequate,adequate,beyond adequate,beyond adequate,never stable: lateral beyond "
+      "+-6 ft 21.4 s after engagement, lateral +-7.3 ft in 30 s,14.2188");
   EXPECT_EQ(rows[8],
-            "20,90,2,1,0,0.00,,34.44,0,0.59,-0.49,+0.59,2.09,12.86,12.86,0.984,1.81,10.17,27.47,beyond adequate,"
-            "desired,desired,beyond adequate,beyond adequate,stable after 34.4 s,17.8243");
+            "20,90,2,1,0,0.00,,,1,8.00,lateral,8.89,-6.11,0.65,-0.65,+0.60,3.56,13.93,137.38,138.05,3.106,6.98,10.23,"
+            "19.44,9.6,beyond adequate,desired,desired,beyond adequate,beyond adequate,beyond adequate,never stable: "
+            "lateral beyond +-6 ft 8.9 s after engagement, lateral +-137.4 ft in 30 s,38.8898");
 }
 
 TEST(Envelope, SweepsParseAndRefuseNonsense) {
@@ -67,26 +75,37 @@ TEST(Envelope, SweepsParseAndRefuseNonsense) {
 
 TEST(Envelope, WorstOfEachCellAndTheFigureThatSetIt) {
   FlightRecord good;
-  good.engaged = good.stable = good.windowComplete = true;
-  good.stabiliseS = 2;
-  good.overall = good.stabiliseRating = good.altitudeRating = good.headingRating = good.positionRating =
+  HoverFigures& g = good.figures;
+  g.engaged = g.windowComplete = true;
+  g.stabiliseS = 2;
+  g.overall = g.stabiliseRating = g.altitudeRating = g.headingRating = g.longitudinalRating = g.lateralRating =
       Rating::desired;
   FlightRecord drifting = good;
   drifting.condition.seed = 2;
-  drifting.driftFt = 9.5;
-  drifting.positionRating = drifting.overall = Rating::beyond;
+  drifting.figures.lateralFt = 9.5;
+  drifting.figures.lateralRating = drifting.figures.overall = Rating::beyond;
   FlightRecord lost = good;
   lost.condition = {10, 90, 1};
-  lost.lost = true;
-  lost.lostAtS = 12.5;
-  std::snprintf(lost.lostReason, sizeof lost.lostReason, "attitude beyond 45 deg");
+  lost.figures.lost = true;
+  lost.figures.overall = Rating::lost;
+  lost.figures.lostAtS = 12.5;
+  lost.figures.lostReason = LostReason::attitude;
+  FlightRecord neverStable = good;
+  neverStable.condition = {10, 0, 1};
+  neverStable.figures.stabiliseS.reset();
+  neverStable.figures.broke = {Figure::heading, 23.4, -10.6};
+  neverStable.figures.headingDeg = 14;
+  neverStable.figures.stabiliseRating = neverStable.figures.headingRating = neverStable.figures.overall =
+      Rating::beyond;
+  EXPECT_EQ(decidingFigure(neverStable),
+            "never stable: heading beyond +-10 deg 23.4 s after engagement, heading +-14.0 deg in 30 s");
   const std::vector<FlightRecord> flights = {good, drifting, lost};
   const std::vector<Cell> cells = envelopeCells(flights);
   ASSERT_EQ(cells.size(), 2u);
   EXPECT_EQ(cells[0].worst, &flights[1]);
   EXPECT_EQ(cells[0].seeds, 2);
-  EXPECT_EQ(decidingFigure(*cells[0].worst), "drift 9.5 ft");
-  EXPECT_EQ(outcomeOf(*cells[1].worst), Outcome::lost);
+  EXPECT_EQ(decidingFigure(*cells[0].worst), "lateral +-9.5 ft");
+  EXPECT_EQ(outcomeOf(*cells[1].worst), Rating::lost);
   EXPECT_EQ(decidingFigure(lost), "lost after 12.5 s (attitude beyond 45 deg)");
   EXPECT_EQ(decidingFigure(good), "desired");
 }

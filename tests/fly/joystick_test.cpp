@@ -2,11 +2,12 @@
 // set-points follow the stick and the held helicopter follows them.
 #include <gtest/gtest.h>
 
-#include "rig/fly/mission.h"
+#include "rig/mission/mission.h"
 
 namespace {
 
 using namespace rig::fly;
+using namespace rig::loop;
 
 // Seconds after engagement, and the stick: X 0..65535 centred at 32768, Y
 // and Rz -8192..8192, button 2 walks the hover height up.
@@ -34,7 +35,7 @@ constexpr Expect kExpected[] = {
     {7.9, 1.0, 0.0, 0.0, true}, {14.9, 1.0, 1.0, 0.0, true}, {21.9, 1.0, 1.0, 0.5, true}, {23.9, 0.0, 0.0, 0.0, false}};
 
 TEST(RecordedStick, MovesTheSetPointsAndTheHelicopterFollows) {
-  LoopSettings s;
+  FlightSettings s;
   s.sas = true;
   s.windKnots = 0;
   s.startHeightFt = 100;

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "rig/fly/report.h"
+#include "rig/outputs/report.h"
 
 namespace rig::fly {
 namespace {
+
+using loop::TraceRow;
 
 std::string bytesOf(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "rig/draw/png.h"
 #include "rig/panel.h"
 
 namespace {

@@ -13,6 +13,7 @@
 namespace {
 
 using namespace rig::live;
+using namespace rig::loop;
 
 struct Freer {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }

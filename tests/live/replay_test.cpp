@@ -13,13 +13,14 @@
 #include <string>
 
 #include "rig/flight_trace.h"
-#include "rig/fly/loop.h"
+#include "rig/loop/flight_loop.h"
 #include "rig/live/session.h"
 #include "rig/scenario.h"
 
 namespace {
 
 using namespace rig::live;
+using namespace rig::loop;
 
 std::filesystem::path freshDir(const std::string& name) {
   const auto dir = std::filesystem::temp_directory_path() / ("rig-live-" + name + "-" + std::to_string(::getpid()));
@@ -98,18 +99,25 @@ void engagedSession(Drive& d) {
     if (i == 35) r.setGusts(false);
   });
   d.click(kGuard);
-  d.frames(60, [](LiveRun& r, int i) { r.setPilotInput({.pitch = i < 30 ? 0.5 : 0, .yaw = -0.2, .lever = {}}); });
+  d.frames(60, [](LiveRun& r, int i) { r.setPilotInput({.stick = {i < 30 ? 0.5 : 0, 0, -0.2}, .lever = {}}); });
 }
 
 // Lifted off the skids by the collective keys, flown about, reset, a press
 // held on + still down at the end.
 void groundSession(Drive& d) {
-  d.frames(90, [](LiveRun& r, int i) { r.setPilotInput({.roll = i > 60 ? 0.3 : 0, .collectiveRate = 1, .lever = {}}); });
+  d.frames(170, [](LiveRun& r, int i) { r.setPilotInput({.keys = {0, i > 140 ? 1 : 0, 0}, .collectiveKeys = 1, .lever = {}}); });
   d.run.reset();
-  d.frames(20, [](LiveRun& r, int) { r.setPilotInput({.pitch = -0.4, .lever = 0.6}); });
+  d.frames(20, [](LiveRun& r, int) { r.setPilotInput({.stick = {-0.4, 0, 0}, .lever = 0.6}); });
   d.click(kOnOff);
   d.run.mouseDown(kPlus[0], kPlus[1]);
   d.frames(12);
+}
+
+// A live run's flight with a few settings changed.
+FlightSettings scripted(void (*change)(FlightSettings&)) {
+  FlightSettings s = scriptedFlight();
+  change(s);
+  return s;
 }
 
 struct ReplayCase {
@@ -161,8 +169,10 @@ TEST_P(Replay, GivesTheLiveRunsKeyEventsFrameByFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, Replay,
-    testing::Values(ReplayCase{"engaged", {.windKnots = 10, .seed = 3}, engagedSession, true},
-                    ReplayCase{"ground", {.sas = false, .windKnots = 5, .startHeightFt = 0}, groundSession, false}),
+    testing::Values(ReplayCase{"engaged", scripted([](FlightSettings& s) { s.windKnots = 10, s.seed = 3; }),
+                               engagedSession, true},
+                    ReplayCase{"ground", scripted([](FlightSettings& s) { s.sas = false, s.windKnots = 5, s.startHeightFt = 0; }),
+                               groundSession, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LivePilot, TouchesNothingWhileTheUnitFliesAndTakesOverWithoutABump) {
@@ -175,7 +185,7 @@ TEST(LivePilot, TouchesNothingWhileTheUnitFliesAndTakesOverWithoutABump) {
   frames(run, 5);
   ASSERT_TRUE(run.flight().holdFlying());
   // Full forward stick while engaged: the elevator is the unit's last event.
-  run.setPilotInput({.pitch = 1, .lever = {}});
+  run.setPilotInput({.stick = {1, 0, 0}, .lever = {}});
   frames(run, 20);
   std::int32_t unitElevator = 0;
   for (const rig::KeyEvent& e : run.lastEvents())
@@ -198,8 +208,8 @@ TEST(LivePilot, StartsAgainFromTheStartAfterAReset) {
   LiveSettings s;
   s.flight.startHeightFt = 0;
   LiveRun run(s);
-  run.setPilotInput({.collectiveRate = 1, .lever = {}});
-  frames(run, 120);
+  run.setPilotInput({.collectiveKeys = 1, .lever = {}});
+  frames(run, 160);
   ASSERT_GT(run.flight().model().controls().throttle, 10000);
   run.setPilotInput({});
   run.reset();
@@ -209,8 +219,10 @@ TEST(LivePilot, StartsAgainFromTheStartAfterAReset) {
 }
 
 TEST(FlightLines, ReadBackWhatTheRecordingWrites) {
-  FlightSettings s{.framesPerSecond = 30, .sas = false, .windKnots = 12.5, .windFromDeg = 90, .gusts = false,
-                   .seed = 7, .startHeightFt = 0};
+  const FlightSettings s = scripted([](FlightSettings& s) {
+    s.framesPerSecond = 30, s.sas = false, s.windKnots = 12.5, s.windFromDeg = 90, s.gustKnots = 0, s.seed = 7;
+    s.startHeightFt = 0;
+  });
   std::vector<FlightLine> lines = {{1, {}}, {2, {}}, {3, {}}};
   const auto split = [](const std::string& text) {
     std::istringstream in(text);
@@ -225,7 +237,7 @@ TEST(FlightLines, ReadBackWhatTheRecordingWrites) {
   EXPECT_EQ(back.settings.sas, false);
   EXPECT_EQ(back.settings.windKnots, 12.5);
   EXPECT_EQ(back.settings.windFromDeg, 90);
-  EXPECT_EQ(back.settings.gusts, false);
+  EXPECT_EQ(back.settings.gustKnots, 0);
   EXPECT_EQ(back.settings.seed, 7u);
   EXPECT_EQ(back.settings.startHeightFt, 0);
   EXPECT_EQ(back.settings.framesPerSecond, 30);

@@ -11,6 +11,7 @@
 namespace {
 
 using namespace rig::live;
+using namespace rig::loop;
 
 class VirtualStick : public testing::Test {
  protected:
@@ -69,8 +70,8 @@ TEST_F(VirtualStick, FliesThePilotsControlsTheLeverOnceItMoves) {
   set(j, 2, 0);
   SDL_JoystickUpdate();
   PilotInput in = pilotState(j, sticks.lastLever());
-  EXPECT_NEAR(in.pitch, 1, 1e-3);
-  EXPECT_NEAR(in.roll, 1, 1e-3);
+  EXPECT_NEAR(in.stick[kPitch], 1, 1e-3);
+  EXPECT_NEAR(in.stick[kRoll], 1, 1e-3);
   EXPECT_FALSE(in.lever) << "a lever not yet moved moves nothing";
   set(j, 2, -32768);  // the lever pushed up
   SDL_JoystickUpdate();

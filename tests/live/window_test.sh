@@ -21,7 +21,7 @@ rig=$1 modules=$2 work=$3
 "$rig" live --modules "$modules" --quit-after 240 --wind 0 --record "$work/live.scn" --trace "$work/live.csv" \
   --screenshot "$work/window.png" >"$work/live.log" 2>&1 &
 pid=$!
-wid=$(timeout 60 xdotool search --sync --name '^rig live$' | head -n 1)
+wid=$(timeout 60 xdotool search --sync --name '^rig live' | head -n 1)
 press() { xdotool mousemove --window "$wid" "$1" "$2" click 1; sleep 0.7; }
 # Panel pixels of the built-in panel at scale 1: ON/OFF, the guard, HVR, +.
 press 285 61

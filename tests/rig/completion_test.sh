@@ -19,7 +19,9 @@ offered() {
 expect() {  # expect WHAT WORD OFFERED...
   local what=$1 word=$2
   shift 2
-  printf '%s\n' "$@" | grep -qxF -- "$word" || { echo "not offered: $word ($what)"; fail=1; }
+  # Not grep -q: it may leave before printf has written, and pipefail would
+  # count printf's broken pipe as a word not offered.
+  printf '%s\n' "$@" | grep -xF -- "$word" >/dev/null || { echo "not offered: $word ($what)"; fail=1; }
 }
 
 subs=$("$rig" --help | sed -n '/^Subcommands:/,$p' | awk 'NR > 1 && NF { print $1 }')

@@ -1,6 +1,8 @@
-// The rig's reading of the hover unit's parameter text: what it warns of.
+// The rig's reading of the hover unit's parameter text: what it warns of,
+// and what the unit makes of it.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,33 @@ TEST(HoverText, WarnsOfWhatTheUnitPassesOverOrReadsAsZero) {
       {"defAlt 150,5", {"defAlt 150,5 reads as 150: the unit's number ends at ','"}},
   };
   for (const Case& c : cases) EXPECT_EQ(rig::hoverTextWarnings(c.text), c.warnings) << '"' << c.text << '"';
+}
+
+// Multipliers in kestrel::kGainNames' order: KprTurn 0, ..., KprUp 9.
+TEST(HoverText, ReadsTheMultipliersAndDefAltAsTheUnitDoes) {
+  struct Reading {
+    const char* text;
+    std::vector<std::pair<std::size_t, double>> set;  // every other multiplier 1
+    std::optional<double> defAlt;
+  };
+  const Reading cases[] = {
+      {"", {}, std::nullopt},
+      {"KprUp 1.2 TvTurn 0.5 defAlt 150", {{9, 1.2}, {1, 0.5}}, 150},
+      {"KprUp=1.2", {{9, 0}}, std::nullopt},
+      {"KprUp 1e5 // KprTurn 2", {{9, 1e5}}, std::nullopt},  // KprTurn behind the comment keeps its base
+      {"KprUp 1 KprUp 2", {}, std::nullopt},                 // the first only
+      {"# defAlt 120", {}, 120},                             // no comment hides defAlt
+      {"defAlt=150", {}, 0},
+      {"KprUp 2 defAlt", {{9, 2}}, std::nullopt},            // defAlt at the end: the unit's own height
+  };
+  for (const Reading& c : cases) {
+    const rig::HoverTextReading r = rig::readHoverText(c.text);
+    std::array<double, 12> want;
+    want.fill(1.0);
+    for (const auto& [i, v] : c.set) want[i] = v;
+    EXPECT_EQ(r.multipliers, want) << '"' << c.text << '"';
+    EXPECT_EQ(r.defAltFt, c.defAlt) << '"' << c.text << '"';
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <tuple>
 
+#include "rig/module.h"
 #include "support.h"
 
 using namespace rigtest;

@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <random>
 
-#include "rig/png.h"
+#include "rig/draw/fonts.h"
+#include "rig/draw/png.h"
 #include "support.h"
 
 using namespace rigtest;

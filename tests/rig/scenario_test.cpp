@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "rig/number.h"
+#include "rig/option_checks.h"
 #include "rig/scenario.h"
 #include "support.h"
 
@@ -92,6 +94,56 @@ TEST(Scenario, SetTakesValuesThatAreNotFiniteByName) {
     ASSERT_EQ(sc.actions.size(), 1u) << c.value;
     if (std::isnan(c.expected)) EXPECT_TRUE(std::isnan(sc.actions[0].value)) << c.value;
     else EXPECT_EQ(sc.actions[0].value, c.expected) << c.value;
+  }
+}
+
+// One grammar for every number the rig reads: a text reads, or is refused,
+// alike in a scenario's set line, its flight line and an option, each place
+// with its own error line; only the set line takes nan and inf by name (above).
+TEST(Numbers, OneGrammarInScenarioFlightLinesAndOptions) {
+  constexpr std::optional<double> no;
+  struct Case {
+    const char* text;
+    std::optional<double> real, whole;
+  } cases[] = {
+      {"5", 5, 5},        {"+5", 5, 5},        {"-5", -5, -5},      {"007", 7, 7},      {"010", 10, 10},
+      {"0.25", 0.25, no}, {".5", 0.5, no},     {"5.", 5, no},       {"1e3", 1000, no},
+      {"+1e-3", 1e-3, no}, {"99999999999999999999", 1e20, no},
+      {"+-5", no, no},    {"-+5", no, no},     {"++5", no, no},     {"+", no, no},
+      {"-", no, no},      {"5x", no, no},      {"0x10", no, no},    {"1,5", no, no},
+      {"nan", no, no},    {"inf", no, no},     {"1e999", no, no},
+  };
+  const CLI::Validator real = rig::realIn(-1e30, 1e30), whole = rig::countIn(-1000, 1000), seed = rig::seedCheck();
+  for (const Case& c : cases) {
+    const std::string text = c.text;
+    SCOPED_TRACE(text);
+    EXPECT_EQ(rig::readNumber<double>(text), c.real);
+    EXPECT_EQ(rig::readNumber<int>(text), c.whole);
+    const bool isSeed = c.whole && *c.whole >= 0;
+    EXPECT_EQ(rig::readNumber<std::uint64_t>(text).has_value(), isSeed);
+
+    std::string setError;
+    const std::string set = "panel p.cfg\nat 1 set 100 " + text + "\n";
+    const bool byName = text == "nan" || text == "inf";
+    if (c.real) EXPECT_EQ(rig::parseScenario(set, "s.scn", ".").actions.at(0).value, *c.real);
+    else if (!byName) setError = "s.scn:2: value '" + text + "' is not a number";
+    EXPECT_EQ(errorOf([&] { rig::parseScenario(set, "s.scn", "."); }), setError);
+    EXPECT_EQ(errorOf([&] { rig::parseScenario("panel p.cfg\nflight seed " + text + "\n", "s.scn", "."); }),
+              isSeed ? "" : "s.scn:2: seed '" + text + "' is not a whole number");
+
+    std::string r = text, w = text, s = text;
+    EXPECT_EQ(real(r), c.real ? "" : "'" + text + "' is not a number " + rig::rangeText(-1e30, 1e30));
+    EXPECT_EQ(whole(w), c.whole ? "" : "'" + text + "' is not a whole number from -1000 to 1000");
+    EXPECT_EQ(seed(s), isSeed ? "" : "seed '" + text + "' is not a whole number from 0 to 18446744073709551615");
+    // CLI11 converts the text the check leaves: 007 and 010 as decimals.
+    if (isSeed) {
+      CLI::App app;
+      std::uint64_t given = 1;
+      app.add_option("--seed", given)->transform(rig::seedCheck());
+      std::vector<std::string> args = {text, "--seed"};  // CLI11 takes them last first
+      app.parse(args);
+      EXPECT_EQ(given, *c.whole);
+    }
   }
 }
 

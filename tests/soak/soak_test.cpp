@@ -21,7 +21,7 @@
 #include <random>
 #include <string>
 
-#include "rig/fly/loop.h"
+#include "rig/loop/flight_loop.h"
 #include "tests/hardening/four_gauges.h"
 
 #if defined(GAUGE_SANITIZE)
@@ -91,21 +91,21 @@ class Soak {
   }
 
   const Tally& tally() const { return tally_; }
-  rig::fly::FlightLoop& loop() { return *loop_; }
+  rig::loop::FlightLoop& loop() { return *loop_; }
 
   void rebuild() { build(randomParameters(random_)); }
 
  private:
   void build(const std::string& parameters) {
     loop_.reset();  // one panel at a time: the modules' state is shared
-    rig::fly::LoopSettings s;
+    rig::loop::FlightSettings s;
     s.trace = false;
     s.joystickAttached = true;
     s.seed = random_();
     s.windKnots = static_cast<double>(random_() % 25);
     s.windFromDeg = static_cast<double>(random_() % 360);
     s.startHeightFt = random_() % 4 == 0 ? 0 : 20 + static_cast<double>(random_() % 150);
-    loop_ = std::make_unique<rig::fly::FlightLoop>(fourGauges(parameters), s);
+    loop_ = std::make_unique<rig::loop::FlightLoop>(fourGauges(parameters), s);
     loop_->panel().setJoystick(joystick_);
     held_ = 0;
     ++tally_.rebuilds;
@@ -172,9 +172,9 @@ class Soak {
   void engageSequence() {
     const rig::Panel& p = loop_->panel();
     const int hover = loop_->hoverGauge();
-    if (p.element(hover, order::onOffSwitch).value == 0) loop_->click(rig::fly::HoverControl::onOff);
-    else if (p.element(hover, order::guard).value == 0) loop_->click(rig::fly::HoverControl::guard);
-    else loop_->click(rig::fly::HoverControl::hvr);
+    if (p.element(hover, order::onOffSwitch).value == 0) loop_->click(rig::loop::HoverControl::onOff);
+    else if (p.element(hover, order::guard).value == 0) loop_->click(rig::loop::HoverControl::guard);
+    else loop_->click(rig::loop::HoverControl::hvr);
   }
 
   std::string check() {
@@ -202,7 +202,7 @@ class Soak {
   }
 
   std::mt19937_64 random_;
-  std::unique_ptr<rig::fly::FlightLoop> loop_;
+  std::unique_ptr<rig::loop::FlightLoop> loop_;
   rig::Panel::Joystick joystick_{.attached = true};
   int held_ = 0;
   bool wasEngaged_ = false;
