@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <new>
 
 namespace rig {
 
@@ -14,6 +15,10 @@ template <class F>
   int rc = 1;
   try {
     rc = f();
+  } catch (const std::bad_alloc&) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "rig: out of memory: the input asks for more than this machine holds\n");
+    rc = 1;
   } catch (const std::exception& e) {
     std::fflush(stdout);
     std::fprintf(stderr, "rig: %s\n", e.what());

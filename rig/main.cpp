@@ -17,6 +17,7 @@
 #include "rig/live/command.h"
 #include "rig/hover_text.h"
 #include "rig/limits.h"
+#include "rig/file_identity.h"
 #include "rig/output.h"
 #include "rig/panel.h"
 #include "rig/scenario.h"
@@ -43,14 +44,6 @@ struct RenderArgs {
 
 void printWarnings(const std::vector<std::string>& warnings) {
   for (const std::string& w : warnings) std::fprintf(stderr, "rig: warning: %s\n", w.c_str());
-}
-
-// The files a panel reads that an output must not replace.
-std::vector<std::filesystem::path> inputsOf(const std::string& panelFile, const rig::PanelConfig& config) {
-  std::vector<std::filesystem::path> inputs{panelFile};
-  for (const rig::PanelWindow& w : config.windows)
-    for (const rig::PanelWindow::BackgroundFile& b : w.backgroundFiles) inputs.push_back(config.folder / b.file);
-  return inputs;
 }
 
 int render(const RenderArgs& a) {
@@ -94,7 +87,7 @@ int render(const RenderArgs& a) {
     for (int i = 0; i < a.frames; ++i) panel.frame();
     return panel.render();
   };
-  rig::OutputSet outputs(inputsOf(a.panel, config));
+  rig::OutputSet outputs(rig::panelInputs(a.panel, config));
   if (a.window != "all") {
     const rig::Image image = draw(options);
     const std::filesystem::path temp = outputs.file(a.out);
@@ -291,6 +284,9 @@ int main(int argc, char** argv) {
     if (*runCmd) return run(ru);
     if (*areasCmd) return areas(ar.panel, ar.modules, ar.window, ar.x, ar.y);
     if (*checkCmd) return rig::checkPanel(ch.panel, ch.modules, std::cout);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "rig: out of memory: the input asks for more than this machine holds\n");
+    return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "rig: %s\n", e.what());
     return 1;

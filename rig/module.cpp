@@ -72,6 +72,14 @@ std::optional<std::filesystem::path> entryIn(const std::filesystem::path& dir, c
 
 std::optional<std::filesystem::path> matchCaseless(const std::filesystem::path& base,
                                                    const std::vector<std::string>& parts) {
+  auto here = matchCaselessEntry(base, parts);
+  std::error_code ec;
+  if (!here || !std::filesystem::is_regular_file(*here, ec)) return std::nullopt;
+  return here;
+}
+
+std::optional<std::filesystem::path> matchCaselessEntry(const std::filesystem::path& base,
+                                                        const std::vector<std::string>& parts) {
   std::filesystem::path here = base;
   for (const auto& part : parts) {
     if (part == "..") {
@@ -82,8 +90,6 @@ std::optional<std::filesystem::path> matchCaseless(const std::filesystem::path& 
     if (!next) return std::nullopt;
     here = *next;
   }
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(here, ec)) return std::nullopt;
   return here;
 }
 

@@ -8,8 +8,11 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
 
 #include "rig/engine.h"
+#include "rig/file_identity.h"
+#include "rig/read_file.h"
 #include "rig/limits.h"
 
 namespace rig {
@@ -64,6 +67,7 @@ void PanelCore::setUp(const PanelConfig& config) {
   repeatFrames = std::max(1, static_cast<int>(std::lround(options.framesPerSecond / 6.0)));
   moduleDir = !options.moduleDir.empty() ? options.moduleDir : config.moduleDir;
   panelFolder = config.folder;
+  panelSource = config.source;
   if (moduleDir.empty() && panelFolder.empty()) throw Error("no module folder given (modules= in [Rig], or --modules)");
   const PanelWindow* w = nullptr;
   const std::string& wn = options.windowName;
@@ -184,20 +188,26 @@ void PanelCore::loadBackground() {
   for (bool atNight : {false, true}) {
     const PanelWindow::BackgroundFile* f = chooseBackground(window, atNight);
     if (!f) continue;
-    const std::string shown = f->file + " (line " + std::to_string(f->line) + ")";
+    // "p.cfg:3: background bitmap bg.bmp: ...", the line that names it first.
+    const std::string where = (panelSource.empty() ? std::string("panel") : shownName(panelSource)) + ":" +
+                              std::to_string(f->line) + ": background bitmap " + shownName(f->file);
     try {
       if (f->file.empty() || f->file.front() == '/' || f->file.front() == '\\' || f->file.find(':') != std::string::npos)
-        throw Error("background bitmap " + shown + " is not named from the panel's folder");
-      auto found = matchCaseless(panelFolder.empty() ? std::filesystem::path(".") : panelFolder, pathParts(f->file));
-      if (!found) throw Error("background bitmap " + shown + " not found beside the panel");
-      errno = 0;
-      std::ifstream in(*found, std::ios::binary);
-      std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (!in.good() && !in.eof())
-        throw Error(found->string() + ": cannot be read (" + (errno ? std::strerror(errno) : "no reason given") + ")");
-      (atNight ? backdropNight : backdropDay) = decodeBmpFile(bytes, found->string());
+        throw Error(where + " is not named from the panel's folder");
+      const std::filesystem::path found = foundFromFolder(panelFolder, f->file);
+      std::error_code ec;
+      const std::filesystem::file_status st = std::filesystem::status(found, ec);
+      if (std::filesystem::is_directory(st)) throw Error(where + " is a folder, not a bitmap");
+      if (!std::filesystem::exists(st)) throw Error(where + " not found beside the panel");
+      const std::vector<std::uint8_t> bytes = readFileBytes(
+          found, limits::kMaxBitmapFileBytes, "background bitmap",
+          [&](std::span<const std::uint8_t> head) { checkBmpHead(head, where); }, kBmpHeadBytes);
+      (atNight ? backdropNight : backdropDay) = decodeBmpFile(bytes, where);
     } catch (const Error& e) {
-      warnings.push_back(std::string(e.what()) + "; the gauges are drawn without it");
+      const std::string why = e.what();
+      warnings.push_back((why.starts_with(where) ? why : where + ": " + why) + "; the gauges are drawn without it");
+    } catch (const std::bad_alloc&) {
+      warnings.push_back(where + ": out of memory while decoding it; the gauges are drawn without it");
     }
   }
 }
@@ -230,10 +240,18 @@ void PanelCore::placeGauges() {
   const Bitmap* backdrop = backdropDay ? &*backdropDay : backdropNight ? &*backdropNight : nullptr;
   windowWidth = window.width > 0 ? window.width : backdrop ? backdrop->width : std::max(1, right);
   windowHeight = window.height > 0 ? window.height : backdrop ? backdrop->height : std::max(1, bottom);
-  if (windowWidth > limits::kMaxWindowSide || windowHeight > limits::kMaxWindowSide)
-    throw Error("[" + window.name + "]: the window would be " + std::to_string(windowWidth) + " x " +
-                std::to_string(windowHeight) + " pixels, past the rig's largest, " +
-                std::to_string(limits::kMaxWindowSide) + " a side");
+  if (windowWidth > limits::kMaxWindowSide || windowHeight > limits::kMaxWindowSide) {
+    // Said of the line that made it so: the bitmap's, where it sized the window.
+    const PanelWindow::BackgroundFile* sizing = chooseBackground(window, !backdropDay);
+    const bool byBitmap = backdrop && sizing && (window.width <= 0 || window.height <= 0);
+    const std::string source = panelSource.empty() ? std::string() : shownName(panelSource) + ":";
+    throw Error((byBitmap ? source + std::to_string(sizing->line) + ": background bitmap " + shownName(sizing->file) +
+                                " sizes [" + window.name + "]: "
+                          : source + (source.empty() ? "" : " ") + "[" + window.name + "]: ") +
+                "the window would be " + std::to_string(windowWidth) + " x " + std::to_string(windowHeight) +
+                " pixels, past the rig's largest, " + std::to_string(limits::kMaxWindowSide) + " a side" +
+                (byBitmap ? " (give the window a size_mm)" : ""));
+  }
 }
 
 void PanelCore::setUpGauge(Instance& inst) {

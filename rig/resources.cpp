@@ -6,7 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include "rig/limits.h"
 #include "rig/panel.h"
+#include "rig/read_file.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -122,27 +124,58 @@ std::unique_ptr<ResourceTable> makeResTable(std::vector<std::uint8_t> bytes, std
 
 #if !defined(_WIN32)
 
+namespace {
+
+// ELF e_machine values of the processors a module may be built for.
+#if defined(__x86_64__)
+constexpr std::uint16_t kHostMachine = 62;
+#elif defined(__i386__)
+constexpr std::uint16_t kHostMachine = 3;
+#elif defined(__aarch64__)
+constexpr std::uint16_t kHostMachine = 183;
+#elif defined(__arm__)
+constexpr std::uint16_t kHostMachine = 40;
+#elif defined(__riscv)
+constexpr std::uint16_t kHostMachine = 243;
+#else
+constexpr std::uint16_t kHostMachine = 0;
+#endif
+
+std::string elfMachineName(std::uint16_t m) {
+  switch (m) {
+    case 3: return "i386";
+    case 62: return "x86-64";
+    case 40: return "ARM";
+    case 183: return "AArch64";
+    case 243: return "RISC-V";
+    case 8: return "MIPS";
+    case 20: return "PowerPC";
+    case 21: return "PowerPC 64";
+    default: return "ELF machine " + std::to_string(m);
+  }
+}
+
+}  // namespace
+
 std::optional<std::vector<std::uint8_t>> checkElfModule(const std::filesystem::path& file,
                                                         std::string_view section) {
   const std::string name = file.string();
   auto fail = [&](const std::string& reason) { return Error(name + ": " + reason); };
   // Read in one go: byte by byte, an unoptimised build takes most of a
   // second over a module with its debugging information.
-  errno = 0;
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) throw fail(std::string("cannot be read (") + (errno ? std::strerror(errno) : "no reason given") + ")");
-  const std::streamoff length = in.tellg();
-  if (length < 0) throw fail("cannot be read (its length cannot be told)");
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-    throw fail(std::string("cannot be read (") + (errno ? std::strerror(errno) : "it ended early") + ")");
+  const std::vector<std::uint8_t> bytes = readFileBytes(file, limits::kMaxModuleFileBytes, "module");
   const std::size_t size = bytes.size();
   if (size < 16 || std::memcmp(bytes.data(), "\x7f" "ELF", 4) != 0)
     throw fail("not a loadable module (no ELF header)");
   const bool is64 = bytes[4] == 2;
   if (bytes[4] != 1 && bytes[4] != 2) throw fail("not a loadable module (unknown ELF class)");
   if (bytes[5] != 1) throw fail("not a loadable module (not little-endian)");
+  // The processor before the word size: an i386 module on x86-64 is one
+  // built for another processor, whatever its class.
+  const std::uint16_t machine = size >= 20 ? static_cast<std::uint16_t>(bytes[18] | (bytes[19] << 8)) : 0;
+  if (size >= 20 && machine != kHostMachine)
+    throw fail("a module built for another processor (" + elfMachineName(machine) + "; this rig runs on " +
+               elfMachineName(kHostMachine) + ")");
   const bool host64 = sizeof(void*) == 8;
   if (is64 != host64) throw fail(std::string("not a loadable module (") + (is64 ? "64" : "32") + "-bit, this rig is " + (host64 ? "64" : "32") + "-bit)");
   const std::size_t ehSize = is64 ? 64 : 52;

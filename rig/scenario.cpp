@@ -11,6 +11,7 @@
 
 #include "rig/limits.h"
 #include "rig/lines.h"
+#include "rig/file_identity.h"
 #include "rig/output.h"
 
 namespace rig {
@@ -94,6 +95,7 @@ class ScenarioReader {
     }
     if (sc_.panel.empty()) throw Error(std::string(source_) + ": names no panel (a line: panel FILE)");
     placeInFrames();
+    checkTraceSize();
     live::parseFlightLines(sc_.flight, source_, sc_.framesPerSecond);  // its errors now, before anything runs
     return std::move(sc_);
   }
@@ -175,6 +177,7 @@ class ScenarioReader {
     } else if (key == "watch") {
       if (w.size() < 2) throw fail("expected: watch ID...");
       for (std::size_t i = 1; i < w.size(); ++i) sc_.watch.push_back(integer(w[i], "variable id"));
+      checkColumns();
     } else {
       return false;
     }
@@ -188,6 +191,24 @@ class ScenarioReader {
       if (order < 1) throw fail("element orders count from 1");
       sc_.trace.push_back({std::string(w[1]), order, lineNo_});
     }
+    checkColumns();
+  }
+
+  // Each watched variable and traced element is a column of every frame's
+  // trace line, held until the run ends.
+  void checkColumns() const {
+    const std::size_t n = sc_.watch.size() + sc_.trace.size();
+    if (n > limits::kMaxTraceColumns)
+      throw fail("watches and traces " + std::to_string(n) + " values, past the rig's largest, " +
+                 std::to_string(limits::kMaxTraceColumns));
+  }
+  void checkTraceSize() const {
+    const std::uint64_t values = sc_.frames * (sc_.watch.size() + 3 * sc_.trace.size());
+    if (values > limits::kMaxTraceValues)
+      throw Error(std::string(source_) + ": " + std::to_string(sc_.frames) + " frames of " +
+                  std::to_string(sc_.watch.size()) + " watched variables and " + std::to_string(sc_.trace.size()) +
+                  " traced elements make " + std::to_string(values) + " trace values, past the rig's largest, " +
+                  std::to_string(limits::kMaxTraceValues));
   }
 
   // "at FRAME ACTION..." or "from FRAME to FRAME ACTION...".
@@ -323,7 +344,7 @@ Scenario parseScenario(std::string_view text, std::string_view source, const std
 }
 
 Scenario loadScenario(const std::filesystem::path& file) {
-  Scenario sc = parseScenario(readTextFile(file), file.string(), file.parent_path());
+  Scenario sc = parseScenario(readTextFile(file, "scenario"), file.string(), file.parent_path());
   sc.source = file;
   return sc;
 }
@@ -422,9 +443,7 @@ namespace {
 std::vector<std::filesystem::path> reserveOutputs(const Scenario& sc, const PanelConfig& config,
                                                   const RunOptions& options, OutputSet& outputs) {
   outputs.addInput(sc.source);
-  outputs.addInput(sc.panel);
-  for (const PanelWindow& w : config.windows)
-    for (const PanelWindow::BackgroundFile& b : w.backgroundFiles) outputs.addInput(config.folder / b.file);
+  for (const std::filesystem::path& in : panelInputs(sc.panel, config)) outputs.addInput(in);
   const std::filesystem::path outDir = !options.outDir.empty() ? options.outDir : sc.baseDir;
   std::vector<std::filesystem::path> temps(sc.actions.size());
   if (!options.trace.empty()) temps.push_back(outputs.file(options.trace));

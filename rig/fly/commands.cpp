@@ -21,6 +21,7 @@
 #include "rig/fly/envelope_commands.h"
 #include "rig/hover_text.h"
 #include "rig/limits.h"
+#include "rig/file_identity.h"
 #include "rig/output.h"
 #include "rig/option_checks.h"
 #include "rig/defaulted.h"
@@ -215,7 +216,7 @@ int fly(const FlyArgs& a) {
   // The inputs first: a bad panel makes no folder.
   const PanelConfig panel = flightPanel(a.panel, a.params);
   const std::filesystem::path final = a.out;
-  OutputSet outputs({a.panel});
+  OutputSet outputs(panelInputs(a.panel, panel));
   // Everything goes to a folder of its own in the output folder, moved into
   // place only when the whole command has succeeded.
   const std::filesystem::path out = outputs.folder(final);

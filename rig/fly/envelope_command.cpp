@@ -19,6 +19,7 @@
 #include "rig/fly/plots.h"
 #include "rig/fly/report.h"
 #include "rig/hover_text.h"
+#include "rig/file_identity.h"
 #include "rig/output.h"
 #include "rig/format.h"
 #include "rig/option_checks.h"
@@ -148,6 +149,12 @@ int envelopeCommand(const EnvelopeArgs& a) {
   grid.winds = parseSweep(a.winds, 5, "--winds", 0, kMostWindKt);
   grid.directions = parseSweep(a.directions, 30, "--directions", 0, 360);
   grid.seeds = seedRange(a.firstSeed, a.seeds);
+  // Refused before a flight or a folder is made.
+  const std::string tooMany = limits::pastWhole(
+      std::uint64_t{grid.winds.size()} * grid.directions.size() * grid.seeds.size(), limits::kMaxGridFlights,
+      "flights: " + std::to_string(grid.winds.size()) + " winds x " + std::to_string(grid.directions.size()) +
+          " directions x " + std::to_string(grid.seeds.size()) + " seeds");
+  if (!tooMany.empty()) throw Error(tooMany);
   HoverTest base = defaultHoverTest();
   base.panel = flightPanel(a.panel, a.params);
   base.loop.sas = a.sas == "on";
@@ -160,7 +167,7 @@ int envelopeCommand(const EnvelopeArgs& a) {
   // The outputs go to a folder of their own in the output folder, moved into
   // place only when all of them are written.
   const std::filesystem::path final = a.out;
-  OutputSet outputs({a.panel});
+  OutputSet outputs(panelInputs(a.panel, base.panel));
   const std::filesystem::path out = outputs.folder(final);
   for (const char* name : {"envelope.csv", "envelope.md", "envelope.gp", "envelope.png"}) outputs.claim(final / name);
 
