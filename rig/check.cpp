@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "kestrel/parameters.h"
+#include "rig/backgrounds.h"
 #include "rig/hover_text.h"
 #include "rig/panel.h"
 #include "rig/format.h"
@@ -68,6 +69,12 @@ int checkPanel(const std::filesystem::path& file, const std::filesystem::path& m
       out << "  the window does not set up: " << panelError << "\n";
       allLoad = false;
     }
+    // A background that cannot be drawn: the gauges still are.
+    for (bool night : {false, true})
+      if (const PanelWindow::BackgroundFile* f = detail::chooseBackground(window, night)) {
+        std::string warning;
+        if (!readBackground(*f, config.folder, config.source, warning)) out << "  warning: " << warning << "\n";
+      }
     std::vector<GaugeInfo> loaded;
     if (panel)
       for (int i = 0; i < panel->gaugeCount(); ++i) loaded.push_back(panel->gaugeInfo(i));

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "rig/backgrounds.h"
 #include "rig/check.h"
 #include "rig/completion.h"
 
@@ -152,7 +153,9 @@ int run(const RunArgs& a) {
   o.moduleDir = a.modules;
   if (!endsWith(a.trace, ".csv")) throw rig::Error("run: --trace " + a.trace + ": the trace is CSV; name it .csv");
   const rig::Scenario loaded = rig::loadScenario(a.scenario);
-  rig::warnHoverText(rig::loadPanelConfig(loaded.panel));
+  const rig::PanelConfig panelConfig = rig::loadPanelConfig(loaded.panel);
+  rig::warnBackgrounds(panelConfig);
+  rig::warnHoverText(panelConfig);
   rig::RunResult result = rig::runScenario(loaded, o);
   if (result.snapshotsPassedOver > 0)
     std::fprintf(stderr, "rig: %zu snapshot line(s) passed over: this rig does not draw; the trace is written\n",

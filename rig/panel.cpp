@@ -10,6 +10,7 @@
 #include <iterator>
 #include <new>
 
+#include "rig/backgrounds.h"
 #include "rig/engine.h"
 #include "rig/file_identity.h"
 #include "rig/read_file.h"
@@ -188,27 +189,9 @@ void PanelCore::loadBackground() {
   for (bool atNight : {false, true}) {
     const PanelWindow::BackgroundFile* f = chooseBackground(window, atNight);
     if (!f) continue;
-    // "p.cfg:3: background bitmap bg.bmp: ...", the line that names it first.
-    const std::string where = (panelSource.empty() ? std::string("panel") : shownName(panelSource)) + ":" +
-                              std::to_string(f->line) + ": background bitmap " + shownName(f->file);
-    try {
-      if (f->file.empty() || f->file.front() == '/' || f->file.front() == '\\' || f->file.find(':') != std::string::npos)
-        throw Error(where + " is not named from the panel's folder");
-      const std::filesystem::path found = foundFromFolder(panelFolder, f->file);
-      std::error_code ec;
-      const std::filesystem::file_status st = std::filesystem::status(found, ec);
-      if (std::filesystem::is_directory(st)) throw Error(where + " is a folder, not a bitmap");
-      if (!std::filesystem::exists(st)) throw Error(where + " not found beside the panel");
-      const std::vector<std::uint8_t> bytes = readFileBytes(
-          found, limits::kMaxBitmapFileBytes, "background bitmap",
-          [&](std::span<const std::uint8_t> head) { checkBmpHead(head, where); }, kBmpHeadBytes);
-      (atNight ? backdropNight : backdropDay) = decodeBmpFile(bytes, where);
-    } catch (const Error& e) {
-      const std::string why = e.what();
-      warnings.push_back((why.starts_with(where) ? why : where + ": " + why) + "; the gauges are drawn without it");
-    } catch (const std::bad_alloc&) {
-      warnings.push_back(where + ": out of memory while decoding it; the gauges are drawn without it");
-    }
+    std::string warning;
+    if (auto b = readBackground(*f, panelFolder, panelSource, warning)) (atNight ? backdropNight : backdropDay) = std::move(*b);
+    else warnings.push_back(warning);
   }
 }
 

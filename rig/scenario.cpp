@@ -17,16 +17,32 @@
 namespace rig {
 namespace {
 
-std::vector<std::string_view> words(std::string_view s) {
-  std::vector<std::string_view> out;
-  while (true) {
-    s = trim(s);
-    if (s.empty()) break;
-    std::size_t end = 0;
-    while (end < s.size() && !std::isspace(static_cast<unsigned char>(s[end]))) ++end;
-    out.push_back(s.substr(0, end));
-    s.remove_prefix(end);
+// The words of a line, its comment (from # or //) left out. Within double
+// quotes blanks, # and // belong to the word, and "" stands for one quote;
+// empty when a quote is left open.
+std::optional<std::vector<std::string>> words(std::string_view s) {
+  std::vector<std::string> out;
+  std::string word;
+  bool inWord = false, quoted = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (quoted) {
+      if (c != '"') word += c;
+      else if (i + 1 < s.size() && s[i + 1] == '"') word += '"', ++i;
+      else quoted = false;
+      continue;
+    }
+    if (c == '#' || (c == '/' && i + 1 < s.size() && s[i + 1] == '/')) break;
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      if (inWord) out.push_back(std::move(word)), word.clear(), inWord = false;
+      continue;
+    }
+    inWord = true;
+    if (c == '"') quoted = true;
+    else word += c;
   }
+  if (quoted) return std::nullopt;
+  if (inWord) out.push_back(std::move(word));
   return out;
 }
 
@@ -84,11 +100,9 @@ class ScenarioReader {
     std::string_view line;
     while (lines.next(line)) {
       lineNo_ = lines.number();
-      for (std::string_view mark : {"#", "//"}) {
-        std::size_t c = line.find(mark);
-        if (c != std::string_view::npos) line = line.substr(0, c);
-      }
-      auto w = words(line);
+      auto read = words(line);
+      if (!read) throw fail("a double quote is not closed (a quote within quotes is written twice: \"\")");
+      const Words& w = *read;
       if (w.empty()) continue;
       if (w[0] == "at" || w[0] == "from") timed_.push_back(readTimed(w));
       else if (!readSetting(w)) throw fail("unknown line '" + std::string(w[0]) + "'");
@@ -101,7 +115,7 @@ class ScenarioReader {
   }
 
  private:
-  using Words = std::vector<std::string_view>;
+  using Words = std::vector<std::string>;
 
   Error fail(const std::string& reason) const {
     return Error(std::string(source_) + ":" + std::to_string(lineNo_) + ": " + reason);
@@ -518,6 +532,22 @@ RunResult runScenario(const Scenario& sc, const RunOptions& options) {
   if (!kScriptedJoystick && sc.joystickAttached) ++result.joystickPassedOver;
   outputs.commit();
   return result;
+}
+
+std::string scenarioWord(std::string_view name) {
+  if (name.find_first_of("\r\n") != std::string_view::npos)
+    throw Error("the name " + shownName(name) + " holds a line break; no scenario line can name it");
+  const bool plain = !name.empty() && name.find("//") == std::string_view::npos &&
+                     std::none_of(name.begin(), name.end(), [](char c) {
+                       return c == '#' || c == '"' || std::isspace(static_cast<unsigned char>(c));
+                     });
+  if (plain) return std::string(name);
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
 }
 
 }  // namespace rig

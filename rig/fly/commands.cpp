@@ -21,6 +21,7 @@
 #include "rig/fly/envelope_commands.h"
 #include "rig/hover_text.h"
 #include "rig/limits.h"
+#include "rig/backgrounds.h"
 #include "rig/file_identity.h"
 #include "rig/output.h"
 #include "rig/option_checks.h"
@@ -232,6 +233,7 @@ void flyInto(const FlyArgs& a, const PanelConfig& panel, bool plots, const std::
   std::printf("rig fly: %s\n",
               a.defaulted.line().c_str());
   std::fflush(stdout);
+  warnBackgrounds(panel);
   warnHoverText(panel);
   const LoopSettings settings = loopSettings(a);
 

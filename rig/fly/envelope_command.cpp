@@ -19,6 +19,7 @@
 #include "rig/fly/plots.h"
 #include "rig/fly/report.h"
 #include "rig/hover_text.h"
+#include "rig/backgrounds.h"
 #include "rig/file_identity.h"
 #include "rig/output.h"
 #include "rig/format.h"
@@ -163,6 +164,7 @@ int envelopeCommand(const EnvelopeArgs& a) {
   base.loop.moduleDir = a.modules;
   std::printf("rig envelope: %s\n", a.defaulted.line().c_str());
   std::fflush(stdout);
+  warnBackgrounds(base.panel);
   warnHoverText(base.panel);
   // The outputs go to a folder of their own in the output folder, moved into
   // place only when all of them are written.

@@ -10,7 +10,10 @@
 
 #include "rig/command_exit.h"
 #include "rig/defaulted.h"
+#include "rig/backgrounds.h"
+#include "rig/file_identity.h"
 #include "rig/limits.h"
+#include "rig/output.h"
 #include "rig/option_checks.h"
 #include "rig/panel.h"
 #if defined(RIG_LIVE_WINDOW)
@@ -64,14 +67,33 @@ int live(const LiveArgs& a) {
   s.flight.startHeightFt = a.start == "hover" ? 100 : 0;
   s.record = !a.record.empty();
   s.trace = !a.trace.empty();
+  // Every output checked against every input before the window opens, and
+  // written all or nothing at exit.
+  OutputSet outputs;
+  if (!a.panel.empty()) {
+    const PanelConfig config = loadPanelConfig(a.panel);
+    warnBackgrounds(config);
+    for (const std::filesystem::path& in : panelInputs(a.panel, config)) outputs.addInput(in);
+  }
   LiveRun run(s);
+  std::filesystem::path recording, panelCopy, trace;
+  if (!a.record.empty()) {
+    recording = outputs.file(a.record);
+    if (a.panel.empty()) panelCopy = outputs.file(LiveRun::panelFileFor(a.record));
+    (void)run.scenarioText(a.panel.empty() ? LiveRun::panelFileFor(a.record).filename()
+                                           : std::filesystem::absolute(a.panel));  // a name no line can hold
+  }
+  if (!a.trace.empty()) trace = outputs.file(a.trace);
   WindowSettings w;
   w.scale = a.scale;
   w.quitAfterS = a.quitAfter;
-  w.screenshot = a.screenshot;
-  runWindow(run, w);
-  if (!a.record.empty()) run.writeRecording(a.record);
-  if (!a.trace.empty()) run.writeTrace(a.trace);
+  if (!a.screenshot.empty()) w.screenshot = outputs.file(a.screenshot);
+  outputs.writing([&] {
+    runWindow(run, w);
+    if (!a.record.empty()) run.writeRecording(recording, panelCopy, a.record);
+    if (!a.trace.empty()) run.writeTrace(trace);
+  });
+  outputs.commit();
   std::printf("rig live: %llu frames, %.1f s flown\n", static_cast<unsigned long long>(run.frameNumber()),
               run.flight().model().time());
   return 0;

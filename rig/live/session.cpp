@@ -7,6 +7,7 @@
 
 #include "kestrel/display.h"
 #include "rig/fly/mission.h"
+#include "rig/scenario.h"
 
 namespace rig::live {
 namespace {
@@ -213,8 +214,8 @@ std::string LiveRun::panelText() const {
 std::string LiveRun::scenarioText(const std::filesystem::path& panelFile) const {
   const std::uint64_t frames = panel_->frameNumber();
   std::string out = "# recorded by rig live: rig run replays it with the flight model\n";
-  out += "panel " + panelFile.string() + "\n";
-  if (!moduleDir_.empty()) out += "modules " + std::filesystem::absolute(moduleDir_).string() + "\n";
+  out += "panel " + scenarioWord(panelFile.string()) + "\n";
+  if (!moduleDir_.empty()) out += "modules " + scenarioWord(std::filesystem::absolute(moduleDir_).string()) + "\n";
   out += "fps " + std::to_string(settings_.flight.framesPerSecond) + "\n";
   out += "joystick attached\n";
   // A run of no frames still replays one: a scenario has at least one.
@@ -232,13 +233,16 @@ std::string LiveRun::scenarioText(const std::filesystem::path& panelFile) const 
 }
 
 void LiveRun::writeRecording(const std::filesystem::path& file) const {
+  writeRecording(file, settings_.panel.empty() ? panelFileFor(file) : std::filesystem::path(), file);
+}
+
+void LiveRun::writeRecording(const std::filesystem::path& scenario, const std::filesystem::path& panelCopy,
+                             const std::filesystem::path& finalFile) const {
   std::filesystem::path panelFile = settings_.panel.empty() ? std::filesystem::path() : std::filesystem::absolute(settings_.panel);
-  if (settings_.panel.empty()) {
-    const std::filesystem::path cfg = panelFileFor(file);
-    writeWhole(cfg, panelText());
-    panelFile = cfg.filename();
-  }
-  writeWhole(file, scenarioText(panelFile));
+  // The text first: a name no line can hold writes nothing.
+  const std::string text = scenarioText(settings_.panel.empty() ? panelFileFor(finalFile).filename() : panelFile);
+  if (settings_.panel.empty()) writeWhole(panelCopy, panelText());
+  writeWhole(scenario, text);
 }
 
 // A name of its own, so that recording into a panel's folder does not

@@ -74,6 +74,11 @@ class LiveRun {
   std::string panelText() const;
   // Writes FILE.scn whole and, for the built-in panel, FILE.panel.cfg beside it.
   void writeRecording(const std::filesystem::path& file) const;
+  // The same into other names (an output set's temporaries): the scenario
+  // into `scenario`, the built-in panel into `panelCopy`, named in the
+  // scenario as panelFileFor(finalFile) is from the scenario's folder.
+  void writeRecording(const std::filesystem::path& scenario, const std::filesystem::path& panelCopy,
+                      const std::filesystem::path& finalFile) const;
   static std::filesystem::path panelFileFor(const std::filesystem::path& file);
   const std::string& traceCsv() const { return trace_; }
   void writeTrace(const std::filesystem::path& file) const;
