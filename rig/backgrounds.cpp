@@ -52,7 +52,7 @@ std::vector<std::string> backgroundWarnings(const PanelConfig& config) {
 }
 
 void warnBackgrounds(const PanelConfig& config) {
-  for (const std::string& w : backgroundWarnings(config)) std::fprintf(stderr, "rig: warning: %s\n", w.c_str());
+  for (const std::string& w : backgroundWarnings(config)) std::fprintf(stderr, "rig: warning: %s\n", shownName(w).c_str());
 }
 
 }  // namespace rig

@@ -8,6 +8,8 @@
 #include <exception>
 #include <new>
 
+#include "rig/read_file.h"
+
 namespace rig {
 
 template <class F>
@@ -21,7 +23,8 @@ template <class F>
     rc = 1;
   } catch (const std::exception& e) {
     std::fflush(stdout);
-    std::fprintf(stderr, "rig: %s\n", e.what());
+    // A name with a CR or an escape in it shown escaped: the message stays one line.
+    std::fprintf(stderr, "rig: %s\n", shownName(e.what()).c_str());
     rc = 1;
   }
   std::fflush(stdout);

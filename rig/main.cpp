@@ -21,6 +21,7 @@
 #include "rig/file_identity.h"
 #include "rig/output.h"
 #include "rig/panel.h"
+#include "rig/read_file.h"
 #include "rig/scenario.h"
 
 namespace {
@@ -44,7 +45,7 @@ struct RenderArgs {
 };
 
 void printWarnings(const std::vector<std::string>& warnings) {
-  for (const std::string& w : warnings) std::fprintf(stderr, "rig: warning: %s\n", w.c_str());
+  for (const std::string& w : warnings) std::fprintf(stderr, "rig: warning: %s\n", rig::shownName(w).c_str());
 }
 
 int render(const RenderArgs& a) {
@@ -291,7 +292,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "rig: out of memory: the input asks for more than this machine holds\n");
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "rig: %s\n", e.what());
+    // A name with a CR or an escape in it shown escaped: the message stays one line.
+    std::fprintf(stderr, "rig: %s\n", rig::shownName(e.what()).c_str());
     return 1;
   }
   return 1;

@@ -1,4 +1,5 @@
 #include "rig/module.h"
+#include "rig/module_machine.h"
 
 #include <algorithm>
 #include <cctype>
@@ -119,7 +120,10 @@ std::unique_ptr<Module> Module::load(const std::filesystem::path& file_, const s
   m->handle_ = LoadLibraryA(file.c_str());
   std::string why = m->handle_ ? std::string() : lastErrorText();
   SetErrorMode(oldMode);
-  if (!m->handle_) throw Error(file + ": not a loadable module (" + why + ")");
+  if (!m->handle_) {
+    if (auto foreign = foreignProcessor(m->file_)) throw Error(file + ": " + *foreign);
+    throw Error(file + ": not a loadable module (" + why + ")");
+  }
   m->resources_ = makeModuleResourceTable(m->handle_);
 #else
   auto section = checkElfModule(m->file_, ".gauge_resources");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "rig/limits.h"
+#include "rig/module_machine.h"
 #include "rig/panel.h"
 #include "rig/read_file.h"
 
@@ -124,39 +125,6 @@ std::unique_ptr<ResourceTable> makeResTable(std::vector<std::uint8_t> bytes, std
 
 #if !defined(_WIN32)
 
-namespace {
-
-// ELF e_machine values of the processors a module may be built for.
-#if defined(__x86_64__)
-constexpr std::uint16_t kHostMachine = 62;
-#elif defined(__i386__)
-constexpr std::uint16_t kHostMachine = 3;
-#elif defined(__aarch64__)
-constexpr std::uint16_t kHostMachine = 183;
-#elif defined(__arm__)
-constexpr std::uint16_t kHostMachine = 40;
-#elif defined(__riscv)
-constexpr std::uint16_t kHostMachine = 243;
-#else
-constexpr std::uint16_t kHostMachine = 0;
-#endif
-
-std::string elfMachineName(std::uint16_t m) {
-  switch (m) {
-    case 3: return "i386";
-    case 62: return "x86-64";
-    case 40: return "ARM";
-    case 183: return "AArch64";
-    case 243: return "RISC-V";
-    case 8: return "MIPS";
-    case 20: return "PowerPC";
-    case 21: return "PowerPC 64";
-    default: return "ELF machine " + std::to_string(m);
-  }
-}
-
-}  // namespace
-
 std::optional<std::vector<std::uint8_t>> checkElfModule(const std::filesystem::path& file,
                                                         std::string_view section) {
   const std::string name = file.string();
@@ -172,10 +140,7 @@ std::optional<std::vector<std::uint8_t>> checkElfModule(const std::filesystem::p
   if (bytes[5] != 1) throw fail("not a loadable module (not little-endian)");
   // The processor before the word size: an i386 module on x86-64 is one
   // built for another processor, whatever its class.
-  const std::uint16_t machine = size >= 20 ? static_cast<std::uint16_t>(bytes[18] | (bytes[19] << 8)) : 0;
-  if (size >= 20 && machine != kHostMachine)
-    throw fail("a module built for another processor (" + elfMachineName(machine) + "; this rig runs on " +
-               elfMachineName(kHostMachine) + ")");
+  if (auto foreign = foreignProcessor(bytes)) throw fail(*foreign);
   const bool host64 = sizeof(void*) == 8;
   if (is64 != host64) throw fail(std::string("not a loadable module (") + (is64 ? "64" : "32") + "-bit, this rig is " + (host64 ? "64" : "32") + "-bit)");
   const std::size_t ehSize = is64 ? 64 : 52;
