@@ -39,11 +39,12 @@ inline constexpr double kMaxWindKnots = 60;
 // A panel configuration or scenario read: 16 MB (the largest in use is some
 // kilobytes); anything that is not a regular file is read only so far.
 inline constexpr std::uint64_t kMaxTextFileBytes = 16u << 20;
-// A background bitmap: 64 M pixels (an 8192 x 8192 window, 256 MB drawn),
-// checked from its header before it is read; its file at most 256 MB (the
-// 24-bit bitmap of that many pixels is 192 MB).
-inline constexpr std::uint64_t kMaxBitmapPixels = std::uint64_t{8192} * 8192;
-inline constexpr std::uint64_t kMaxBitmapFileBytes = 256u << 20;
+// A background bitmap: 32 M pixels (8192 x 4096, 128 MB decoded), checked
+// from its header before it is read, so that it and the largest window
+// (some 800 MB to draw) stay under 1 GB; its file at most 128 MB (the 24-bit
+// bitmap of that many pixels is 96 MB).
+inline constexpr std::uint64_t kMaxBitmapPixels = std::uint64_t{8192} * 4096;
+inline constexpr std::uint64_t kMaxBitmapFileBytes = 128u << 20;
 // A module file read for its checks and resources: 256 MB (ours are some
 // hundred kilobytes, with their debugging information a few megabytes).
 inline constexpr std::uint64_t kMaxModuleFileBytes = 256u << 20;
