@@ -27,12 +27,10 @@ Buffer readBounded(const fs::path& file, std::uint64_t limit, std::string_view w
     return Error(name + ": is longer than the rig reads of a " + std::string(what) + ", " + bytesText(limit) +
                  (regular ? "" : " (it is not a regular file)"));
   };
-  if (regular) {
-    const std::uintmax_t size = fs::file_size(file, ec);
-    if (!ec && size > limit) throw tooLong();
-  }
   std::uintmax_t expected = 0;
   if (regular) expected = fs::file_size(file, ec);
+  // A head to check says first what is wrong with it.
+  if (!head && expected > limit) throw tooLong();
   errno = 0;
   std::ifstream in(file, std::ios::binary);
   if (!in) throw Error(name + ": cannot be read (" + reason() + ")");
@@ -50,6 +48,7 @@ Buffer readBounded(const fs::path& file, std::uint64_t limit, std::string_view w
       if (!headSeen && (out.size() >= headBytes || !in)) {
         headSeen = true;
         head(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(out.data()), out.size()));
+        if (expected > limit) throw tooLong();
       }
       if (out.size() > limit) throw tooLong();
       if (!in) break;
