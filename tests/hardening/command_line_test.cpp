@@ -69,7 +69,7 @@ class Bench {
     // The leak checker of the sanitizer build would add its report of the
     // suppressions used to the one line; rig live opens its window on no
     // display.
-    const std::string cmd = "cd '" + dir_.string() + "' && SDL_VIDEODRIVER=offscreen LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}" +
+    const std::string cmd = "cd '" + dir_.string() + "' && SDL_VIDEODRIVER=dummy LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}" +
                             "print_suppressions=0\" '" RIG_EXECUTABLE "' " + args + " > '" + out.string() + "' 2> '" +
                             err.string() + "'";
     const int status = std::system(cmd.c_str());

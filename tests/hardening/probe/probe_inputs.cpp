@@ -396,8 +396,8 @@ void whole(const Context& c, std::vector<Input>& out) {
        }()}}, Expect::refused, "1000");
   add("trace 1001 elements", {"run", "s.scn", "--trace", "t.csv"},
       {cfg, {"s.scn", "panel p.cfg\ntrace hover" + ids.substr(0, ids.find(" 1002")) + "\n"}}, Expect::refused);
-  add("watch 1000 variables", {"run", "s.scn", "--trace", "t.csv"},
-      {cfg, {"s.scn", "panel p.cfg\nframes 3000\nwatch" + ids.substr(0, ids.find(" 1001")) + "\n" + kBadTrace}},
+  add("watch 999 variables and trace one", {"run", "s.scn", "--trace", "t.csv"},
+      {cfg, {"s.scn", "panel p.cfg\nframes 3000\nwatch" + ids.substr(0, ids.find(" 1000")) + "\n" + kBadTrace}},
       Expect::any);
   add("10^7 frames of two watched variables", {"run", "s.scn", "--trace", "t.csv"},
       {cfg, {"s.scn", "panel p.cfg\nframes 10000000\nwatch 614 128\n"}}, Expect::refused, "trace values");

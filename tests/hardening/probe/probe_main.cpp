@@ -131,7 +131,7 @@ Running start(const std::string& rig, const fs::path& dir, const std::vector<std
     const std::string options = std::string(lsan && *lsan ? std::string(lsan) + ":" : "") + "print_suppressions=0";
     setenv("LSAN_OPTIONS", options.c_str(), 1);
     // rig live opens its window on no display.
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
