@@ -8,13 +8,11 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <new>
 
 #include "rig/backgrounds.h"
 #include "rig/engine.h"
-#include "rig/file_identity.h"
-#include "rig/read_file.h"
 #include "rig/limits.h"
+#include "rig/read_file.h"
 
 namespace rig {
 
