@@ -251,6 +251,15 @@ ModuleLookup findModule(const std::filesystem::path& panelFolder, const std::fil
       return out;
     }
   }
+  // A folder of the module's name is said as such, wherever it was met.
+  for (const auto& base : bases)
+    if (auto entry = detail::matchCaselessEntry(base, parts)) {
+      std::error_code ec;
+      if (std::filesystem::is_directory(*entry, ec)) {
+        out.error = entry->string() + ": is a folder, not a module file";
+        return out;
+      }
+    }
   // The last place looked is the one the user named; the panel's folder came first.
   out.error = out.tried.back().string() + ": no such module file";
   if (out.tried.size() > 1) out.error += " (nor " + out.tried.front().string() + ")";

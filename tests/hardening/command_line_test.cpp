@@ -274,6 +274,8 @@ std::vector<Case> byteCases() {
        "run s.scn --trace t.csv", "s.scn: is UTF-16 text"},
       {"FolderAsPanel", hover, "", ModuleFile::none, "render mods --out out.png", "mods: is a folder, not a file"},
       {"FolderAsScenario", hover, "", ModuleFile::none, "run mods --trace t.csv", "mods: is a folder, not a file"},
+      {"FolderAsModule", "[Window00]\ngauge00=kestrel!hover, 0, 0\n[Rig]\nmodules=mods\n", "", ModuleFile::none,
+       render, "mods/kestrel.so: is a folder, not a module file", {{"mods/kestrel.so", "/"}}},
   };
 }
 

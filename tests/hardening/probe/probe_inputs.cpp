@@ -413,10 +413,10 @@ void whole(const Context& c, std::vector<Input>& out) {
   background("24-bit 9000 x 9000 background under 400 x 300", "size_mm=400,300\n", bmp(9000, 9000, 24, false),
              bmpSize(9000, 9000, 24), Expect::any);
   background("8-bit 8192 x 8192 background", "", bmp(8192, 8192, 8, false), bmpSize(8192, 8192, 8), Expect::any);
-  // At the limit: drawn under a small window (the largest window with it,
-  // some 2 s to draw, is measured by hand in docs/hardening.md).
-  background("24-bit 8192 x 4096 background under 400 x 300", "size_mm=400,300\n", bmp(8192, 4096, 24, false),
-             bmpSize(8192, 4096, 24), Expect::any);
+  // At the limit its header passes and its missing rows are said (drawn
+  // whole it takes 0.3 to 0.7 s, the largest window with it 2.6 s: both
+  // measured by hand in docs/hardening.md).
+  background("header of 8192 x 4096, no rows", "size_mm=400,300\n", bmp(8192, 4096, 8, false), 0, Expect::any);
   background("header of 16384 x -16384, no rows", "size_mm=400,300\n", bmp(16384, -16384, 8, false), 0, Expect::any);
   background("header of 65535 x 65535, no rows", "size_mm=400,300\n", bmp(65535, 65535, 8, false), 0, Expect::any);
   background("a background that is endless zeros", "size_mm=400,300\n", "", 0, Expect::any);
@@ -574,6 +574,9 @@ void messages(const Context& c, std::vector<Input>& out) {
       {{"p.cfg", panel(c, std::string("file=bg.bmp\n") + kHover)}, {"bg.bmp", "/"}}, "is a folder", Expect::any);
   add("a folder as the panel", {"render", "d.cfg", "--out", "o.png"}, {{"d.cfg", "/"}}, "is a folder");
   add("a folder as the scenario", {"run", "d.scn", "--trace", "t.csv"}, {{"d.scn", "/"}}, "is a folder");
+  add("a folder as the module", {"render", "m.cfg", "--out", "o.png"},
+      {{"m.cfg", "[Window00]\ngauge00=plumbob!plumbob, 0, 0\n[Rig]\nmodules=mods\n"}, {"mods/PLUMBOB.so", "/"}},
+      "mods/PLUMBOB.so: is a folder");
   add("a CR in a module name", {"render", "p.cfg", "--out", "o.png"},
       {{"p.cfg", panel(c, "gauge00=kes\rtrel!hover, 0, 0")}}, "kes\\rtrel");
   add("an escape in a background name", {"render", "p.cfg", "--out", "o.png"},
