@@ -12,14 +12,15 @@
 
 namespace rig {
 
+// `doing` says what ran out of memory, if it does ("flying the grid").
 template <class F>
-[[noreturn]] void runCommandAndExit(F&& f) {
+[[noreturn]] void runCommandAndExit(F&& f, const char* doing) {
   int rc = 1;
   try {
     rc = f();
   } catch (const std::bad_alloc&) {
     std::fflush(stdout);
-    std::fprintf(stderr, "rig: out of memory: the input asks for more than this machine holds\n");
+    std::fprintf(stderr, "rig: out of memory %s: the input asks for more than this machine holds\n", doing);
     rc = 1;
   } catch (const std::exception& e) {
     std::fflush(stdout);

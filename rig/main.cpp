@@ -289,7 +289,12 @@ int main(int argc, char** argv) {
     if (*areasCmd) return areas(ar.panel, ar.modules, ar.window, ar.x, ar.y);
     if (*checkCmd) return rig::checkPanel(ch.panel, ch.modules, std::cout);
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "rig: out of memory: the input asks for more than this machine holds\n");
+    const std::string doing = *renderCmd ? "drawing " + r.panel
+                              : *runCmd  ? "running " + ru.scenario
+                              : *areasCmd ? "setting up " + ar.panel
+                                          : "checking " + ch.panel;
+    std::fprintf(stderr, "rig: out of memory %s: the input asks for more than this machine holds\n",
+                 rig::shownName(doing).c_str());
     return 1;
   } catch (const std::exception& e) {
     // A name with a CR or an escape in it shown escaped: the message stays one line.

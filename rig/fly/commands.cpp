@@ -317,7 +317,7 @@ void addFlightCommands(CLI::App& app) {
   fa->defaulted.note(seed, "gust seed " + std::to_string(fa->seed) + " (--seed)");
   fa->defaulted.note(fps, std::to_string(fa->fps) + " frames/s (--fps)");
   flyCmd->add_flag("--no-plots", fa->noPlots, "make no plots (gnuplot not needed)");
-  flyCmd->callback([fa] { runCommandAndExit([&] { return fly(*fa); }); });
+  flyCmd->callback([fa] { runCommandAndExit([&] { return fly(*fa); }, "flying the hover test"); });
 
   addTuneCommand(app);
   addEnvelopeCommand(app);

@@ -242,7 +242,7 @@ void addEnvelopeCommand(CLI::App& app) {
   cmd->add_option("--jobs", a->jobs, "worker processes (default: one a processor)")->check(CLI::Range(1, 1024));
   cmd->add_option("--modules", a->modules, "module folder (default: the configuration's, else the build's)");
   cmd->add_flag("--no-plot", a->noPlot, "make no plot (gnuplot not needed)");
-  cmd->callback([a] { runCommandAndExit([&] { return envelopeCommand(*a); }); });
+  cmd->callback([a] { runCommandAndExit([&] { return envelopeCommand(*a); }, "flying the envelope"); });
 }
 
 std::string envelopeReportSection(const ReportInputs& in) {

@@ -149,7 +149,7 @@ void addTuneCommand(CLI::App& app) {
   cmd->add_option("--jobs", a->jobs, "worker processes (default: one a processor)")->check(CLI::Range(1, 1024));
   cmd->add_option("--start", a->start, "parameter text to start from (default all multipliers 1)");
   cmd->add_option("--modules", a->modules, "module folder (default: the build's)");
-  cmd->callback([a] { runCommandAndExit([&] { return tuneCommand(*a); }); });
+  cmd->callback([a] { runCommandAndExit([&] { return tuneCommand(*a); }, "tuning"); });
 }
 
 }  // namespace rig::fly

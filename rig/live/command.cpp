@@ -131,7 +131,7 @@ void addLiveCommand(CLI::App& app) {
   cmd->add_option("--quit-after", a->quitAfter, "close after this many seconds")->check(realIn(0, 86400));
   cmd->add_option("--screenshot", a->screenshot, "write the last presented frame into FILE.png at exit");
   cmd->add_option("--trace", a->trace, "write each frame's key events as rig run --trace does (FILE.csv)");
-  cmd->callback([a] { runCommandAndExit([&] { return live(*a); }); });
+  cmd->callback([a] { runCommandAndExit([&] { return live(*a); }, "flying live"); });
 }
 
 }  // namespace rig::live

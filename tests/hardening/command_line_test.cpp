@@ -533,6 +533,26 @@ TEST(CommandLineControl, RecordingsReplayWhereverTheyLie) {
   }
 }
 
+// Memory that runs out is said in words, with what was being done, never as
+// a bare std::bad_alloc (the sanitizers' allocator cannot run under a limit
+// on the address space).
+TEST(CommandLineControl, OutOfMemoryIsSaidWithWhatRanOut) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+#else
+  Bench b;
+  b.write("p.cfg", panelWith("size_mm=8192,8192\ngauge00=kestrel!hover, 0, 0"));
+  const fs::path err = b.dir() / "err";
+  const std::string cmd = "cd '" + b.dir().string() + "' && (ulimit -v 400000; '" RIG_EXECUTABLE
+                          "' render p.cfg --out o.png) 2> '" + err.string() + "'";
+  const int status = std::system(cmd.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  EXPECT_EQ(slurp(err), "rig: out of memory drawing p.cfg: the input asks for more than this machine holds\n");
+  fs::remove(err);
+  EXPECT_EQ(b.files(), (std::vector<std::string>{"mods/", "p.cfg"}));
+#endif
+}
+
 // A bitmap's pixels are checked from its header: an 8-bit 16384 x 16384
 // background under a small window is a warning, not gigabytes.
 TEST(CommandLineControl, LargeBackgroundIsRefusedFromItsHeader) {
