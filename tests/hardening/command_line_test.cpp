@@ -391,6 +391,9 @@ std::vector<Case> liveCases() {
        "r.panel.cfg: is a folder; the output is a file", {{"r.panel.cfg", "/"}}},
       {"TraceOntoAFolderAfterARecording", hover, "", ModuleFile::none, live + "--record r.scn --trace d.csv",
        "d.csv: is a folder; the output is a file", {{"d.csv", "/"}}},
+      // The shell's ? finds the folder whose name holds a line break.
+      {"RecordOfAPanelNoLineCanName", hover, "", ModuleFile::none, live + "--panel 'a'?'b/p.cfg' --record r.scn",
+       "b/p.cfg holds a line break; no scenario line can name it", {{"a\nb", "/"}, {"a\nb/p.cfg", hover}}},
       {"RecordAndTraceOfOneName", hover, "", ModuleFile::none, live + "--record r.scn --trace r.csv --screenshot r.png --panel r.csv",
        "r.csv: is one of this run's inputs", {{"r.csv", hover}}},
   };
