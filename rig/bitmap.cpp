@@ -4,6 +4,7 @@
 #include <string>
 
 #include "rig/error.h"
+#include "rig/limits.h"
 
 namespace rig {
 namespace {
@@ -14,6 +15,14 @@ std::uint32_t u32(const std::uint8_t* p) {
 std::uint16_t u16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 constexpr std::int64_t kMaxSide = 16384;
+
+void checkPixels(std::int64_t width, std::int64_t rows, std::string_view what) {
+  const auto pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(rows);
+  if (width > 0 && rows > 0 && pixels > limits::kMaxBitmapPixels)
+    throw Error(std::string(what) + ": bitmap of " + std::to_string(width) + " x " + std::to_string(rows) + " is " +
+                std::to_string(pixels) + " pixels, past the rig's largest, " +
+                std::to_string(limits::kMaxBitmapPixels));
+}
 
 // `pixelsFrom`: where a file's header says the rows start; 0: right after
 // the palette, as in a resource.
@@ -40,6 +49,7 @@ Bitmap decode(std::span<const std::uint8_t> data, std::string_view what, bool tr
   std::int64_t rows = topDown ? -static_cast<std::int64_t>(height) : height;
   if (width <= 0 || rows <= 0 || width > kMaxSide || rows > kMaxSide)
     throw fail("bitmap size " + std::to_string(width) + " x " + std::to_string(height) + " is out of range");
+  checkPixels(width, rows, what);
   if (coloursUsed == 0 && bits == 8) coloursUsed = 256;
   if (coloursUsed > 256) throw fail("bitmap palette of " + std::to_string(coloursUsed) + " colours (at most 256)");
   std::size_t paletteAt = headerSize;
@@ -99,6 +109,15 @@ Bitmap decodeBmpFile(std::span<const std::uint8_t> data, std::string_view what) 
   if (offset < 14 + 40 || offset > data.size())
     throw Error(std::string(what) + ": bitmap rows said to start at byte " + std::to_string(offset) + ", inside the header or past the end");
   return decode(data.subspan(14), what, true, offset - 14);
+}
+
+void checkBmpHead(std::span<const std::uint8_t> head, std::string_view what) {
+  if (head.size() < 2 || head[0] != 'B' || head[1] != 'M')
+    throw Error(std::string(what) + ": not a BMP file (no 'BM' file header)");
+  if (head.size() < kBmpHeadBytes) return;  // too short for any header: decoding says so
+  const auto width = static_cast<std::int32_t>(u32(head.data() + 18));
+  const auto height = static_cast<std::int32_t>(u32(head.data() + 22));
+  checkPixels(width, height < 0 ? -static_cast<std::int64_t>(height) : height, what);
 }
 
 }  // namespace rig

@@ -26,4 +26,10 @@ Bitmap decodeDib(std::span<const std::uint8_t> data, std::string_view what);
 // 8-bit palettised or a 24-bit DIB.
 Bitmap decodeBmpFile(std::span<const std::uint8_t> data, std::string_view what);
 
+// The first bytes of a .bmp file (kBmpHeadBytes, or the whole file if
+// shorter): throws Error when they are no BMP or say more pixels than the
+// rig holds, so that such a file is refused before it is read.
+inline constexpr std::size_t kBmpHeadBytes = 26;
+void checkBmpHead(std::span<const std::uint8_t> head, std::string_view what);
+
 }  // namespace rig

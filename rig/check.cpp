@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kestrel/parameters.h"
-#include "rig/background.h"
+#include "rig/backgrounds.h"
 #include "rig/bitmap.h"
 #include "rig/module.h"
 #include "rig/hover_text.h"
@@ -210,6 +210,12 @@ int checkPanel(const std::filesystem::path& file, const std::filesystem::path& m
       out << "  the window does not set up: " << panelError << "\n";
       allLoad = false;
     }
+    // A background that cannot be drawn: the gauges still are.
+    for (bool night : {false, true})
+      if (const PanelWindow::BackgroundFile* f = detail::chooseBackground(window, night)) {
+        std::string warning;
+        if (!readBackground(*f, config.folder, config.source, warning)) out << "  warning: " << warning << "\n";
+      }
     std::vector<GaugeInfo> loaded;
     if (panel)
       for (int i = 0; i < panel->gaugeCount(); ++i) loaded.push_back(panel->gaugeInfo(i));

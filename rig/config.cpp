@@ -94,6 +94,7 @@ class PanelConfigReader {
       if (section_ == Section::rig) readRigKey(key, value);
       else readWindowKey(key, value, config_.windows.back());
     }
+    config_.source = std::string(source_);
     return std::move(config_);
   }
 
@@ -266,7 +267,7 @@ PanelConfig parsePanelConfig(std::string_view text, std::string_view source) {
 }
 
 PanelConfig loadPanelConfig(const std::filesystem::path& file) {
-  PanelConfig config = parsePanelConfig(readTextFile(file), file.string());
+  PanelConfig config = parsePanelConfig(readTextFile(file, "panel configuration"), file.string());
   if (!config.moduleDir.empty() && config.moduleDir.is_relative())
     config.moduleDir = file.parent_path() / config.moduleDir;
   config.folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();

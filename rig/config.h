@@ -44,6 +44,7 @@ struct PanelConfig {
   std::vector<PanelWindow> windows;
   std::filesystem::path moduleDir;  // where modules are looked for
   std::filesystem::path folder;     // the panel's own folder, searched first; empty: none
+  std::string source;               // the file it was read from, as messages name it
   std::vector<std::string> warnings;  // keys passed over, one line each
 };
 

@@ -14,7 +14,8 @@
 #include <iterator>
 #include <limits>
 
-#include "rig/background.h"
+#include "rig/backgrounds.h"
+#include "rig/read_file.h"
 #include "rig/limits.h"
 
 namespace rig::detail {
@@ -206,6 +207,7 @@ void PanelCore::setUp(const PanelConfig& config) {
   repeatFrames = std::max(1, static_cast<int>(std::lround(options.framesPerSecond / 6.0)));
   moduleDir = !options.moduleDir.empty() ? options.moduleDir : config.moduleDir;
   panelFolder = config.folder;
+  panelSource = config.source;
   if (moduleDir.empty() && panelFolder.empty()) throw Error("no module folder given (modules= in [Rig], or --modules)");
   const PanelWindow* w = nullptr;
   const std::string& wn = options.windowName;
@@ -327,21 +329,9 @@ void PanelCore::loadBackground() {
   for (bool atNight : {false, true}) {
     const PanelWindow::BackgroundFile* f = chooseBackground(window, atNight);
     if (!f) continue;
-    const std::string shown = f->file + " (line " + std::to_string(f->line) + ")";
-    try {
-      if (f->file.empty() || f->file.front() == '/' || f->file.front() == '\\' || f->file.find(':') != std::string::npos)
-        throw Error("background bitmap " + shown + " is not named from the panel's folder");
-      auto found = matchCaseless(panelFolder.empty() ? std::filesystem::path(".") : panelFolder, pathParts(f->file));
-      if (!found) throw Error("background bitmap " + shown + " not found beside the panel");
-      errno = 0;
-      std::ifstream in(*found, std::ios::binary);
-      std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (!in.good() && !in.eof())
-        throw Error(found->string() + ": cannot be read (" + (errno ? std::strerror(errno) : "no reason given") + ")");
-      (atNight ? backdropNight : backdropDay) = decodeBmpFile(bytes, found->string());
-    } catch (const Error& e) {
-      warnings.push_back(std::string(e.what()) + "; the gauges are drawn without it");
-    }
+    std::string warning;
+    if (auto b = readBackground(*f, panelFolder, panelSource, warning)) (atNight ? backdropNight : backdropDay) = std::move(*b);
+    else warnings.push_back(warning);
   }
 }
 
@@ -373,10 +363,18 @@ void PanelCore::placeGauges() {
   const Bitmap* backdrop = backdropDay ? &*backdropDay : backdropNight ? &*backdropNight : nullptr;
   windowWidth = window.width > 0 ? window.width : backdrop ? backdrop->width : std::max(1, right);
   windowHeight = window.height > 0 ? window.height : backdrop ? backdrop->height : std::max(1, bottom);
-  if (windowWidth > limits::kMaxWindowSide || windowHeight > limits::kMaxWindowSide)
-    throw Error("[" + window.name + "]: the window would be " + std::to_string(windowWidth) + " x " +
-                std::to_string(windowHeight) + " pixels, past the rig's largest, " +
-                std::to_string(limits::kMaxWindowSide) + " a side");
+  if (windowWidth > limits::kMaxWindowSide || windowHeight > limits::kMaxWindowSide) {
+    // Said of the line that made it so: the bitmap's, where it sized the window.
+    const PanelWindow::BackgroundFile* sizing = chooseBackground(window, !backdropDay);
+    const bool byBitmap = backdrop && sizing && (window.width <= 0 || window.height <= 0);
+    const std::string source = panelSource.empty() ? std::string() : shownName(panelSource) + ":";
+    throw Error((byBitmap ? source + std::to_string(sizing->line) + ": background bitmap " + shownName(sizing->file) +
+                                " sizes [" + window.name + "]: "
+                          : source + (source.empty() ? "" : " ") + "[" + window.name + "]: ") +
+                "the window would be " + std::to_string(windowWidth) + " x " + std::to_string(windowHeight) +
+                " pixels, past the rig's largest, " + std::to_string(limits::kMaxWindowSide) + " a side" +
+                (byBitmap ? " (give the window a size_mm)" : ""));
+  }
 }
 
 void PanelCore::setUpGauge(Instance& inst) {

@@ -136,6 +136,7 @@ struct PanelCore {
   PanelWindow window;
   std::filesystem::path moduleDir;
   std::filesystem::path panelFolder;     // searched for modules before moduleDir
+  std::string panelSource;               // the panel file, as messages name it
   std::vector<std::string> warnings;     // gauges passed over (skipMissing), backgrounds not drawn
   std::vector<GaugePlacement> missing;   // the gauges passed over, drawn as labelled boxes
   std::optional<Bitmap> backdropDay, backdropNight;  // the window's background bitmaps

@@ -34,11 +34,42 @@ inline constexpr int kMaxLanguage = 0xFFFF;
 // Steady wind, knots.
 inline constexpr double kMaxWindKnots = 60;
 
+// Limits on the whole: what one input may make the rig hold or write.
+// A panel configuration or scenario read: 16 MB (the largest in use is some
+// kilobytes); anything that is not a regular file is read only so far.
+inline constexpr std::uint64_t kMaxTextFileBytes = 16u << 20;
+// A background bitmap: 32 M pixels (8192 x 4096, 128 MB decoded), checked
+// from its header before it is read, so that it and the largest window
+// (some 800 MB to draw) stay under 1 GB; its file at most 128 MB (the 24-bit
+// bitmap of that many pixels is 96 MB).
+inline constexpr std::uint64_t kMaxBitmapPixels = std::uint64_t{8192} * 4096;
+inline constexpr std::uint64_t kMaxBitmapFileBytes = 128u << 20;
+// A module file read for its checks and resources: 256 MB (ours are some
+// hundred kilobytes, with their debugging information a few megabytes).
+inline constexpr std::uint64_t kMaxModuleFileBytes = 256u << 20;
+// Flights of one envelope grid (winds x directions x seeds): 100 000, some
+// hours on a few cores. A tune run: its budget times the training grid, and
+// the held-out grid flown three times.
+inline constexpr std::uint64_t kMaxGridFlights = 100'000;
+inline constexpr std::uint64_t kMaxTuneFlights = 1'000'000;
+// Variables watched and elements traced by one scenario: each is a column of
+// the trace (3000 frames of 1000 columns is some 6 MB of text).
+inline constexpr std::size_t kMaxTraceColumns = 1000;
+// Values of a whole trace (frames x columns): 10^7, some 100 MB of text.
+inline constexpr std::uint64_t kMaxTraceValues = 10'000'000;
+
 // Empty when v is within [lo, hi]; else why not.
 inline std::string outside(long long v, long long lo, long long hi, std::string_view what) {
   if (v >= lo && v <= hi) return {};
   return std::string(what) + " " + std::to_string(v) + " is outside " + std::to_string(lo) + " to " +
          std::to_string(hi);
+}
+
+// Empty when a whole of `n` (flights, values) is within `limit`; else one
+// line: what, how much, the limit.
+inline std::string pastWhole(std::uint64_t n, std::uint64_t limit, std::string_view what) {
+  if (n <= limit) return {};
+  return std::string(what) + " make " + std::to_string(n) + ", past the rig's largest, " + std::to_string(limit);
 }
 
 // Empty when v is a finite number within [lo, hi]; else why not.

@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "rig/error.h"
+#include "rig/limits.h"
+#include "rig/read_file.h"
 
 namespace rig {
 
@@ -62,17 +64,10 @@ inline void checkText(std::string_view text, std::string_view source) {
   throw Error(std::string(source) + ":" + std::to_string(line) + ": holds a NUL byte; the file is not text");
 }
 
-// A whole input file; a folder or an unreadable file said as such.
-inline std::string readTextFile(const std::filesystem::path& file) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(file, ec)) throw Error(file.string() + ": is a folder, not a file");
-  errno = 0;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw Error(file.string() + ": cannot be read (" + systemReason() + ")");
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) throw Error(file.string() + ": cannot be read (" + systemReason() + ")");
-  return s.str();
+// A whole input file, within the rig's bound on text files; a folder or an
+// unreadable file said as such.
+inline std::string readTextFile(const std::filesystem::path& file, std::string_view what = "text file") {
+  return readFileText(file, limits::kMaxTextFileBytes, what);
 }
 
 }  // namespace rig

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "rig/backgrounds.h"
 #include "rig/check.h"
 #include "rig/completion.h"
 #include "rig/draw/png.h"
@@ -18,10 +19,12 @@
 #include "rig/live/command.h"
 #include "rig/hover_text.h"
 #include "rig/limits.h"
+#include "rig/file_identity.h"
 #include "rig/option_checks.h"
 #include "rig/number.h"
 #include "rig/output.h"
 #include "rig/panel.h"
+#include "rig/read_file.h"
 #include "rig/scenario.h"
 #include "rig/warning.h"
 
@@ -46,15 +49,8 @@ struct RenderArgs {
 };
 
 void printWarnings(const std::string& panelFile, const std::vector<std::string>& warnings) {
-  for (const std::string& w : warnings) std::fprintf(stderr, "%s\n", rig::panelWarningLine(panelFile, w).c_str());
-}
-
-// The files a panel reads that an output must not replace.
-std::vector<std::filesystem::path> inputsOf(const std::string& panelFile, const rig::PanelConfig& config) {
-  std::vector<std::filesystem::path> inputs{panelFile};
-  for (const rig::PanelWindow& w : config.windows)
-    for (const rig::PanelWindow::BackgroundFile& b : w.backgroundFiles) inputs.push_back(config.folder / b.file);
-  return inputs;
+  for (const std::string& w : warnings)
+    std::fprintf(stderr, "%s\n", rig::panelWarningLine(panelFile, rig::shownName(w)).c_str());
 }
 
 int render(const RenderArgs& a) {
@@ -90,7 +86,7 @@ int render(const RenderArgs& a) {
     for (int i = 0; i < a.frames; ++i) panel.frame();
     return panel.render();
   };
-  rig::OutputSet outputs(inputsOf(a.panel, config));
+  rig::OutputSet outputs(rig::panelInputs(a.panel, config));
   if (a.window != "all") {
     const rig::Image image = draw(options);
     const std::filesystem::path temp = outputs.file(a.out);
@@ -155,7 +151,9 @@ int run(const RunArgs& a) {
   o.moduleDir = a.modules;
   if (!endsWith(a.trace, ".csv")) throw rig::Error("run: --trace " + a.trace + ": the trace is CSV; name it .csv");
   const rig::Scenario loaded = rig::loadScenario(a.scenario);
-  rig::warnHoverText(rig::loadPanelConfig(loaded.panel), loaded.panel.string());
+  const rig::PanelConfig panelConfig = rig::loadPanelConfig(loaded.panel);
+  rig::warnBackgrounds(panelConfig);
+  rig::warnHoverText(panelConfig, loaded.panel.string());
   rig::RunResult result = rig::runScenario(loaded, o);
   if (result.snapshotsPassedOver > 0)
     std::fprintf(stderr, "rig: %zu snapshot line(s) passed over: this rig does not draw; the trace is written\n",
@@ -324,8 +322,17 @@ int main(int argc, char** argv) {
     if (*runCmd) return run(ru);
     if (*areasCmd) return areas(ar.panel, ar.modules, ar.window, ar.x, ar.y);
     if (*checkCmd) return rig::checkPanel(ch.panel, ch.modules, std::cout);
+  } catch (const std::bad_alloc&) {
+    const std::string doing = *renderCmd ? "drawing " + r.panel
+                              : *runCmd  ? "running " + ru.scenario
+                              : *areasCmd ? "setting up " + ar.panel
+                                          : "checking " + ch.panel;
+    std::fprintf(stderr, "rig: out of memory %s: the input asks for more than this machine holds\n",
+                 rig::shownName(doing).c_str());
+    return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "rig: %s\n", e.what());
+    // A name with a CR or an escape in it shown escaped: the message stays one line.
+    std::fprintf(stderr, "rig: %s\n", rig::shownName(e.what()).c_str());
     return 1;
   }
   return 1;

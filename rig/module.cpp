@@ -1,4 +1,5 @@
 #include "rig/module.h"
+#include "rig/module_machine.h"
 
 #include <algorithm>
 #include <cctype>
@@ -72,6 +73,14 @@ std::optional<std::filesystem::path> entryIn(const std::filesystem::path& dir, c
 
 std::optional<std::filesystem::path> matchCaseless(const std::filesystem::path& base,
                                                    const std::vector<std::string>& parts) {
+  auto here = matchCaselessEntry(base, parts);
+  std::error_code ec;
+  if (!here || !std::filesystem::is_regular_file(*here, ec)) return std::nullopt;
+  return here;
+}
+
+std::optional<std::filesystem::path> matchCaselessEntry(const std::filesystem::path& base,
+                                                        const std::vector<std::string>& parts) {
   std::filesystem::path here = base;
   for (const auto& part : parts) {
     if (part == "..") {
@@ -82,8 +91,6 @@ std::optional<std::filesystem::path> matchCaseless(const std::filesystem::path& 
     if (!next) return std::nullopt;
     here = *next;
   }
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(here, ec)) return std::nullopt;
   return here;
 }
 
@@ -113,7 +120,10 @@ std::unique_ptr<Module> Module::load(const std::filesystem::path& file_, const s
   m->handle_ = LoadLibraryA(file.c_str());
   std::string why = m->handle_ ? std::string() : lastErrorText();
   SetErrorMode(oldMode);
-  if (!m->handle_) throw Error(file + ": not a loadable module (" + why + ")");
+  if (!m->handle_) {
+    if (auto foreign = foreignProcessor(m->file_)) throw Error(file + ": " + *foreign);
+    throw Error(file + ": not a loadable module (" + why + ")");
+  }
   m->resources_ = makeModuleResourceTable(m->handle_);
 #else
   auto section = checkElfModule(m->file_, ".gauge_resources");
@@ -241,6 +251,15 @@ ModuleLookup findModule(const std::filesystem::path& panelFolder, const std::fil
       return out;
     }
   }
+  // A folder of the module's name is said as such, wherever it was met.
+  for (const auto& base : bases)
+    if (auto entry = detail::matchCaselessEntry(base, parts)) {
+      std::error_code ec;
+      if (std::filesystem::is_directory(*entry, ec)) {
+        out.error = entry->string() + ": is a folder, not a module file";
+        return out;
+      }
+    }
   // The last place looked is the one the user named; the panel's folder came first.
   out.error = out.tried.back().string() + ": no such module file";
   if (out.tried.size() > 1) out.error += " (nor " + out.tried.front().string() + ")";

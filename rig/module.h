@@ -28,6 +28,9 @@ inline constexpr const char* kModuleExtension = ".so";
 // from `base`, each matched in any letter case; a regular file or nothing.
 std::optional<std::filesystem::path> matchCaseless(const std::filesystem::path& base,
                                                    const std::vector<std::string>& parts);
+// The same, whatever the entry found is (a folder, a device).
+std::optional<std::filesystem::path> matchCaselessEntry(const std::filesystem::path& base,
+                                                        const std::vector<std::string>& parts);
 std::vector<std::string> pathParts(std::string_view name);
 
 class Module {

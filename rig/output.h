@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ class OutputSet {
   void writing(F&& write) const {
     try {
       write();
+    } catch (const std::bad_alloc&) {
+      throw;
     } catch (const std::exception& e) {
       throw Error(finalNames(e.what()));
     }

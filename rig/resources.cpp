@@ -7,6 +7,9 @@
 #include <string>
 
 #include "rig/error.h"
+#include "rig/limits.h"
+#include "rig/module_machine.h"
+#include "rig/read_file.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -128,21 +131,16 @@ std::optional<std::vector<std::uint8_t>> checkElfModule(const std::filesystem::p
   auto fail = [&](const std::string& reason) { return Error(name + ": " + reason); };
   // Read in one go: byte by byte, an unoptimised build takes most of a
   // second over a module with its debugging information.
-  errno = 0;
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) throw fail(std::string("cannot be read (") + (errno ? std::strerror(errno) : "no reason given") + ")");
-  const std::streamoff length = in.tellg();
-  if (length < 0) throw fail("cannot be read (its length cannot be told)");
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-    throw fail(std::string("cannot be read (") + (errno ? std::strerror(errno) : "it ended early") + ")");
+  const std::vector<std::uint8_t> bytes = readFileBytes(file, limits::kMaxModuleFileBytes, "module");
   const std::size_t size = bytes.size();
   if (size < 16 || std::memcmp(bytes.data(), "\x7f" "ELF", 4) != 0)
     throw fail("not a loadable module (no ELF header)");
   const bool is64 = bytes[4] == 2;
   if (bytes[4] != 1 && bytes[4] != 2) throw fail("not a loadable module (unknown ELF class)");
   if (bytes[5] != 1) throw fail("not a loadable module (not little-endian)");
+  // The processor before the word size: an i386 module on x86-64 is one
+  // built for another processor, whatever its class.
+  if (auto foreign = foreignProcessor(bytes)) throw fail(*foreign);
   const bool host64 = sizeof(void*) == 8;
   if (is64 != host64) throw fail(std::string("not a loadable module (") + (is64 ? "64" : "32") + "-bit, this rig is " + (host64 ? "64" : "32") + "-bit)");
   const std::size_t ehSize = is64 ? 64 : 52;

@@ -15,22 +15,39 @@
 #include "rig/format.h"
 #include "rig/limits.h"
 #include "rig/lines.h"
+#include "rig/file_identity.h"
 #include "rig/number.h"
 #include "rig/output.h"
 
 namespace rig {
 namespace {
 
-std::vector<std::string_view> words(std::string_view s) {
-  std::vector<std::string_view> out;
-  while (true) {
-    s = trim(s);
-    if (s.empty()) break;
-    std::size_t end = 0;
-    while (end < s.size() && !std::isspace(static_cast<unsigned char>(s[end]))) ++end;
-    out.push_back(s.substr(0, end));
-    s.remove_prefix(end);
+// The words of a line, its comment (from # or //) left out. Within double
+// quotes blanks, # and // belong to the word, and "" stands for one quote;
+// empty when a quote is left open.
+std::optional<std::vector<std::string>> words(std::string_view s) {
+  std::vector<std::string> out;
+  std::string word;
+  bool inWord = false, quoted = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (quoted) {
+      if (c != '"') word += c;
+      else if (i + 1 < s.size() && s[i + 1] == '"') word += '"', ++i;
+      else quoted = false;
+      continue;
+    }
+    if (c == '#' || (c == '/' && i + 1 < s.size() && s[i + 1] == '/')) break;
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      if (inWord) out.push_back(std::move(word)), word.clear(), inWord = false;
+      continue;
+    }
+    inWord = true;
+    if (c == '"') quoted = true;
+    else word += c;
   }
+  if (quoted) return std::nullopt;
+  if (inWord) out.push_back(std::move(word));
   return out;
 }
 
@@ -70,23 +87,22 @@ class ScenarioReader {
     std::string_view line;
     while (lines.next(line)) {
       lineNo_ = lines.number();
-      for (std::string_view mark : {"#", "//"}) {
-        std::size_t c = line.find(mark);
-        if (c != std::string_view::npos) line = line.substr(0, c);
-      }
-      auto w = words(line);
+      auto read = words(line);
+      if (!read) throw fail("a double quote is not closed (a quote within quotes is written twice: \"\")");
+      const Words& w = *read;
       if (w.empty()) continue;
       if (w[0] == "at" || w[0] == "from") timed_.push_back(readTimed(w));
       else if (!readSetting(w)) throw fail("unknown line '" + std::string(w[0]) + "'");
     }
     if (sc_.panel.empty()) throw Error(std::string(source_) + ": names no panel (a line: panel FILE)");
     placeInFrames();
+    checkTraceSize();
     loop::parseFlightLines(sc_.flight, source_, sc_.framesPerSecond);  // its errors now, before anything runs
     return std::move(sc_);
   }
 
  private:
-  using Words = std::vector<std::string_view>;
+  using Words = std::vector<std::string>;
 
   Error fail(const std::string& reason) const {
     return Error(std::string(source_) + ":" + std::to_string(lineNo_) + ": " + reason);
@@ -162,6 +178,7 @@ class ScenarioReader {
     } else if (key == "watch") {
       if (w.size() < 2) throw fail("expected: watch ID...");
       for (std::size_t i = 1; i < w.size(); ++i) sc_.watch.push_back(integer(w[i], "variable id"));
+      checkColumns();
     } else {
       return false;
     }
@@ -175,6 +192,24 @@ class ScenarioReader {
       if (order < 1) throw fail("element orders count from 1");
       sc_.trace.push_back({std::string(w[1]), order, lineNo_});
     }
+    checkColumns();
+  }
+
+  // Each watched variable and traced element is a column of every frame's
+  // trace line, held until the run ends.
+  void checkColumns() const {
+    const std::size_t n = sc_.watch.size() + sc_.trace.size();
+    if (n > limits::kMaxTraceColumns)
+      throw fail("watches and traces " + std::to_string(n) + " values, past the rig's largest, " +
+                 std::to_string(limits::kMaxTraceColumns));
+  }
+  void checkTraceSize() const {
+    const std::uint64_t values = sc_.frames * (sc_.watch.size() + 3 * sc_.trace.size());
+    if (values > limits::kMaxTraceValues)
+      throw Error(std::string(source_) + ": " + std::to_string(sc_.frames) + " frames of " +
+                  std::to_string(sc_.watch.size()) + " watched variables and " + std::to_string(sc_.trace.size()) +
+                  " traced elements make " + std::to_string(values) + " trace values, past the rig's largest, " +
+                  std::to_string(limits::kMaxTraceValues));
   }
 
   // "at FRAME ACTION..." or "from FRAME to FRAME ACTION...".
@@ -315,7 +350,7 @@ Scenario parseScenario(std::string_view text, std::string_view source, const std
 }
 
 Scenario loadScenario(const std::filesystem::path& file) {
-  Scenario sc = parseScenario(readTextFile(file), file.string(), file.parent_path());
+  Scenario sc = parseScenario(readTextFile(file, "scenario"), file.string(), file.parent_path());
   sc.source = file;
   return sc;
 }
@@ -416,9 +451,7 @@ namespace {
 std::vector<std::filesystem::path> reserveOutputs(const Scenario& sc, const PanelConfig& config,
                                                   const RunOptions& options, OutputSet& outputs) {
   outputs.addInput(sc.source);
-  outputs.addInput(sc.panel);
-  for (const PanelWindow& w : config.windows)
-    for (const PanelWindow::BackgroundFile& b : w.backgroundFiles) outputs.addInput(config.folder / b.file);
+  for (const std::filesystem::path& in : panelInputs(sc.panel, config)) outputs.addInput(in);
   const std::filesystem::path outDir = !options.outDir.empty() ? options.outDir : sc.baseDir;
   std::vector<std::filesystem::path> temps(sc.actions.size());
   if (!options.trace.empty()) temps.push_back(outputs.file(options.trace));
@@ -493,6 +526,22 @@ RunResult runScenario(const Scenario& sc, const RunOptions& options) {
   if (!kScriptedJoystick && sc.joystickAttached) ++result.joystickPassedOver;
   outputs.commit();
   return result;
+}
+
+std::string scenarioWord(std::string_view name) {
+  if (name.find_first_of("\r\n") != std::string_view::npos)
+    throw Error("the name " + shownName(name) + " holds a line break; no scenario line can name it");
+  const bool plain = !name.empty() && name.find("//") == std::string_view::npos &&
+                     std::none_of(name.begin(), name.end(), [](char c) {
+                       return c == '#' || c == '"' || std::isspace(static_cast<unsigned char>(c));
+                     });
+  if (plain) return std::string(name);
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
 }
 
 }  // namespace rig

@@ -80,4 +80,9 @@ struct RunResult {
 // when the run fails. An output that is one of its inputs is an error.
 RunResult runScenario(const Scenario& scenario, const RunOptions& options);
 
+// A file name as a scenario line takes it back: as it is, or in double
+// quotes (a quote in it twice) when it holds a blank, #, // or a quote.
+// Throws Error for a name with a line break, which no line can hold.
+std::string scenarioWord(std::string_view name);
+
 }  // namespace rig

@@ -21,6 +21,8 @@
 #include "rig/outputs/plots.h"
 #include "rig/outputs/report.h"
 #include "rig/hover_text.h"
+#include "rig/backgrounds.h"
+#include "rig/file_identity.h"
 #include "rig/output.h"
 #include "rig/format.h"
 #include "rig/option_checks.h"
@@ -128,6 +130,12 @@ int envelopeCommand(const EnvelopeArgs& a) {
   grid.winds = parseSweep(a.winds, 5, "--winds", 0, kMostWindKt);
   grid.directions = parseSweep(a.directions, 30, "--directions", 0, 360);
   grid.seeds = seedRange(a.firstSeed, a.seeds);
+  // Refused before a flight or a folder is made.
+  const std::string tooMany = limits::pastWhole(
+      std::uint64_t{grid.winds.size()} * grid.directions.size() * grid.seeds.size(), limits::kMaxGridFlights,
+      "flights: " + std::to_string(grid.winds.size()) + " winds x " + std::to_string(grid.directions.size()) +
+          " directions x " + std::to_string(grid.seeds.size()) + " seeds");
+  if (!tooMany.empty()) throw Error(tooMany);
   HoverTest base = defaultHoverTest();
   base.panel = loop::flightPanel(a.panel, a.params);
   base.loop.sas = a.sas == "on";
@@ -136,11 +144,12 @@ int envelopeCommand(const EnvelopeArgs& a) {
   base.loop.moduleDir = a.modules;
   std::printf("rig envelope: %s\n", a.defaulted.line().c_str());
   std::fflush(stdout);
+  warnBackgrounds(base.panel);
   warnHoverText(base.panel, a.panel.empty() ? std::string("default panel") : a.panel, a.params.has_value());
   // The outputs go to a folder of their own in the output folder, moved into
   // place only when all of them are written.
   const std::filesystem::path final = a.out;
-  OutputSet outputs({a.panel});
+  OutputSet outputs(panelInputs(a.panel, base.panel));
   const std::filesystem::path out = outputs.folder(final);
   for (const char* name : {"envelope.csv", "envelope.md", "envelope.gp", "envelope.png"}) outputs.claim(final / name);
 
@@ -213,7 +222,7 @@ void addEnvelopeCommand(CLI::App& app) {
   cmd->add_option("--jobs", a->jobs, "worker processes (default: one a processor)")->transform(countIn(1, 1024));
   cmd->add_option("--modules", a->modules, "module folder (default: the configuration's, else the build's)");
   cmd->add_flag("--no-plot", a->noPlot, "make no plot (gnuplot not needed)");
-  cmd->callback([a] { runCommandAndExit([&] { return envelopeCommand(*a); }); });
+  cmd->callback([a] { runCommandAndExit([&] { return envelopeCommand(*a); }, "flying the envelope"); });
 }
 
 }  // namespace rig::fly

@@ -22,6 +22,8 @@
 #include "rig/command_exit.h"
 #include "rig/hover_text.h"
 #include "rig/limits.h"
+#include "rig/backgrounds.h"
+#include "rig/file_identity.h"
 #include "rig/output.h"
 #include "rig/option_checks.h"
 #include "rig/defaulted.h"
@@ -221,7 +223,7 @@ int fly(const FlyArgs& a) {
   // The inputs first: a bad panel makes no folder.
   const PanelConfig panel = loop::flightPanel(a.panel, a.params);
   const std::filesystem::path final = a.out;
-  OutputSet outputs({a.panel});
+  OutputSet outputs(panelInputs(a.panel, panel));
   // Everything goes to a folder of its own in the output folder, moved into
   // place only when the whole command has succeeded.
   const std::filesystem::path out = outputs.folder(final);
@@ -237,6 +239,7 @@ void flyInto(const FlyArgs& a, const PanelConfig& panel, bool plots, const std::
   std::printf("rig fly: %s\n",
               a.defaulted.line().c_str());
   std::fflush(stdout);
+  warnBackgrounds(panel);
   warnHoverText(panel, a.panel.empty() ? std::string("default panel") : a.panel, a.params.has_value());
   const loop::FlightSettings settings = loopSettings(a);
 
@@ -331,7 +334,7 @@ void addFlyCommand(CLI::App& app) {
   fa->defaulted.note(seed, "gust seed " + std::to_string(fa->seed) + " (--seed)");
   fa->defaulted.note(fps, std::to_string(fa->fps) + " frames/s (--fps)");
   flyCmd->add_flag("--no-plots", fa->noPlots, "make no plots (gnuplot not needed)");
-  flyCmd->callback([fa] { runCommandAndExit([&] { return fly(*fa); }); });
+  flyCmd->callback([fa] { runCommandAndExit([&] { return fly(*fa); }, "flying the hover test"); });
 }
 
 }  // namespace rig::fly

@@ -83,6 +83,19 @@ int tuneCommand(const TuneArgs& a) {
   s.jobs = a.jobs;
   s.search.budget = a.budget;
   s.search.timeLimitS = a.timeLimit;
+  {
+    // Every evaluation flies the training grid; the held-out grid is flown
+    // for each candidate kept, the start and the other frame rate.
+    const std::uint64_t cells = std::uint64_t{s.winds.size()} * s.directions.size();
+    const std::uint64_t training = cells * s.seeds.size(), heldOut = cells * s.heldOut.size();
+    const std::uint64_t flights =
+        (static_cast<std::uint64_t>(a.budget) + 1) * training + (s.search.keep + 2) * heldOut;
+    const std::string tooMany = limits::pastWhole(
+        flights, limits::kMaxTuneFlights,
+        "flights: " + std::to_string(a.budget) + " evaluations of " + std::to_string(training) +
+            " training flights and " + std::to_string(heldOut) + " held-out flights a check");
+    if (!tooMany.empty()) throw Error(tooMany);
+  }
   Multipliers start;
   start.fill(1.0);
   if (!a.start.empty()) {
@@ -145,7 +158,7 @@ void addTuneCommand(CLI::App& app) {
   cmd->add_option("--jobs", a->jobs, "worker processes (default: one a processor)")->transform(countIn(1, 1024));
   cmd->add_option("--start", a->start, "parameter text to start from (default all multipliers 1)");
   cmd->add_option("--modules", a->modules, "module folder (default: the build's)");
-  cmd->callback([a] { runCommandAndExit([&] { return tuneCommand(*a); }); });
+  cmd->callback([a] { runCommandAndExit([&] { return tuneCommand(*a); }, "tuning"); });
 }
 
 }  // namespace rig::fly

@@ -10,9 +10,12 @@
 
 #include "rig/command_exit.h"
 #include "rig/defaulted.h"
+#include "rig/backgrounds.h"
+#include "rig/file_identity.h"
 #include "rig/hover_text.h"
 #include "rig/limits.h"
 #include "rig/loop/flight_source.h"
+#include "rig/output.h"
 #include "rig/option_checks.h"
 #include "rig/panel.h"
 #include "rig/warning.h"
@@ -71,20 +74,37 @@ int live(const LiveArgs& a) {
   if (a.start == "ground") s.flight.startHeightFt = 0;
   s.record = !a.record.empty();
   s.trace = !a.trace.empty();
-  // What the unit will make of its text is said before the window opens.
-  if (a.params) {
+  // What the unit will make of its text is said before the window opens,
+  // and every output is checked against every input, to be written all or
+  // nothing at exit.
+  if (a.params)
     for (const std::string& w : hoverTextWarnings(*a.params)) std::fprintf(stderr, "%s\n", warningLine("--params", w).c_str());
-  } else if (!a.panel.empty()) {
-    warnHoverText(loadPanelConfig(a.panel), a.panel);
+  OutputSet outputs;
+  if (!a.panel.empty()) {
+    const PanelConfig config = loadPanelConfig(a.panel);
+    warnBackgrounds(config);
+    if (!a.params) warnHoverText(config, a.panel);
+    for (const std::filesystem::path& in : panelInputs(a.panel, config)) outputs.addInput(in);
   }
   LiveRun run(s);
+  std::filesystem::path recording, panelCopy, trace;
+  if (!a.record.empty()) {
+    recording = outputs.file(a.record);
+    if (a.panel.empty()) panelCopy = outputs.file(LiveRun::panelFileFor(a.record));
+    (void)run.scenarioText(a.panel.empty() ? LiveRun::panelFileFor(a.record).filename()
+                                           : std::filesystem::absolute(a.panel));  // a name no line can hold
+  }
+  if (!a.trace.empty()) trace = outputs.file(a.trace);
   WindowSettings w;
   w.scale = a.scale;
   w.quitAfterS = a.quitAfter;
-  w.screenshot = a.screenshot;
-  runWindow(run, w);
-  if (!a.record.empty()) run.writeRecording(a.record);
-  if (!a.trace.empty()) run.writeTrace(a.trace);
+  if (!a.screenshot.empty()) w.screenshot = outputs.file(a.screenshot);
+  outputs.writing([&] {
+    runWindow(run, w);
+    if (!a.record.empty()) run.writeRecording(recording, panelCopy, a.record);
+    if (!a.trace.empty()) run.writeTrace(trace);
+  });
+  outputs.commit();
   const std::string landed = run.notices().summary();
   std::printf("rig live: %llu frames, %.1f s flown%s%s\n", static_cast<unsigned long long>(run.frameNumber()),
               run.secondsFlown(), landed.empty() ? "" : "; ", landed.c_str());
@@ -131,7 +151,7 @@ void addLiveCommand(CLI::App& app) {
   cmd->add_option("--quit-after", a->quitAfter, "close after this many seconds")->check(realIn(0, 86400));
   cmd->add_option("--screenshot", a->screenshot, "write the last presented frame into FILE.png at exit");
   cmd->add_option("--trace", a->trace, "write each frame's key events as rig run --trace does (FILE.csv)");
-  cmd->callback([a] { runCommandAndExit([&] { return live(*a); }); });
+  cmd->callback([a] { runCommandAndExit([&] { return live(*a); }, "flying live"); });
 }
 
 }  // namespace rig::live

@@ -8,6 +8,7 @@
 #include "rig/format.h"
 #include "rig/loop/flight_panel.h"
 #include "rig/loop/hover_unit.h"
+#include "rig/scenario.h"
 
 namespace rig::live {
 namespace {
@@ -230,8 +231,8 @@ std::string LiveRun::panelText() const {
 std::string LiveRun::scenarioText(const std::filesystem::path& panelFile, const std::string& snapshot) const {
   const std::uint64_t frames = panel_->frameNumber();
   std::string out = "# recorded by rig live: rig run replays it with the flight model\n";
-  out += "panel " + panelFile.string() + "\n";
-  if (!moduleDir_.empty()) out += "modules " + std::filesystem::absolute(moduleDir_).string() + "\n";
+  out += "panel " + scenarioWord(panelFile.string()) + "\n";
+  if (!moduleDir_.empty()) out += "modules " + scenarioWord(std::filesystem::absolute(moduleDir_).string()) + "\n";
   out += "fps " + std::to_string(settings_.flight.framesPerSecond) + "\n";
   out += "joystick attached\n";
   // A run of no frames still replays one: a scenario has at least one.
@@ -246,18 +247,22 @@ std::string LiveRun::scenarioText(const std::filesystem::path& panelFile, const 
       out += lines_[i] + "\n";
   }
   // A picture of where the run ended, without a line written by hand.
-  if (!snapshot.empty()) out += "at " + std::to_string(frames > 0 ? frames : 1) + " snapshot " + snapshot + "\n";
+  if (!snapshot.empty()) out += "at " + std::to_string(frames > 0 ? frames : 1) + " snapshot " + scenarioWord(snapshot) + "\n";
   return out;
 }
 
 void LiveRun::writeRecording(const std::filesystem::path& file) const {
+  writeRecording(file, settings_.panel.empty() ? panelFileFor(file) : std::filesystem::path(), file);
+}
+
+void LiveRun::writeRecording(const std::filesystem::path& scenario, const std::filesystem::path& panelCopy,
+                             const std::filesystem::path& finalFile) const {
   std::filesystem::path panelFile = settings_.panel.empty() ? std::filesystem::path() : std::filesystem::absolute(settings_.panel);
-  if (settings_.panel.empty()) {
-    const std::filesystem::path cfg = panelFileFor(file);
-    writeWhole(cfg, panelText());
-    panelFile = cfg.filename();
-  }
-  writeWhole(file, scenarioText(panelFile, snapshotFor(file).filename().string()));
+  // The text first: a name no line can hold writes nothing.
+  const std::string text = scenarioText(settings_.panel.empty() ? panelFileFor(finalFile).filename() : panelFile,
+                                        snapshotFor(finalFile).filename().string());
+  if (settings_.panel.empty()) writeWhole(panelCopy, panelText());
+  writeWhole(scenario, text);
 }
 
 // Beside the recording, where rig run writes snapshots by default.

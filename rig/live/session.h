@@ -89,6 +89,11 @@ class LiveRun {
   // The panel configuration as flown, when it is the built-in one; else empty.
   std::string panelText() const;
   void writeRecording(const std::filesystem::path& file) const;
+  // The same into other names (an output set's temporaries): the scenario
+  // into `scenario`, the built-in panel into `panelCopy`, named in the
+  // scenario as panelFileFor(finalFile) is from the scenario's folder.
+  void writeRecording(const std::filesystem::path& scenario, const std::filesystem::path& panelCopy,
+                      const std::filesystem::path& finalFile) const;
   static std::filesystem::path panelFileFor(const std::filesystem::path& file);
   static std::filesystem::path snapshotFor(const std::filesystem::path& file);
   const std::string& traceCsv() const { return trace_; }

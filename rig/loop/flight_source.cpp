@@ -8,6 +8,7 @@
 #include "host/variables.h"
 #include "rig/flight/units.h"
 #include "rig/format.h"
+#include "rig/limits.h"
 #include "rig/number.h"
 
 namespace rig::loop {
@@ -70,7 +71,10 @@ class LineReader {
   void readEvent(const std::vector<std::string>& w, FlightScript& out) {
     if (w.size() < 3) throw fail("expected: flight at FRAME controls|release|reset|gusts ...");
     auto f = readNumber<std::uint64_t>(w[1]);
-    if (!f) throw fail("frame '" + w[1] + "' is not a frame number");
+    const bool digits = !w[1].empty() && std::all_of(w[1].begin(), w[1].end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!f && !digits) throw fail("frame '" + w[1] + "' is not a frame number");
+    if (!f || *f > limits::kMaxFrames)
+      throw fail("frame '" + w[1] + "' lies past the longest run, " + std::to_string(limits::kMaxFrames) + " frames");
     FlightEvent e;
     e.frame = std::max<std::uint64_t>(*f, 1);
     if (e.frame < last_) throw fail("flight events come in frame order");

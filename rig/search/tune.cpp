@@ -1,5 +1,6 @@
 #include "rig/search/tune.h"
 
+#include "rig/format.h"
 #include "rig/search/worker_pool.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace rig::fly {
@@ -91,17 +93,29 @@ struct Search {
 
   Search(const std::function<double(const Multipliers&)>& c, const SearchSettings& s) : costOf(c), settings(s) {}
   double elapsed() const { return std::chrono::duration<double>(Clock::now() - began).count(); }
+  bool timedOut = false;
   bool exhausted(double share = 1) const {
-    return result.evaluations >= settings.budget * share ||
+    return timedOut || result.evaluations >= settings.budget * share ||
            (settings.timeLimitS > 0 && elapsed() >= settings.timeLimitS * share);
   }
   // Past the budget a point costs nothing to try and is never taken.
   double cost(Point p) {
     if (exhausted()) return std::numeric_limits<double>::infinity();
     for (double& x : p) x = std::clamp(x, lo, hi);
-    ++result.evaluations;
     const Multipliers m = fromLog(p);
-    const double c = costOf(m);
+    double c = 0;
+    try {
+      // The time limit ends an evaluation that is running; it counts for nothing.
+      std::optional<Clock::time_point> end;
+      if (settings.timeLimitS > 0) end = began + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(settings.timeLimitS));
+      FlightDeadline deadline(end);
+      c = costOf(m);
+    } catch (const FlightsCut&) {
+      timedOut = true;
+      return std::numeric_limits<double>::infinity();
+    }
+    ++result.evaluations;
     // A new best a good step below the last kept is kept beside it; a smaller
     // step replaces it, so the candidates spread along the search's path.
     if (bests.empty() || c < bests.back().cost * (1 - kKeepStep) - 1e-12)
@@ -257,6 +271,9 @@ TuneResult tune(const TuneSettings& settings, const Multipliers& start) {
   out.search = search(
       [&](const Multipliers& m) { return combinedCost(flyWith(settings, m, training), settings.form); }, start,
       settings.search);
+  if (out.search.kept.empty())
+    throw Error("tune: the time limit, " + format("%g", settings.search.timeLimitS) +
+                " s, ended the search before its first evaluation was done");
   // Only now are the held-out seeds flown: the search never saw them.
   double bestHeldOut = std::numeric_limits<double>::infinity();
   for (const Candidate& c : out.search.kept) {

@@ -6,8 +6,11 @@
 // flies them one after another.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <vector>
 
@@ -19,6 +22,24 @@ int processorCount();
 // How many processes runIndexed flies `count` flights in: 1 means the
 // calling process, one after another.
 int workersFor(std::size_t count, int jobs);
+
+// A wall-clock end for the flights run while it is in scope (rig tune's
+// --time-limit): past it, runIndexed stops its workers, drops what they flew
+// and throws FlightsCut. Flights already begun in the calling process finish.
+struct FlightsCut : std::runtime_error {
+  FlightsCut() : std::runtime_error("the time limit ended the flights") {}
+};
+class FlightDeadline {
+ public:
+  explicit FlightDeadline(std::optional<std::chrono::steady_clock::time_point> end);
+  ~FlightDeadline();
+  FlightDeadline(const FlightDeadline&) = delete;
+  FlightDeadline& operator=(const FlightDeadline&) = delete;
+  static bool passed();
+
+ private:
+  std::optional<std::chrono::steady_clock::time_point> outer_;
+};
 
 using FlightProgress = std::function<void(std::size_t done, std::size_t count)>;
 

@@ -3,6 +3,7 @@
 // whole or partial, left behind.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -61,18 +62,21 @@ class Bench {
 
   struct Outcome {
     int status;
-    std::string err;
+    std::string err, out;
   };
   Outcome rig(const std::string& args) const {
     const fs::path err = dir_.parent_path() / (dir_.filename().string() + ".stderr");
+    const fs::path out = dir_.parent_path() / (dir_.filename().string() + ".stdout");
     // The leak checker of the sanitizer build would add its report of the
-    // suppressions used to the one line.
-    const std::string cmd = "cd '" + dir_.string() + "' && LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}" +
-                            "print_suppressions=0\" '" RIG_EXECUTABLE "' " + args + " > /dev/null 2> '" +
+    // suppressions used to the one line; rig live opens its window on no
+    // display.
+    const std::string cmd = "cd '" + dir_.string() + "' && SDL_VIDEODRIVER=dummy LSAN_OPTIONS=\"${LSAN_OPTIONS:+$LSAN_OPTIONS:}" +
+                            "print_suppressions=0\" '" RIG_EXECUTABLE "' " + args + " > '" + out.string() + "' 2> '" +
                             err.string() + "'";
     const int status = std::system(cmd.c_str());
-    Outcome o{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(err)};
+    Outcome o{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(err), slurp(out)};
     fs::remove(err);
+    fs::remove(out);
     return o;
   }
 
@@ -85,7 +89,7 @@ std::string panelWith(const std::string& gaugeLine) {
 }
 
 // A module file made for the case in the bench's folder "mods".
-enum class ModuleFile { none, randomBytes, text, truncatedHead, truncatedTail };
+enum class ModuleFile { none, randomBytes, text, truncatedHead, truncatedTail, otherProcessor };
 
 struct Case {
   const char* name;
@@ -94,7 +98,8 @@ struct Case {
   ModuleFile module = ModuleFile::none;
   std::string args;                // after "rig"
   std::string error;               // what the one line says, in part
-  std::vector<std::pair<std::string, std::string>> more = {};  // more files, by name; text "/": a folder
+  std::vector<std::pair<std::string, std::string>> more = {};  // more files, by name; text "/": a folder,
+                                                               // "->TARGET": a link
 };
 
 std::vector<Case> cases() {
@@ -292,6 +297,128 @@ std::vector<Case> byteCases() {
        "run s.scn --trace t.csv", "s.scn: is UTF-16 text"},
       {"FolderAsPanel", hover, "", ModuleFile::none, "render mods --out out.png", "mods: is a folder, not a file"},
       {"FolderAsScenario", hover, "", ModuleFile::none, "run mods --trace t.csv", "mods: is a folder, not a file"},
+      {"FolderAsModule", "[Window00]\ngauge00=kestrel!hover, 0, 0\n[Rig]\nmodules=mods\n", "", ModuleFile::none,
+       render, "mods/kestrel.so: is a folder, not a module file", {{"mods/kestrel.so", "/"}}},
+  };
+}
+
+// A BMP file of zero pixels: 8 bits each, with the palette; `rows` false:
+// the headers and palette alone.
+std::string bmp(int width, int height, bool rows = true) {
+  const std::uint32_t stride = (static_cast<std::uint32_t>(width) + 3) & ~3u;
+  const std::uint32_t offset = 14 + 40 + 1024, size = offset + stride * static_cast<std::uint32_t>(height);
+  std::string out = "BM";
+  const auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  for (std::uint32_t v : {size, 0u, offset, 40u, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)})
+    u32(v);
+  out += std::string("\1\0\x08\0", 4);  // one plane, 8 bits
+  out += std::string(24, '\0');
+  out += std::string(1024 + (rows ? size - offset : 0), '\0');
+  return out;
+}
+
+// Limits on the whole: what one input may make the rig fly, read or hold.
+std::vector<Case> wholeCases() {
+  const std::string hover = panelWith("gauge00=kestrel!hover, 0, 0");
+  const std::string run = "run s.scn --trace t.csv";
+  std::string watch1001 = "panel p.cfg\nframes 3000\nwatch";
+  for (int i = 1; i <= 1001; ++i) watch1001 += " " + std::to_string(i);
+  return {
+      {"EnvelopeGridPast", hover, "", ModuleFile::none,
+       "envelope --no-plot --out e --winds 0:60:0.06 --directions 0:360:0.36 --seeds 1000",
+       "flights: 1001 winds x 1001 directions x 1000 seeds make 1002001000, past the rig's largest, 100000"},
+      {"TuneRunPast", hover, "", ModuleFile::none, "tune --budget 1000000",
+       "flights: 1000000 evaluations of 8 training flights and 40 held-out flights a check make 8000328, past the "
+       "rig's largest, 1000000"},
+      // One evaluation is 8400 flights: the limit ends it while it runs.
+      {"TuneTimeLimitEndsAnEvaluation", hover, "", ModuleFile::none,
+       "tune --winds 0:30:5 --directions 0:330:30 --seeds 100 --budget 5 --time-limit 0.3",
+       "the time limit, 0.3 s, ended the search before its first evaluation was done"},
+      {"PanelAnEndlessDevice", hover, "", ModuleFile::none, "render z.cfg --out out.png",
+       "z.cfg: is longer than the rig reads of a panel configuration, 16 MB (it is not a regular file)",
+       {{"z.cfg", "->/dev/zero"}}},
+      {"ScenarioAnEndlessDevice", hover, "", ModuleFile::none, "run z.scn --trace t.csv",
+       "z.scn: is longer than the rig reads of a scenario, 16 MB", {{"z.scn", "->/dev/zero"}}},
+      {"PanelPastItsSize", hover + std::string(17u << 20, '/'), "", ModuleFile::none, "render p.cfg --out out.png",
+       "p.cfg: is longer than the rig reads of a panel configuration, 16 MB"},
+      {"WatchedPast", hover, watch1001, ModuleFile::none, run,
+       "s.scn:3: watches and traces 1001 values, past the rig's largest, 1000"},
+      {"TraceValuesPast", hover, "panel p.cfg\nframes 10000000\nwatch 614 128\n", ModuleFile::none, run,
+       "s.scn: 10000000 frames of 2 watched variables and 0 traced elements make 20000000 trace values, past the "
+       "rig's largest, 10000000"},
+      {"FlightFramePast", hover, "panel p.cfg\nflight at 10000001 release\n", ModuleFile::none, run,
+       "s.scn:2: frame '10000001' lies past the longest run, 10000000 frames"},
+      {"FlightFramePast64Bits", hover, "panel p.cfg\nflight at 18446744073709551616 reset\n", ModuleFile::none, run,
+       "s.scn:2: frame '18446744073709551616' lies past the longest run"},
+      {"ModuleForAnotherProcessor", "[Window00]\ngauge00=bad!hover, 0, 0\n[Rig]\nmodules=mods\n", "",
+       ModuleFile::otherProcessor, "render p.cfg --out out.png",
+       "mods/bad.so: a module built for another processor (AArch64; this rig runs on"},
+      {"BitmapSizesTheWindowPast", panelWith("file=WIDE.bmp\ngauge00=kestrel!hover, 0, 0"), "", ModuleFile::none,
+       "render p.cfg --out out.png",
+       "p.cfg:2: background bitmap WIDE.bmp sizes [Window00]: the window would be 16384 x 1 pixels, past the rig's "
+       "largest, 8192 a side",
+       {{"wide.bmp", bmp(16384, 1)}}},
+      {"ControlCharacterInAName", panelWith("gauge00=kes\rtrel!hover, 0, 0"), "", ModuleFile::none,
+       "render p.cfg --out out.png", "kes\\rtrel.so: no such module file"},
+  };
+}
+
+// Backgrounds found as the rig finds them are inputs of every command.
+std::vector<Case> sameFileCases() {
+  const auto with = [](const std::string& lines) { return panelWith(lines + "\ngauge00=kestrel!hover, 0, 0"); };
+  const std::string art = bmp(8, 8);
+  const std::string scenario = "panel p.cfg\nat 1 snapshot bg.png\n";
+  return {
+      {"BackgroundInAnotherCase", with("file=BG.PNG"), "", ModuleFile::none, "render p.cfg --out bg.png",
+       "bg.png: is one of this run's inputs", {{"bg.png", art}}},
+      {"BackgroundWithBackslashes", with("file=ART\\BG.PNG"), "", ModuleFile::none, "render p.cfg --out art/bg.png",
+       "art/bg.png: is one of this run's inputs", {{"art", "/"}, {"art/bg.png", art}}},
+      {"BackgroundUpAFolder", with("file=d\\..\\bg.png"), "", ModuleFile::none, "render p.cfg --out bg.png",
+       "bg.png: is one of this run's inputs", {{"d", "/"}, {"bg.png", art}}},
+      {"BackgroundThroughALink", with("file=l.png"), "", ModuleFile::none, "render p.cfg --out real.png",
+       "real.png: is one of this run's inputs", {{"real.png", art}, {"l.png", "->real.png"}}},
+      {"NightBackground", with("file=d.png\nfile_night=N.png"), "", ModuleFile::none, "render p.cfg --out n.png",
+       "n.png: is one of this run's inputs", {{"d.png", art}, {"n.png", art}}},
+      {"VirtualCockpitBackground",
+       "[VCockpit01]\nfile=VC.png\ngauge00=kestrel!hover, 0, 0\n[Rig]\nmodules=" GAUGE_MODULE_DIR "\n", "",
+       ModuleFile::none, "render p.cfg --window VCockpit01 --out vc.png", "vc.png: is one of this run's inputs",
+       {{"vc.png", art}}},
+      {"SnapshotOverABackground", with("file=BG.PNG"), scenario, ModuleFile::none, "run s.scn --trace t.csv",
+       "bg.png: is one of this run's inputs", {{"bg.png", art}}},
+      {"FlyOverABackground", with("file=01-On-The-Skids.png"), "", ModuleFile::none,
+       "fly --no-plots --out . --panel p.cfg", "01-on-the-skids.png: is one of this run's inputs",
+       {{"01-on-the-skids.png", art}}},
+      {"EnvelopeOverABackground", with("file=ENVELOPE.CSV"), "", ModuleFile::none,
+       "envelope --no-plot --out . --panel p.cfg", "envelope.csv: is one of this run's inputs",
+       {{"envelope.csv", art}}},
+      {"LiveScreenshotOverABackground", with("file=BG.PNG"), "", ModuleFile::none,
+       "live --quit-after 0.1 --panel p.cfg --screenshot bg.png", "bg.png: is one of this run's inputs",
+       {{"bg.png", art}}},
+  };
+}
+
+// rig live's outputs: checked before the window opens, all or nothing.
+std::vector<Case> liveCases() {
+  const std::string hover = panelWith("gauge00=kestrel!hover, 0, 0");
+  const std::string live = "live --quit-after 0.1 --modules '" GAUGE_MODULE_DIR "' ";
+  return {
+      {"RecordOverItsPanel", hover, "", ModuleFile::none, live + "--panel q.scn --record ./q.scn",
+       "./q.scn: is one of this run's inputs", {{"q.scn", hover}}},
+      {"TraceOverItsPanel", hover, "", ModuleFile::none, live + "--panel q.csv --trace q.csv",
+       "q.csv: is one of this run's inputs", {{"q.csv", hover}}},
+      {"RecordOntoAFolder", hover, "", ModuleFile::none, live + "--record d.scn",
+       "d.scn: is a folder; the output is a file", {{"d.scn", "/"}}},
+      {"PanelCopyOntoAFolder", hover, "", ModuleFile::none, live + "--record r.scn",
+       "r.panel.cfg: is a folder; the output is a file", {{"r.panel.cfg", "/"}}},
+      {"TraceOntoAFolderAfterARecording", hover, "", ModuleFile::none, live + "--record r.scn --trace d.csv",
+       "d.csv: is a folder; the output is a file", {{"d.csv", "/"}}},
+      // The shell's ? finds the folder whose name holds a line break.
+      {"RecordOfAPanelNoLineCanName", hover, "", ModuleFile::none, live + "--panel 'a'?'b/p.cfg' --record r.scn",
+       "b/p.cfg holds a line break; no scenario line can name it", {{"a\nb", "/"}, {"a\nb/p.cfg", hover}}},
+      {"RecordAndTraceOfOneName", hover, "", ModuleFile::none, live + "--record r.scn --trace r.csv --screenshot r.png --panel r.csv",
+       "r.csv: is one of this run's inputs", {{"r.csv", hover}}},
   };
 }
 
@@ -317,6 +444,13 @@ void makeModule(const Bench& b, ModuleFile kind) {
     case ModuleFile::truncatedTail:
       b.write("mods/bad.so", real.substr(0, real.size() - 100));
       return;
+    case ModuleFile::otherProcessor: {
+      std::string other = real;
+      other[18] = static_cast<char>(183);  // e_machine: AArch64
+      other[19] = 0;
+      b.write("mods/bad.so", other);
+      return;
+    }
   }
 }
 
@@ -331,6 +465,7 @@ TEST_P(CommandLine, OneErrorLineNonZeroExitNoOutputFile) {
   if (!c.scenario.empty()) b.write("s.scn", c.scenario);
   for (const auto& [name, text] : c.more) {
     if (text == "/") fs::create_directories(b.dir() / name);
+    else if (text.starts_with("->")) fs::create_symlink(text.substr(2), b.dir() / name);
     else b.write(name, text);
   }
   makeModule(b, c.module);
@@ -352,6 +487,112 @@ INSTANTIATE_TEST_SUITE_P(AllOrNothing, CommandLine, ::testing::ValuesIn(outputCa
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(NotText, CommandLine, ::testing::ValuesIn(byteCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Whole, CommandLine, ::testing::ValuesIn(wholeCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SameFile, CommandLine, ::testing::ValuesIn(sameFileCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Live, CommandLine, ::testing::ValuesIn(liveCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A name for the shell, whatever it holds.
+std::string quoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// A missing, foldered, broken or oversized background: one warning naming
+// the panel file and line in every command that draws, flies or checks it,
+// and the command goes on.
+TEST(CommandLineControl, BackgroundWarningInEveryCommand) {
+  struct Kind {
+    const char* name;
+    std::string bitmap;  // on disk as bg.bmp; empty: none; "/": a folder
+    const char* says;
+  };
+  std::string huge = bmp(16384, 16384, false);
+  const Kind kinds[] = {{"missing", "", "background bitmap bg.bmp not found beside the panel"},
+                        {"folder", "/", "background bitmap bg.bmp is a folder, not a bitmap"},
+                        {"broken", "BM broken", "background bitmap bg.bmp: "},
+                        {"huge", huge, "background bitmap bg.bmp: bitmap of 16384 x 16384 is 268435456 "
+                                       "pixels, past the rig's largest, 33554432"}};
+  const char* commands[] = {"render p.cfg --out o.png", "run s.scn --trace t.csv",
+                            "fly --no-plots --out f --panel p.cfg",
+                            "envelope --no-plot --out e --panel p.cfg --winds 0 --directions 0 --seeds 1",
+                            "live --quit-after 0.1 --panel p.cfg"};
+  for (const Kind& k : kinds) {
+    Bench b;
+    b.write("p.cfg", panelWith("file=bg.bmp\nsize_mm=300,300\ngauge00=kestrel!hover, 0, 0"));
+    b.write("s.scn", "panel p.cfg\nat 1 set 614 1\n");
+    if (k.bitmap == "/") fs::create_directories(b.dir() / "bg.bmp");
+    else if (!k.bitmap.empty()) b.write("bg.bmp", k.bitmap);
+    for (const char* args : commands) {
+      const Bench::Outcome r = b.rig(args);
+      EXPECT_EQ(r.status, 0) << k.name << ": " << args << "\n" << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << k.name << ": " << args << "\n" << r.err;
+      EXPECT_TRUE(r.err.starts_with(std::string("p.cfg:2: warning: ") + k.says)) << k.name << ": " << args << "\n" << r.err;
+    }
+    // rig check lists it under its window.
+    const Bench::Outcome check = b.rig("check p.cfg");
+    EXPECT_NE(check.out.find(std::string("  warning: p.cfg:2: ") + k.says), std::string::npos) << k.name << "\n" << check.out;
+  }
+}
+
+// A recording replays wherever it lies: its panel and module folders are
+// quoted when they hold a blank, a # or a quote.
+TEST(CommandLineControl, RecordingsReplayWhereverTheyLie) {
+  for (const char* folder : {"a b", "c#d", "e'f", "g\"h", " k "}) {
+    Bench b;
+    fs::create_directories(b.dir() / folder);
+    b.write(std::string(folder) + "/p.cfg", panelWith("gauge00=kestrel!hover, 0, 0"));
+    const std::string scn = quoted(std::string(folder) + "/r.scn");
+    Bench::Outcome r = b.rig("live --quit-after 0.1 --panel " + quoted(std::string(folder) + "/p.cfg") + " --record " + scn);
+    ASSERT_EQ(r.status, 0) << folder << ": " << r.err;
+    r = b.rig("run " + scn + " --trace t.csv");
+    EXPECT_EQ(r.status, 0) << folder << ": " << r.err << slurp(b.dir() / folder / "r.scn");
+    // The built-in panel, its copy beside the recording, the modules through a folder with a blank.
+    fs::create_symlink(GAUGE_MODULE_DIR, b.dir() / "m n");
+    r = b.rig("live --quit-after 0.1 --modules 'm n' --record " + quoted(std::string(folder) + "/s.scn"));
+    ASSERT_EQ(r.status, 0) << folder << ": " << r.err;
+    r = b.rig("run " + quoted(std::string(folder) + "/s.scn") + " --trace t.csv");
+    EXPECT_EQ(r.status, 0) << folder << ": " << r.err << slurp(b.dir() / folder / "s.scn");
+  }
+}
+
+// Memory that runs out is said in words, with what was being done, never as
+// a bare std::bad_alloc (the sanitizers' allocator cannot run under a limit
+// on the address space).
+TEST(CommandLineControl, OutOfMemoryIsSaidWithWhatRanOut) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+#else
+  Bench b;
+  b.write("p.cfg", panelWith("size_mm=8192,8192\ngauge00=kestrel!hover, 0, 0"));
+  const fs::path err = b.dir() / "err";
+  const std::string cmd = "cd '" + b.dir().string() + "' && (ulimit -v 400000; '" RIG_EXECUTABLE
+                          "' render p.cfg --out o.png) 2> '" + err.string() + "'";
+  const int status = std::system(cmd.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+  EXPECT_EQ(slurp(err), "rig: out of memory drawing p.cfg: the input asks for more than this machine holds\n");
+  fs::remove(err);
+  EXPECT_EQ(b.files(), (std::vector<std::string>{"mods/", "p.cfg"}));
+#endif
+}
+
+// A bitmap's pixels are checked from its header: an 8-bit 16384 x 16384
+// background under a small window is a warning, not gigabytes.
+TEST(CommandLineControl, LargeBackgroundIsRefusedFromItsHeader) {
+  Bench b;
+  b.write("p.cfg", panelWith("file=bg.bmp\nsize_mm=400,300\ngauge00=kestrel!hover, 0, 0"));
+  b.write("bg.bmp", bmp(16384, 16384, false));
+  fs::resize_file(b.dir() / "bg.bmp", 1078 + std::uint64_t{16384} * 16384);  // sparse: no disk taken
+  const Bench::Outcome r = b.rig("render p.cfg --out o.png");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("268435456 pixels, past the rig's largest"), std::string::npos) << r.err;
+  struct rusage children {};
+  getrusage(RUSAGE_CHILDREN, &children);
+  EXPECT_LT(children.ru_maxrss, 1L << 20) << "KB resident at most";
+}
 
 // The same runs with good input do write their files: the cases above fail
 // for the reason they name, not for want of a working rig.

@@ -158,7 +158,7 @@ TEST(RealPanels, MissingBackgroundIsOneWarningAndTheGaugesAreDrawn) {
   o.moduleDir = GAUGE_MODULE_DIR;
   rig::Panel p(rig::loadPanelConfig(dir.path() / "panel.cfg"), o);
   ASSERT_EQ(p.warnings().size(), 1u);
-  EXPECT_NE(p.warnings()[0].find("gone.bmp (line 2) not found beside the panel"), std::string::npos) << p.warnings()[0];
+  EXPECT_NE(p.warnings()[0].find("panel.cfg:2: background bitmap gone.bmp not found beside the panel"), std::string::npos) << p.warnings()[0];
   EXPECT_EQ(p.gaugeCount(), 1);
 }
 

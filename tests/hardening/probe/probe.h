@@ -2,6 +2,7 @@
 // folder of its own and judged by what a user would see.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct Input {
   std::vector<std::pair<std::string, std::string>> links;  // name, target
   std::vector<std::string> args;                           // after the rig
   Expect expect = Expect::any;
+  // Large files: the bytes of `files` under the name, then zeros up to the size.
+  std::vector<std::pair<std::string, std::uint64_t>> sized;
+  std::string mustSay;              // standard error must hold it (a warning, the refusal's point)
+  std::vector<std::string> replay;  // run after a success in the same folder: it must succeed too
 };
 
 struct Context {

@@ -304,6 +304,304 @@ void paths(const Context& c, std::vector<Input>& out) {
   add("fly over its panel", {"fly", "--no-plots", "--out", ".", "--panel", "report.md"}, {{"report.md", p}});
 }
 
+// A BMP file: 8 or 24 bits a pixel, rows of zeros; `rows` false: the
+// headers alone (the rows are then made up by a sized file).
+std::string bmp(int width, int height, int bits = 8, bool rows = true) {
+  const std::uint32_t palette = bits == 8 ? 256 * 4 : 0;
+  const std::uint32_t stride = (static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(bits / 8) + 3) & ~3u;
+  const std::uint32_t offset = 14 + 40 + palette;
+  const std::uint64_t size = offset + std::uint64_t{stride} * static_cast<std::uint64_t>(height < 0 ? -height : height);
+  std::string out = "BM";
+  const auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  const auto u16 = [&](std::uint16_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>(v >> 8);
+  };
+  u32(static_cast<std::uint32_t>(size));
+  u32(0);
+  u32(offset);
+  u32(40);
+  u32(static_cast<std::uint32_t>(width));
+  u32(static_cast<std::uint32_t>(height));
+  u16(1);
+  u16(static_cast<std::uint16_t>(bits));
+  for (int i = 0; i < 6; ++i) u32(0);
+  out += std::string(palette, '\0');
+  if (rows) out += std::string(size - offset, '\0');
+  return out;
+}
+std::uint64_t bmpSize(int width, int height, int bits) {
+  const std::uint64_t stride = (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bits / 8) + 3) & ~3ull;
+  return 14 + 40 + (bits == 8 ? 1024 : 0) + stride * static_cast<std::uint64_t>(height);
+}
+
+// Limits on the whole: grids, files without end, bitmaps, traces.
+void whole(const Context& c, std::vector<Input>& out) {
+  const std::pair<std::string, std::string> cfg{"p.cfg", panel(c, kHover)};
+  const auto add = [&](const std::string& label, std::vector<std::string> args,
+                       std::vector<std::pair<std::string, std::string>> files, Expect e, std::string say = {}) {
+    out.push_back(make("whole", label, std::move(args), std::move(files), e));
+    out.back().mustSay = std::move(say);
+  };
+  add("envelope of 10^9 flights", {"envelope", "--no-plot", "--winds", "0:60:0.06", "--directions", "0:360:0.36",
+                                   "--seeds", "1000", "--out", "e"}, {}, Expect::refused, "flights");
+  add("envelope of 10^6 flights", {"envelope", "--no-plot", "--winds", "0:60:0.6", "--directions", "0:360:0.36",
+                                   "--seeds", "10", "--out", "e"}, {}, Expect::refused, "flights");
+  // At the limit the grid is taken; its bad panel ends the run.
+  add("envelope of 10^5 flights, a bad panel", {"envelope", "--no-plot", "--winds", "0:49.5:0.5", "--directions",
+                                                "0:356.4:3.6", "--seeds", "10", "--panel", "b.cfg", "--out", "e"},
+      {{"b.cfg", kBadPanel}}, Expect::refused, "hoover");
+  add("tune of 8 x 10^6 flights", {"tune", "--budget", "1000000"}, {}, Expect::refused, "flights");
+  add("tune of a held-out grid of 10^6", {"tune", "--winds", "0:60:0.06", "--directions", "0:360:0.36", "--held-out",
+                                          "1000", "--budget", "1"}, {}, Expect::refused, "flights");
+  // One evaluation is 8400 flights, far past the time limit.
+  add("tune --time-limit within an evaluation", {"tune", "--winds", "0:30:5", "--directions", "0:330:30", "--seeds",
+                                                 "100", "--budget", "5", "--time-limit", "0.3"}, {}, Expect::any);
+  for (const char* cmd : {"render", "check", "areas", "fly", "run"}) {
+    std::vector<std::string> args;
+    if (std::string(cmd) == "render") args = {"render", "z.cfg", "--out", "o.png"};
+    else if (std::string(cmd) == "check") args = {"check", "z.cfg"};
+    else if (std::string(cmd) == "areas") args = {"areas", "z.cfg", "1", "1"};
+    else if (std::string(cmd) == "fly") args = {"fly", "--no-plots", "--out", "f", "--panel", "z.cfg"};
+    else args = {"run", "z.cfg", "--trace", "t.csv"};
+    add(std::string(cmd) + " of a link to endless zeros", args, {}, Expect::refused, "z.cfg");
+    out.back().links = {{"z.cfg", "/dev/zero"}};
+  }
+  add("a scenario's panel a link to endless zeros", {"run", "s.scn", "--trace", "t.csv"}, {{"s.scn", "panel z.cfg\n"}},
+      Expect::refused, "z.cfg");
+  out.back().links = {{"z.cfg", "/dev/zero"}};
+  add("a module a link to endless zeros", {"render", "m.cfg", "--out", "o.png"},
+      {{"m.cfg", "[Window00]\ngauge00=plumbob!plumbob, 0, 0\n[Rig]\nmodules=mods\n"}, {"mods/", "/"}},
+      Expect::refused, "plumbob");
+  out.back().links = {{"mods/plumbob.so", "/dev/zero"}};
+  add("a 17 MB panel", {"render", "big.cfg", "--out", "o.png"},
+      {{"big.cfg", panel(c, kHover) + std::string(17u << 20, '/') + "\n"}}, Expect::refused, "big.cfg");
+  add("a 15 MB panel", {"render", "big.cfg", "--out", "o.png"},
+      {{"big.cfg", panel(c, std::string(kHover) + "\n//" + std::string(15u << 20, '/'))}}, Expect::any);
+  std::string ids;
+  for (int i = 1; i <= 20000; ++i) ids += " " + std::to_string(i);
+  add("watch 20000 variables for 3000 frames", {"run", "s.scn", "--trace", "t.csv"},
+      {cfg, {"s.scn", "panel p.cfg\nframes 3000\nwatch" + ids + "\n"}}, Expect::refused, "1000");
+  add("watch 20000 variables on 20 lines", {"run", "s.scn", "--trace", "t.csv"},
+      {cfg, {"s.scn", [&] {
+         std::string s = "panel p.cfg\nframes 3000\n";
+         for (int l = 0; l < 20; ++l) {
+           s += "watch";
+           for (int i = 1; i <= 1000; ++i) s += " " + std::to_string(l * 1000 + i);
+           s += "\n";
+         }
+         return s;
+       }()}}, Expect::refused, "1000");
+  add("trace 1001 elements", {"run", "s.scn", "--trace", "t.csv"},
+      {cfg, {"s.scn", "panel p.cfg\ntrace hover" + ids.substr(0, ids.find(" 1002")) + "\n"}}, Expect::refused);
+  add("watch 999 variables and trace one", {"run", "s.scn", "--trace", "t.csv"},
+      {cfg, {"s.scn", "panel p.cfg\nframes 3000\nwatch" + ids.substr(0, ids.find(" 1000")) + "\n" + kBadTrace}},
+      Expect::any);
+  add("10^7 frames of two watched variables", {"run", "s.scn", "--trace", "t.csv"},
+      {cfg, {"s.scn", "panel p.cfg\nframes 10000000\nwatch 614 128\n"}}, Expect::refused, "trace values");
+  // Backgrounds: the pixels from the header, before the file is read.
+  const auto background = [&](const std::string& label, const std::string& sizeLine, std::string head,
+                              std::uint64_t size, Expect e) {
+    add(label, {"render", "b.cfg", "--out", "o.png"},
+        {{"b.cfg", panel(c, "file=bg.bmp\n" + sizeLine + kHover)}, {"bg.bmp", std::move(head)}}, e);
+    if (size > 0) out.back().sized = {{"bg.bmp", size}};
+  };
+  background("8-bit 16384 x 16384 background under 400 x 300", "size_mm=400,300\n", bmp(16384, 16384, 8, false),
+             bmpSize(16384, 16384, 8), Expect::any);
+  background("24-bit 9000 x 9000 background under 400 x 300", "size_mm=400,300\n", bmp(9000, 9000, 24, false),
+             bmpSize(9000, 9000, 24), Expect::any);
+  background("8-bit 8192 x 8192 background", "", bmp(8192, 8192, 8, false), bmpSize(8192, 8192, 8), Expect::any);
+  // At the limit its header passes and its missing rows are said (drawn
+  // whole it takes 0.3 to 0.7 s, the largest window with it 2.6 s: both
+  // measured by hand in docs/hardening.md).
+  background("header of 8192 x 4096, no rows", "size_mm=400,300\n", bmp(8192, 4096, 8, false), 0, Expect::any);
+  background("header of 16384 x -16384, no rows", "size_mm=400,300\n", bmp(16384, -16384, 8, false), 0, Expect::any);
+  background("header of 65535 x 65535, no rows", "size_mm=400,300\n", bmp(65535, 65535, 8, false), 0, Expect::any);
+  background("a background that is endless zeros", "size_mm=400,300\n", "", 0, Expect::any);
+  out.back().files.pop_back();
+  out.back().links = {{"bg.bmp", "/dev/zero"}};
+}
+
+// One notion of the same file: backgrounds named in another case, with '\',
+// through links and '..' are inputs of every command.
+void sameFile(const Context& c, std::vector<Input>& out) {
+  const auto add = [&](const std::string& label, std::vector<std::string> args,
+                       std::vector<std::pair<std::string, std::string>> files, Expect e = Expect::refused) {
+    out.push_back(make("same", label, std::move(args), std::move(files), e));
+  };
+  const std::string art = bmp(8, 8);
+  const auto withBg = [&](const std::string& line) { return panel(c, line + "\n" + kHover); };
+  add("render over BG.PNG as bg.png", {"render", "p.cfg", "--out", "bg.png"},
+      {{"p.cfg", withBg("file=BG.PNG")}, {"bg.png", art}});
+  add("render over art\\bg.png as art/bg.png", {"render", "p.cfg", "--out", "art/bg.png"},
+      {{"p.cfg", withBg("file=art\\bg.png")}, {"art/bg.png", art}});
+  add("render over ART\\BG.PNG as art/bg.png", {"render", "p.cfg", "--out", "art/bg.png"},
+      {{"p.cfg", withBg("file=ART\\BG.PNG")}, {"art/bg.png", art}});
+  add("render over a night background", {"render", "p.cfg", "--out", "n.png"},
+      {{"p.cfg", withBg("file=d.png\nfile_night=N.png")}, {"d.png", art}, {"n.png", art}});
+  add("render over a sized background", {"render", "p.cfg", "--out", "w.png"},
+      {{"p.cfg", withBg("file_640=W.PNG")}, {"w.png", art}});
+  add("render over a background through a link", {"render", "p.cfg", "--out", "real.png"},
+      {{"p.cfg", withBg("file=l.png")}, {"real.png", art}});
+  out.back().links = {{"l.png", "real.png"}};
+  add("render over a background by d/..", {"render", "p.cfg", "--out", "bg.png"},
+      {{"p.cfg", withBg("file=d\\..\\BG.png")}, {"bg.png", art}, {"d", "/"}});
+  add("render over a virtual cockpit's background", {"render", "p.cfg", "--window", "VCockpit01", "--out", "vc.png"},
+      {{"p.cfg", "[VCockpit01]\nfile=VC.png\n" + std::string(kHover) + "\n[Rig]\nmodules=" + c.modules + "\n"},
+       {"vc.png", art}});
+  add("render all beside file=WINDOW00.PNG", {"render", "p.cfg", "--window", "all", "--out", "."},
+      {{"p.cfg", withBg("file=WINDOW00.PNG")}, {"window00.png", art}});
+  add("snapshot over a background", {"run", "s.scn", "--trace", "t.csv"},
+      {{"p.cfg", withBg("file=BG.PNG")}, {"bg.png", art}, {"s.scn", "panel p.cfg\nat 1 snapshot bg.png\n"}});
+  add("trace over a background", {"run", "s.scn", "--trace", "bg.csv"},
+      {{"p.cfg", withBg("file=BG.CSV")}, {"bg.csv", art}, {"s.scn", "panel p.cfg\nat 1 set 614 1\n"}});
+  add("fly over a background", {"fly", "--no-plots", "--out", ".", "--panel", "p.cfg"},
+      {{"p.cfg", withBg("file=01-On-The-Skids.png")}, {"01-on-the-skids.png", art}});
+  add("envelope over a background", {"envelope", "--no-plot", "--out", ".", "--panel", "p.cfg"},
+      {{"p.cfg", withBg("file=ENVELOPE.CSV")}, {"envelope.csv", art}});
+  add("live screenshot over a background", {"live", "--quit-after", "0.1", "--panel", "p.cfg", "--screenshot", "bg.png"},
+      {{"p.cfg", withBg("file=BG.PNG")}, {"bg.png", art}});
+  add("render beside a background of another case", {"render", "p.cfg", "--out", "BG.png"},
+      {{"p.cfg", withBg("file=bg.png")}, {"bg.png", art}}, Expect::any);
+}
+
+// rig live's outputs: against its inputs, and all or nothing.
+void liveOutputs(const Context& c, std::vector<Input>& out) {
+  const auto add = [&](const std::string& label, std::vector<std::string> extra,
+                       std::vector<std::pair<std::string, std::string>> files, Expect e = Expect::refused) {
+    std::vector<std::string> args{"live", "--quit-after", "0.1", "--modules", c.modules};
+    args.insert(args.end(), extra.begin(), extra.end());
+    out.push_back(make("live", label, std::move(args), std::move(files), e));
+  };
+  const std::string p = panel(c, kHover);
+  add("record over its panel", {"--panel", "p.scn", "--record", "p.scn"}, {{"p.scn", p}});
+  add("record over its panel by ./", {"--panel", "p.scn", "--record", "./p.scn"}, {{"p.scn", p}});
+  add("trace over its panel", {"--panel", "p.csv", "--trace", "p.csv"}, {{"p.csv", p}});
+  add("screenshot over its panel", {"--panel", "p.png", "--screenshot", "p.png"}, {{"p.png", p}});
+  add("record onto a folder", {"--record", "d.scn"}, {{"d.scn", "/"}});
+  add("record whose panel copy is a folder", {"--record", "r.scn"}, {{"r.panel.cfg", "/"}});
+  add("trace onto a folder after a recording", {"--record", "r.scn", "--trace", "d.csv"}, {{"d.csv", "/"}});
+  add("screenshot onto a folder after a recording", {"--record", "r.scn", "--screenshot", "d.png"}, {{"d.png", "/"}});
+  add("trace over its panel through a link", {"--panel", "p.cfg", "--record", "r.scn", "--trace", "t.csv"},
+      {{"p.cfg", p}});
+  out.back().links = {{"t.csv", "p.cfg"}};
+  add("record and trace of one name", {"--record", "r.scn", "--trace", "./r.scn"}, {});
+  add("record into a missing folder", {"--record", "none/r.scn"}, {});
+  add("every output", {"--record", "r.scn", "--trace", "t.csv", "--screenshot", "s.png"}, {}, Expect::any);
+}
+
+// Recordings replay wherever they lie.
+void replays(const Context& c, std::vector<Input>& out) {
+  const std::string p = panel(c, kHover);
+  const auto add = [&](const std::string& label, const std::string& folder, bool ownPanel,
+                       std::vector<std::string> extra = {}) {
+    std::vector<std::string> args{"live", "--quit-after", "0.1"};
+    std::vector<std::pair<std::string, std::string>> files;
+    if (ownPanel) {
+      args.insert(args.end(), {"--panel", folder + "/p.cfg"});
+      files.push_back({folder + "/p.cfg", p});
+    } else {
+      args.insert(args.end(), {"--modules", c.modules});
+      files.push_back({folder + "/", "/"});
+    }
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.insert(args.end(), {"--record", folder + "/r.scn"});
+    out.push_back(make("replay", label, std::move(args), std::move(files)));
+    out.back().replay = {"run", folder + "/r.scn", "--trace", "t.csv"};
+  };
+  for (const char* folder : {"a b", "c#d", "e'f", "g\"h", "i//j", " k ", "l\tm"}) {
+    add(std::string("panel in '") + folder + "'", folder, true);
+    add(std::string("built-in panel recorded into '") + folder + "'", folder, false);
+  }
+  std::vector<std::string> modules{"--modules", "m n"};
+  add("modules in 'm n'", "r", false, modules);
+  out.back().links = {{"m n", c.modules}};
+  out.back().args.erase(out.back().args.begin() + 3, out.back().args.begin() + 5);  // the built-in one's --modules
+  // Flight lines at and past the run's limit.
+  const std::pair<std::string, std::string> cfg{"p.cfg", p};
+  const auto flight = [&](const std::string& line, Expect e) {
+    out.push_back(make("replay", line, {"run", "s.scn", "--trace", "t.csv"},
+                       {cfg, {"s.scn", "panel p.cfg\n" + line + "\n" + (e == Expect::any ? kBadTrace : "")}}, e));
+  };
+  flight("flight at 10000000 release", Expect::any);
+  flight("flight at 10000001 release", Expect::refused);
+  flight("flight at 18446744073709551615 reset", Expect::refused);
+  flight("flight at 18446744073709551616 gusts on", Expect::refused);
+  flight("at 1 snapshot \"a b.png", Expect::refused);
+}
+
+// A missing or broken background: one warning naming the panel file and line.
+void backgroundWarnings(const Context& c, std::vector<Input>& out) {
+  struct Case {
+    const char* label;
+    std::string line, bitmap;  // bitmap empty: none on disk; "/": a folder
+  };
+  const Case cases[] = {{"missing", "file=gone.bmp", ""},
+                        {"a folder", "file=bg.bmp", "/"},
+                        {"broken", "file=bg.bmp", "BM broken"},
+                        {"past the pixels", "file=bg.bmp", bmp(16384, 16384, 8, false)}};
+  for (const Case& k : cases) {
+    std::vector<std::pair<std::string, std::string>> files{
+        {"p.cfg", panel(c, "size_mm=400,300\n" + k.line + "\n" + kHover)},
+        {"s.scn", "panel p.cfg\nat 1 set 614 1\n"}};
+    if (!k.bitmap.empty()) files.push_back({"bg.bmp", k.bitmap});
+    const std::vector<std::vector<std::string>> commands{
+        {"render", "p.cfg", "--out", "o.png"},
+        {"run", "s.scn", "--trace", "t.csv"},
+        {"check", "p.cfg"},
+        {"fly", "--no-plots", "--out", "f", "--panel", "p.cfg"},
+        {"envelope", "--no-plot", "--out", "e", "--panel", "p.cfg", "--winds", "0", "--directions", "0", "--seeds", "1"},
+        {"live", "--quit-after", "0.1", "--panel", "p.cfg"}};
+    for (const auto& args : commands) {
+      out.push_back(make("warn", std::string(k.label) + " background, " + args[0], args, files));
+      // rig check lists it in its report on standard output.
+      out.back().mustSay = args[0] == "check" ? "" : "p.cfg:3: warning: background bitmap";
+    }
+  }
+}
+
+// Messages that name what is wrong.
+void messages(const Context& c, std::vector<Input>& out) {
+  const auto add = [&](const std::string& label, std::vector<std::string> args,
+                       std::vector<std::pair<std::string, std::string>> files, std::string say,
+                       Expect e = Expect::refused) {
+    out.push_back(make("messages", label, std::move(args), std::move(files), e));
+    out.back().mustSay = std::move(say);
+  };
+  add("a folder as the background", {"render", "p.cfg", "--out", "o.png"},
+      {{"p.cfg", panel(c, std::string("file=bg.bmp\n") + kHover)}, {"bg.bmp", "/"}}, "is a folder", Expect::any);
+  add("a folder as the panel", {"render", "d.cfg", "--out", "o.png"}, {{"d.cfg", "/"}}, "is a folder");
+  add("a folder as the scenario", {"run", "d.scn", "--trace", "t.csv"}, {{"d.scn", "/"}}, "is a folder");
+  add("a folder as the module", {"render", "m.cfg", "--out", "o.png"},
+      {{"m.cfg", "[Window00]\ngauge00=plumbob!plumbob, 0, 0\n[Rig]\nmodules=mods\n"}, {"mods/PLUMBOB.so", "/"}},
+      "mods/PLUMBOB.so: is a folder");
+  add("a CR in a module name", {"render", "p.cfg", "--out", "o.png"},
+      {{"p.cfg", panel(c, "gauge00=kes\rtrel!hover, 0, 0")}}, "kes\\rtrel");
+  add("an escape in a background name", {"render", "p.cfg", "--out", "o.png"},
+      {{"p.cfg", panel(c, std::string("file=b\x1bg.bmp\n") + kHover)}}, "b\\x1bg", Expect::any);
+  add("a CR in an output name", {"render", "p.cfg", "--out", "o\r/o.png"}, {{"p.cfg", panel(c, kHover)}}, "o\\r");
+  add("a bitmap sizes the window past 8192", {"render", "p.cfg", "--out", "o.png"},
+      {{"p.cfg", panel(c, std::string("file=WIDE.bmp\n") + kHover)}, {"wide.bmp", bmp(16384, 1)}},
+      "p.cfg:2: background bitmap WIDE.bmp");
+  std::ifstream in(std::filesystem::path(c.modules) / "plumbob.so", std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  const std::string module = bytes.str();
+  struct Machine {
+    const char* name;
+    unsigned char elfClass, machine;
+  };
+  for (const Machine& m : {Machine{"i386", 1, 3}, Machine{"AArch64", 2, 183}, Machine{"ARM", 1, 40}}) {
+    std::string other = module;
+    if (other.size() > 20) other[4] = static_cast<char>(m.elfClass), other[18] = static_cast<char>(m.machine), other[19] = 0;
+    add(std::string("a module built for ") + m.name, {"render", "p.cfg", "--out", "o.png"},
+        {{"p.cfg", "[Window00]\ngauge00=plumbob!plumbob, 0, 0\n[Rig]\nmodules=mods\n"}, {"mods/plumbob.so", other}},
+        std::string("another processor (") + m.name);
+  }
+}
+
 }  // namespace
 
 std::vector<Input> allInputs(const Context& c) {
@@ -314,6 +612,12 @@ std::vector<Input> allInputs(const Context& c) {
   truncations(c, out);
   badBytes(c, out);
   paths(c, out);
+  whole(c, out);
+  sameFile(c, out);
+  liveOutputs(c, out);
+  replays(c, out);
+  backgroundWarnings(c, out);
+  messages(c, out);
   return out;
 }
 

@@ -1,11 +1,14 @@
 // Runs every input against a rig executable and reports, per family, the
 // inputs tried and the faults found: a crash or signal, a sanitizer report, a
 // run past the time limit, a refusal that is not one "rig: " line, a value
-// past its limit taken, a file left behind by a failed run, an input changed.
+// past its limit taken, a file left behind by a failed run, an input changed,
+// more than 1 GB resident or 100 MB written, a message that misses its
+// point, a recording that does not replay.
 //
 //   hardening_probe RIG MODULES [--time-limit S] [--jobs N] [--verbose]
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +39,21 @@ std::string slurp(const fs::path& p) {
   return s.str();
 }
 
+// Past it a file is listed by its size and a digest of its bytes.
+constexpr std::uintmax_t kListedWhole = 4u << 20;
+// What a run may take without being asked for it by name.
+constexpr long kMostResidentKb = 1L << 20;            // 1 GB
+constexpr std::uintmax_t kMostWritten = 100u << 20;   // 100 MB
+
+std::string digest(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::uint64_t h = 1469598103934665603ull;
+  std::vector<char> buf(1 << 16);
+  while (in.read(buf.data(), static_cast<std::streamsize>(buf.size())) || in.gcount() > 0)
+    for (std::streamsize i = 0; i < in.gcount(); ++i) h = (h ^ static_cast<unsigned char>(buf[static_cast<std::size_t>(i)])) * 1099511628211ull;
+  return std::to_string(fs::file_size(p)) + " bytes, digest " + std::to_string(h);
+}
+
 // Every entry of a folder with its bytes (folders and links marked).
 std::map<std::string, std::string> listing(const fs::path& dir) {
   std::map<std::string, std::string> out;
@@ -45,9 +63,24 @@ std::map<std::string, std::string> listing(const fs::path& dir) {
     const fs::path rel = fs::relative(it->path(), dir);
     if (it->is_symlink()) out[rel.string()] = "link:" + fs::read_symlink(it->path()).string();
     else if (it->is_directory()) out[rel.string() + "/"] = "";
+    else if (it->file_size(ec) > kListedWhole) out[rel.string()] = digest(it->path());
     else out[rel.string()] = slurp(it->path());
   }
   return out;
+}
+
+// The bytes of the files a run made or changed.
+std::uintmax_t written(const fs::path& dir, const std::map<std::string, std::string>& before) {
+  std::uintmax_t n = 0;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (it->is_symlink() || !it->is_regular_file()) continue;
+    const std::string rel = fs::relative(it->path(), dir).string();
+    if (before.count(rel)) continue;
+    n += it->file_size(ec);
+  }
+  return n;
 }
 
 void setUp(const fs::path& dir, const Input& in) {
@@ -58,11 +91,17 @@ void setUp(const fs::path& dir, const Input& in) {
     else std::ofstream(dir / name, std::ios::binary) << bytes;
   }
   for (const auto& [name, target] : in.links) fs::create_symlink(target, dir / name);
+  for (const auto& [name, size] : in.sized) {
+    fs::create_directories((dir / name).parent_path());
+    if (!fs::exists(dir / name)) std::ofstream(dir / name, std::ios::binary).flush();
+    fs::resize_file(dir / name, size);  // sparse: no disk taken by the zeros
+  }
 }
 
 struct Run {
   int status = 0;      // exit status; -signal; -1000: killed at the time limit
   double seconds = 0;
+  long residentKb = 0;  // the largest resident set
   std::string err;
 };
 
@@ -72,12 +111,12 @@ struct Running {
   fs::path dir, errFile;
 };
 
-Running start(const std::string& rig, const fs::path& dir, const Input& in) {
+Running start(const std::string& rig, const fs::path& dir, const std::vector<std::string>& rigArgs) {
   Running r;
   r.dir = dir;
   r.errFile = dir.string() + ".stderr";
   std::vector<std::string> args{rig};
-  args.insert(args.end(), in.args.begin(), in.args.end());
+  args.insert(args.end(), rigArgs.begin(), rigArgs.end());
   r.began = std::chrono::steady_clock::now();
   r.pid = fork();
   if (r.pid == 0) {
@@ -91,6 +130,8 @@ Running start(const std::string& rig, const fs::path& dir, const Input& in) {
     const char* lsan = std::getenv("LSAN_OPTIONS");
     const std::string options = std::string(lsan && *lsan ? std::string(lsan) + ":" : "") + "print_suppressions=0";
     setenv("LSAN_OPTIONS", options.c_str(), 1);
+    // rig live opens its window on no display.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -104,13 +145,15 @@ Running start(const std::string& rig, const fs::path& dir, const Input& in) {
 Run finish(Running& r, double limit) {
   Run out;
   int status = 0;
+  struct rusage usage {};
   while (true) {
-    const pid_t done = waitpid(r.pid, &status, WNOHANG);
+    const pid_t done = wait4(r.pid, &status, WNOHANG, &usage);
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - r.began).count();
     if (done == r.pid) break;
     if (out.seconds > limit) {
       kill(r.pid, SIGKILL);
-      waitpid(r.pid, &status, 0);
+      wait4(r.pid, &status, 0, &usage);
+      out.residentKb = usage.ru_maxrss;
       out.status = -1000;
       out.err = slurp(r.errFile);
       fs::remove(r.errFile);
@@ -118,6 +161,7 @@ Run finish(Running& r, double limit) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  out.residentKb = usage.ru_maxrss;
   out.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? -WTERMSIG(status) : -999;
   out.err = slurp(r.errFile);
   fs::remove(r.errFile);
@@ -134,9 +178,13 @@ bool isWarning(const std::string& line) {
 }
 
 std::string judge(const Input& in, const Run& r, const std::map<std::string, std::string>& before,
-                  const std::map<std::string, std::string>& after, double limit) {
+                  const std::map<std::string, std::string>& after, std::uintmax_t wrote, double limit) {
+  if (r.residentKb > kMostResidentKb) return "took " + std::to_string(r.residentKb / 1024) + " MB resident";
+  if (wrote > kMostWritten) return "wrote " + std::to_string(wrote >> 20) + " MB";
   if (r.status == -1000) return "still running after " + std::to_string(limit) + " s";
   if (r.status < 0) return "ended by signal " + std::to_string(-r.status);
+  if (!in.mustSay.empty() && r.err.find(in.mustSay) == std::string::npos)
+    return "does not say '" + in.mustSay + "': " + r.err.substr(0, 300);
   for (const char* mark : {"runtime error:", "Sanitizer", "==ERROR"})
     if (r.err.find(mark) != std::string::npos) return "sanitizer report";
   if (r.status == 0) {
@@ -194,12 +242,18 @@ int probeAll(const Options& o) {
       const fs::path dir = root / std::to_string(i);
       setUp(dir, inputs[i]);
       before.push_back(listing(dir));
-      running.push_back(start(o.rig, dir, inputs[i]));
+      running.push_back(start(o.rig, dir, inputs[i].args));
     }
     for (std::size_t i = first; i < end; ++i) {
       Running& r = running[i - first];
       const Run run = finish(r, o.limit);
-      const std::string why = judge(inputs[i], run, before[i - first], listing(r.dir), o.limit);
+      std::string why =
+          judge(inputs[i], run, before[i - first], listing(r.dir), written(r.dir, before[i - first]), o.limit);
+      if (why.empty() && run.status == 0 && !inputs[i].replay.empty()) {
+        Running again = start(o.rig, r.dir, inputs[i].replay);
+        const Run replayed = finish(again, o.limit);
+        if (replayed.status != 0) why = "does not replay: " + replayed.err.substr(0, 300);
+      }
       Tally& t = tally[inputs[i].family];
       ++t.tried;
       t.slowest = std::max(t.slowest, run.seconds);
