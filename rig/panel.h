@@ -24,6 +24,7 @@ namespace rig {
 
 namespace detail {
 struct Instance;
+struct PanelCore;
 }
 
 // Every bad input ends in one of these; what() is the one line shown to the user.
@@ -92,6 +93,26 @@ ModuleLookup findModule(const std::filesystem::path& panelFolder, const std::fil
 
 // ------------------------------------------------------------------ options
 
+// Modules kept loaded from one panel to the next in the same process, each
+// put back as it was right after loading when the next panel takes it: a
+// panel set up with a shelf is the one a fresh load gives, without reading,
+// loading and decoding the modules again. Many short flights, one after
+// another, keep one. The Win32 rig keeps nothing on it (every panel loads
+// afresh). Outlive every panel that uses it.
+class ModuleShelf {
+ public:
+  ModuleShelf();
+  ~ModuleShelf();
+  ModuleShelf(const ModuleShelf&) = delete;
+  ModuleShelf& operator=(const ModuleShelf&) = delete;
+  std::size_t size() const;  // modules kept
+
+ private:
+  friend struct detail::PanelCore;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 struct KeyEvent {
   std::uint64_t frame;
   std::uint32_t id;
@@ -108,6 +129,7 @@ struct PanelOptions {
   bool recordKeyEvents = true;      // keep them for keyEvents(); off for long closed-loop runs
   bool skipMissing = false;         // a gauge whose module or gauge is missing is passed over with a warning
   std::function<void(const KeyEvent&)> keyEventSink;  // also told of every key event
+  ModuleShelf* shelf = nullptr;     // where modules are taken from and put back; none: load and unload
 };
 
 // ------------------------------------------------------------- observations

@@ -128,7 +128,9 @@ void runIndexed(std::size_t count, int jobs, std::size_t size, const std::functi
     for (std::size_t w = 0; w < pids.size(); ++w) {
       if (ended[w]) continue;
       int status = 0;
-      const pid_t r = waitpid(pids[w], &status, WNOHANG);
+      // Without a progress line to keep, wait for each worker in turn: a
+      // short batch then ends when its last flight does.
+      const pid_t r = waitpid(pids[w], &status, progress ? WNOHANG : 0);
       if (r == 0 || (r < 0 && errno == EINTR)) continue;
       ended[w] = true;
       --running;

@@ -64,6 +64,7 @@ FlightLoop::FlightLoop(const PanelConfig& config, const LoopSettings& settings)
   // The panel keeps the events; each step clears them first, so they are the
   // last frame's (and a click's since) and never pile up.
   options.recordKeyEvents = true;
+  options.shelf = settings_.shelf;
   panel_ = std::make_unique<Panel>(config, options);
   for (std::size_t i = 0; i < kModelVariables.size(); ++i) slots_[i] = &panel_->variableSlot(kModelVariables[i]);
   hover_ = panel_->gaugeIndex("hover");

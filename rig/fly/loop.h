@@ -38,6 +38,7 @@ struct LoopSettings {
   double startHeadingDeg = 0;
   double startForwardKnots = 0;     // ground speed along the heading at the start (in the air)
   std::filesystem::path moduleDir;  // empty: the configuration's, else the build's modules
+  ModuleShelf* shelf = nullptr;     // modules kept from an earlier flight in this process; none: load afresh
   flight::Settings model;
   flight::PilotSettings pilot;
 };

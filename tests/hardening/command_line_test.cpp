@@ -386,8 +386,13 @@ TEST(CommandLineControl, FirstLineSaysWhatWasDefaulted) {
                                           "frames/s (--fps)"},
       {"envelope --no-plot --out e --winds 0 --directions 0 --seeds 1 --sas off",
        "rig envelope: defaulted: 18 frames/s (--fps), gusts with W20 = the wind (--turbulence)"},
-      {"tune --budget 1 --sas on --winds 0 --directions 0 --seed 3 --seeds 1 --held-out 1 --fps 30 --cost worst",
+      {"tune --budget 1 --sas on --winds 0 --directions 0 --seed 3 --seeds 1 --held-out 1 --fps 30 --cost worst "
+       "--validation 1 --keep 2 --softness 0.5 --method esch",
        "rig tune: no setting defaulted"},
+      {"tune --budget 1 --winds 0 --directions 0 --seeds 1 --held-out 1 --fps 30 --cost worst --validation 1 --keep 2 "
+       "--softness 0.5",
+       "rig tune: defaulted: rate damper on (--sas), training seeds from 1 (--seed), controlled random search "
+       "(--method)"},
   };
   for (const Line& l : lines) {
     Bench b;
