@@ -260,13 +260,36 @@ TuneResult tune(const TuneSettings& given, const Multipliers& start) {
   if (settings.validation.empty()) throw Error("tune: no validation seeds to choose the result with");
 
   // The modules are loaded once here; every flight after, in this process
-  // or a worker forked from it, has them as loaded afresh.
+  // or a worker forked from it, has them as loaded afresh. The workers stay
+  // for the whole tuning: one batch of flights an evaluation.
   ModuleShelf shelf;
   if (!settings.fly) keepModules(settings.test, shelf);
+  const std::vector<Condition>* sets[] = {&training, &validation, &heldOut};
+  struct Job {
+    Multipliers m;
+    std::uint32_t set, index;
+    std::int32_t fps;
+  };
+  const std::size_t most = std::max({training.size(), validation.size(), heldOut.size()});
+  TypedPool<Job, FlightRecord> pool(settings.jobs, most, [&](const Job& job) {
+    HoverTest base = settings.test;
+    base.parameters = parameterText(job.m);
+    base.panel = {};
+    base.loop.framesPerSecond = job.fps;
+    const Condition& c = (*sets[job.set])[job.index];
+    return settings.fly ? settings.fly(base, c) : flyCondition(base, c);
+  });
   std::size_t flights = 0;
+  const auto flyAt = [&](const Multipliers& m, std::uint32_t set, int fps) {
+    const std::vector<Condition>& conditions = *sets[set];
+    std::vector<Job> jobs(conditions.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i) jobs[i] = {m, set, static_cast<std::uint32_t>(i), fps};
+    flights += jobs.size();
+    return pool.run(jobs);
+  };
+  const int fps = settings.test.loop.framesPerSecond;
   const auto fly = [&](const Multipliers& m, const std::vector<Condition>& conditions) {
-    flights += conditions.size();
-    return flyWith(settings, m, conditions);
+    return flyAt(m, &conditions == &training ? 0 : &conditions == &validation ? 1 : 2, fps);
   };
   const auto costOf = [&](const std::vector<FlightRecord>& f) {
     return combinedCost(f, settings.form, settings.softness);
@@ -289,12 +312,7 @@ TuneResult tune(const TuneSettings& given, const Multipliers& start) {
   out.training = fly(out.multipliers, training);
   out.heldOut = fly(out.multipliers, heldOut);
   out.startHeldOut = fly(start, heldOut);
-  if (settings.otherFps > 0) {
-    TuneSettings other = settings;
-    other.test.loop.framesPerSecond = settings.otherFps;
-    flights += heldOut.size();
-    out.otherFpsHeldOut = flyWith(other, out.multipliers, heldOut);
-  }
+  if (settings.otherFps > 0) out.otherFpsHeldOut = flyAt(out.multipliers, 2, settings.otherFps);
   const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
   out.flightsPerSecond = seconds > 0 ? static_cast<double>(flights) / seconds : 0;
   return out;

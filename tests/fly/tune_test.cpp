@@ -1,8 +1,8 @@
 // The tuner: a flight's score tracks its rating and stays bounded, the
 // search spends its whole budget and repeats from its seed, validation
 // chooses and never hands back worse than the start, the held-out seeds
-// stay out of both; and the modules kept between flights give the flights
-// a fresh load gives.
+// stay out of both; the modules kept between flights give the flights a
+// fresh load gives; and the workers that stay for many batches.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "rig/fly/envelope.h"
+#include "rig/fly/flights.h"
 #include "rig/fly/tune.h"
 
 namespace {
@@ -296,3 +297,58 @@ TEST(Tune, ASeedInTwoSetsIsRefused) {
 }
 
 }  // namespace
+
+namespace pool {
+
+using namespace rig::fly;
+
+struct In {
+  int value;
+};
+struct Out {
+  int value;
+  int pid;
+};
+
+TEST(FlightPool, BatchAfterBatchInTheInputsOrderWhateverTheWorkers) {
+  for (int jobs : {1, 3}) {
+    TypedPool<In, Out> p(jobs, 50, [](const In& in) { return Out{in.value * in.value, static_cast<int>(getpid())}; });
+    std::set<int> pids;
+    for (int batch = 0; batch < 20; ++batch) {
+      std::vector<In> inputs;
+      for (int i = 0; i < 1 + batch * 2; ++i) inputs.push_back({batch * 100 + i});
+      const std::vector<Out> out = p.run(inputs);
+      ASSERT_EQ(out.size(), inputs.size());
+      for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i].value, inputs[i].value * inputs[i].value);
+      for (const Out& o : out) pids.insert(o.pid);
+    }
+    // The same workers serve every batch: no process is made for one.
+    if (jobs == 1)
+      EXPECT_EQ(pids, std::set<int>{static_cast<int>(getpid())});
+    else
+      EXPECT_TRUE(pids.size() <= 3u && !pids.count(static_cast<int>(getpid()))) << pids.size() << " processes";
+    EXPECT_THROW(p.run(std::vector<In>(51)), rig::Error) << "past the size it was made for";
+  }
+}
+
+TEST(FlightPool, AFailingOrDyingWorkerEndsTheBatchWithAnError) {
+  TypedPool<In, Out> failing(3, 10, [](const In& in) {
+    if (in.value == 7) throw rig::Error("flight 7 went wrong");
+    return Out{in.value, 0};
+  });
+  std::vector<In> inputs;
+  for (int i = 0; i < 10; ++i) inputs.push_back({i});
+  try {
+    failing.run(inputs);
+    ADD_FAILURE() << "no error";
+  } catch (const rig::Error& e) {
+    EXPECT_STREQ(e.what(), "flight 7 went wrong");
+  }
+  TypedPool<In, Out> dying(3, 10, [](const In& in) {
+    if (in.value == 4) _exit(3);
+    return Out{in.value, 0};
+  });
+  EXPECT_THROW(dying.run(inputs), rig::Error);
+}
+
+}  // namespace pool
