@@ -87,6 +87,7 @@ Method methodOf(const std::string& name) {
 }
 
 int tuneCommand(const TuneArgs& a) {
+  if (!kSearches) throw Error(kNoSearchLibrary);
   TuneSettings s;
   s.test.loop.sas = a.sas == "on";
   s.test.loop.framesPerSecond = a.fps;
