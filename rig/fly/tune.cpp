@@ -208,6 +208,7 @@ SearchResult search(const std::function<double(const Multipliers&)>& cost, const
   }
   result.evaluations = run.evaluations;
   result.seconds = run.elapsed();
+  result.timedOut = run.evaluations < settings.budget && settings.timeLimitS > 0 && result.seconds >= settings.timeLimitS;
   result.kept = run.keeper.kept;
   result.multipliers = result.kept.front().multipliers;
   result.cost = result.kept.front().cost;

@@ -57,7 +57,7 @@ enum class Method { crs, isres, esch, subplex };
 const char* methodName(Method m);
 struct SearchSettings {
   int budget = 400;                   // evaluations of the cost
-  double timeLimitS = 0;              // also stop at this wall time; 0: none (then not repeatable)
+  double timeLimitS = 0;              // also stop at this wall time; 0: none (when it stops the search, not repeatable)
   double lowest = 0.1, highest = 10;  // bounds of each multiplier (1: the base gain)
   std::size_t keep = 8;               // candidates kept: the best points, apart from each other
   std::uint64_t seed = 1;             // the search's own random numbers
@@ -74,6 +74,7 @@ struct SearchResult {
   double cost = 0, startCost = 0;
   int evaluations = 0;
   double seconds = 0;
+  bool timedOut = false;  // the time limit ended it before the budget
   std::vector<Candidate> kept;  // best first; the first is `multipliers`
 };
 inline constexpr const char* kNoSearchLibrary =

@@ -17,8 +17,10 @@
 namespace rig::fly {
 namespace {
 
-// About four minutes on 15 workers with the default grid over five winds.
+// About a minute on 15 idle workers with the default grid over five winds;
+// the time limit only keeps a loaded machine within five minutes.
 constexpr int kDefaultBudget = 6000;
+constexpr double kDefaultTimeLimitS = 270;
 #if defined(RIG_HAVE_NLOPT)
 constexpr bool kSearches = true;
 #else
@@ -32,7 +34,7 @@ struct TuneArgs {
   std::uint64_t seed = 1, validationSeed = 501, heldOutSeed = 1001, searchSeed = 1;
   int seeds = 2, validation = 3, heldOut = 10, budget = kDefaultBudget;
   std::size_t keep = 8;
-  double timeLimit = 0, turbulence = -1, softness = 0.25;
+  double timeLimit = kDefaultTimeLimitS, turbulence = -1, softness = 0.25;
   int jobs = processorCount();
   std::string start, modules;
   Defaulted defaulted;
@@ -65,6 +67,10 @@ void printResult(const TuneSettings& s, const TuneResult& r) {
   for (const CheckedCandidate& c : r.checked)
     std::printf(" %d: %.3f, %.3f;", c.candidate.evaluation, c.candidate.cost, c.validationCost);
   std::printf("\n");
+  if (f.timedOut)
+    std::printf("the time limit (%g s) ended the search at %d of the %d evaluations: the result depends on this "
+                "machine's speed\n",
+                s.search.timeLimitS, f.evaluations, s.search.budget);
   if (r.keptStart)
     std::printf("no candidate beat the start on the validation seeds: the text below is the start\n");
   std::printf("start, %d frames/s: held-out %s\n", s.test.loop.framesPerSecond, worstText(r.startHeldOut).c_str());
@@ -179,7 +185,9 @@ void addTuneCommand(CLI::App& app) {
             ->check(CLI::IsMember({"crs", "isres", "esch", "subplex"})),
         "controlled random search (--method)");
   cmd->add_option("--search-seed", a->searchSeed, "the search's own random numbers (default 1)")->check(seedCheck());
-  cmd->add_option("--time-limit", a->timeLimit, "also stop after this many seconds (the result then varies)")
+  cmd->add_option("--time-limit", a->timeLimit,
+                  "also stop the search after this many seconds, 0: never (default 270; when it stops the search, "
+                  "the result depends on the machine)")
       ->check(realIn(0, limits::kMaxTimeLimitS));
   cmd->add_option("--turbulence", a->turbulence, "W20 of the gusts in knots apart from the wind (default: the wind)")
       ->check(realIn(0, limits::kMaxWindKnots));
