@@ -18,6 +18,17 @@
 #include "rig/read_file.h"
 #include "rig/limits.h"
 
+namespace rig {
+
+struct ModuleShelf::Impl {
+  std::vector<std::unique_ptr<detail::Module>> kept;
+};
+ModuleShelf::ModuleShelf() : impl_(std::make_unique<Impl>()) {}
+ModuleShelf::~ModuleShelf() = default;
+std::size_t ModuleShelf::size() const { return impl_->kept.size(); }
+
+}  // namespace rig
+
 namespace rig::detail {
 namespace {
 
@@ -272,9 +283,12 @@ void PanelCore::setUpPlacement(const GaugePlacement& p) {
     for (auto& m : modules)
       if (m->file() == found.file) module = m.get();
     if (!module) {
-      std::unique_ptr<Module> loaded;
+      std::unique_ptr<Module> loaded = takeFromShelf(found.file);
       try {
-        loaded = Module::load(found.file, p.module, servicesTable());
+        if (!loaded) {
+          loaded = Module::load(found.file, p.module, servicesTable());
+          if (options.shelf) loaded->keepImage();
+        }
       } catch (const Error& e) {
         throw MissingGauge(e.what());
       }
@@ -300,6 +314,24 @@ void PanelCore::setUpPlacement(const GaugePlacement& p) {
     instances.push_back(std::move(inst));
     setUpGauge(*instances.back());
   }
+}
+
+std::unique_ptr<Module> PanelCore::takeFromShelf(const std::filesystem::path& file) {
+  if (!options.shelf) return nullptr;
+  auto& kept = options.shelf->impl_->kept;
+  for (auto it = kept.begin(); it != kept.end(); ++it) {
+    if ((*it)->file() != file) continue;
+    std::unique_ptr<Module> m = std::move(*it);
+    kept.erase(it);
+    m->restoreImage();
+    return m;
+  }
+  return nullptr;
+}
+
+void PanelCore::putOnShelf(std::unique_ptr<Module> m) {
+  // Only a module whose image was kept can be had afresh; any other unloads.
+  if (m && m->keepsImage()) options.shelf->impl_->kept.push_back(std::move(m));
 }
 
 // The simulator picks the file_NNNN of the screen width, else file=; the
@@ -451,6 +483,8 @@ void PanelCore::tearDown() {
     }
     m.initialised = false;
   }
+  if (options.shelf)
+    for (auto& m : modules) putOnShelf(std::move(m));
   modules.clear();
   link.reset();
 }
@@ -894,3 +928,4 @@ ElementView PanelCore::view(const Instance& inst, int order) const {
 }
 
 }  // namespace rig::detail
+

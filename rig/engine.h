@@ -179,6 +179,8 @@ struct PanelCore {
   void loadBackground();
   void setUpGauge(Instance& inst);
   void killGauge(Instance& inst);
+  std::unique_ptr<Module> takeFromShelf(const std::filesystem::path& file);
+  void putOnShelf(std::unique_ptr<Module> m);
   void checkPending();
   const MouseEntry* hitArea(const Instance& inst, int gx, int gy) const;
   void callHandler(Instance& inst, const gauge::MouseArea* area, gauge::MouseClick& click);

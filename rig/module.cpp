@@ -13,6 +13,8 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
 #endif
 
 namespace rig::detail {
@@ -183,12 +185,17 @@ gauge::GaugeHeader* Module::gauge(std::string_view wanted) const {
 
 const Bitmap& Module::bitmap(int id, std::uint16_t preference) {
   auto key = std::make_pair(id, static_cast<int>(preference));
-  if (auto it = bitmaps_.find(key); it != bitmaps_.end()) return *it->second;
+  if (auto it = bitmaps_.find(key); it != bitmaps_.end()) {
+    // As a first lookup would have: the languages count for this panel too.
+    if (auto l = bitmapLanguages_.find(id); l != bitmapLanguages_.end()) languages_.insert(l->second.begin(), l->second.end());
+    return *it->second;
+  }
   const std::string file = file_.string();
   if (id <= 0 || id > 0xFFFF) throw Error(file + ": bitmap id " + std::to_string(id) + " is out of range");
   if (!resources_) throw Error(file + ": bitmap " + std::to_string(id) + " not found (the module carries no resources)");
   auto langs = resources_->languages(kResourceBitmap, static_cast<std::uint16_t>(id));
   languages_.insert(langs.begin(), langs.end());
+  bitmapLanguages_[id] = langs;
   auto lang = chooseLanguage(langs, preference);
   if (!lang) throw Error(file + ": bitmap " + std::to_string(id) + " not found in the module's resources");
   auto bytes = resources_->data(kResourceBitmap, static_cast<std::uint16_t>(id), *lang);
@@ -198,6 +205,70 @@ const Bitmap& Module::bitmap(int id, std::uint16_t preference) {
   bitmaps_.emplace(key, std::move(bmp));
   return ref;
 }
+
+#if defined(_WIN32)
+bool Module::keepImage() { return false; }
+void Module::restoreImage() {}
+#else
+namespace {
+
+struct Found {
+  std::uintptr_t base = 0;
+  std::vector<std::pair<std::uintptr_t, std::uintptr_t>> writable;  // [from, to)
+};
+
+// The writable loaded segments of the object at `base`, less the part the
+// loader made read-only after relocating (nothing there changes after load).
+int writableSegments(dl_phdr_info* info, std::size_t, void* data) {
+  auto* found = static_cast<Found*>(data);
+  if (info->dlpi_addr != found->base) return 0;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  std::uintptr_t relroFrom = 0, relroTo = 0;
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const auto& ph = info->dlpi_phdr[i];
+    if (ph.p_type == PT_GNU_RELRO) {
+      relroFrom = (info->dlpi_addr + ph.p_vaddr) & ~(page - 1);
+      relroTo = (info->dlpi_addr + ph.p_vaddr + ph.p_memsz) & ~(page - 1);
+    }
+  }
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const auto& ph = info->dlpi_phdr[i];
+    if (ph.p_type != PT_LOAD || !(ph.p_flags & PF_W) || ph.p_memsz == 0) continue;
+    std::uintptr_t from = info->dlpi_addr + ph.p_vaddr, to = from + ph.p_memsz;
+    if (relroTo > relroFrom && from < relroTo && to > relroFrom) {
+      if (from < relroFrom) found->writable.push_back({from, relroFrom});
+      from = std::max(from, relroTo);
+    }
+    if (to > from) found->writable.push_back({from, to});
+  }
+  return 1;
+}
+
+}  // namespace
+
+bool Module::keepImage() {
+  link_map* map = nullptr;
+  if (dlinfo(handle_, RTLD_DI_LINKMAP, &map) != 0 || !map) return false;
+  Found found;
+  found.base = map->l_addr;
+  if (dl_iterate_phdr(writableSegments, &found) == 0 || found.writable.empty()) return false;
+  image_.clear();
+  for (auto [from, to] : found.writable) {
+    auto* at = reinterpret_cast<std::uint8_t*>(from);
+    image_.push_back({at, std::vector<std::uint8_t>(at, at + (to - from))});
+  }
+  imageKept_ = true;
+  return true;
+}
+
+void Module::restoreImage() {
+  if (!imageKept_) throw Error(file_.string() + ": no image kept to restore");
+  for (const Span& s : image_) std::copy(s.bytes.begin(), s.bytes.end(), s.at);
+  languages_.clear();
+  initialised = false;
+  users = 0;
+}
+#endif
 
 bool Module::offersLanguage(std::uint16_t language) const {
   constexpr std::uint16_t kPrimary = 0x3FF;

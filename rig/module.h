@@ -57,6 +57,16 @@ class Module {
   // of its primary language (the lookup's first two choices).
   bool offersLanguage(std::uint16_t language) const;
 
+  // The module's writable memory as it stood right after loading, kept so
+  // that a later panel can have the module as if loaded afresh without
+  // loading it again (its globals are the unit's state). Linux only: false
+  // where the image cannot be kept, and the module must be loaded anew.
+  bool keepImage();
+  // Puts the kept image back and forgets the bitmaps looked up since (their
+  // decoded pictures stay): the module is as load() left it.
+  void restoreImage();
+  bool keepsImage() const { return imageKept_; }
+
   bool initialised = false;  // Linkage.init has run
   int users = 0;             // gauge instances set up on it
 
@@ -69,6 +79,13 @@ class Module {
   std::unique_ptr<ResourceTable> resources_;
   std::map<std::pair<int, int>, std::unique_ptr<Bitmap>> bitmaps_;
   std::set<std::uint16_t> languages_;  // of the bitmaps looked up
+  std::map<int, std::vector<std::uint16_t>> bitmapLanguages_;  // by id, for a lookup the cache answers
+  struct Span {
+    std::uint8_t* at;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Span> image_;  // keepImage's copy
+  bool imageKept_ = false;
 };
 
 }  // namespace rig::detail

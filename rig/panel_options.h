@@ -5,9 +5,34 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace rig {
+
+namespace detail {
+struct PanelCore;
+}
+
+// Modules kept loaded from one panel to the next in the same process, each
+// put back as it was right after loading when the next panel takes it: a
+// panel set up with a shelf is the one a fresh load gives, without reading,
+// loading and decoding the modules again. Many short flights, one after
+// another, keep one. The Win32 rig keeps nothing on it (every panel loads
+// afresh). Outlive every panel that uses it.
+class ModuleShelf {
+ public:
+  ModuleShelf();
+  ~ModuleShelf();
+  ModuleShelf(const ModuleShelf&) = delete;
+  ModuleShelf& operator=(const ModuleShelf&) = delete;
+  std::size_t size() const;  // modules kept
+
+ private:
+  friend struct detail::PanelCore;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 struct KeyEvent {
   std::uint64_t frame;
@@ -25,6 +50,7 @@ struct PanelOptions {
   bool recordKeyEvents = true;      // keep them for keyEvents(); off for long closed-loop runs
   bool skipMissing = false;         // a gauge whose module or gauge is missing is passed over with a warning
   std::function<void(const KeyEvent&)> keyEventSink;  // also told of every key event
+  ModuleShelf* shelf = nullptr;     // where modules are taken from and put back; none: load and unload
 };
 
 // The joystick as the scripted provider reports it to the modules.

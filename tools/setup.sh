@@ -2,7 +2,8 @@
 # Installs what a purpose needs, on Debian 12. Safe to run again: it installs
 # only what is missing.
 #
-#   tools/setup.sh fly     the Linux build of the modules and the rig, gnuplot
+#   tools/setup.sh fly     the Linux build of the modules and the rig, gnuplot,
+#                          NLopt (rig tune's search)
 #   tools/setup.sh live    that and SDL2, for the rig's live window (rig live)
 #   tools/setup.sh [all]   everything the tests need: sanitizers, fuzzers,
 #                          mingw-w64, Wine (i386), a virtual display and
@@ -17,6 +18,7 @@ fly=(
   libpng-dev libfreetype-dev libfontconfig-dev libcairo2-dev libgif-dev
   libevdev-dev libcli11-dev fonts-liberation gnuplot-nox
   binutils-mingw-w64-i686
+  libnlopt-cxx-dev
 )
 tests=(
   clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev valgrind

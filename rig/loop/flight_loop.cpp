@@ -24,6 +24,7 @@ FlightLoop::FlightLoop(const PanelConfig& config, const FlightSettings& settings
   // The panel keeps the events; each step clears them first, so they are the
   // last frame's (and a click's since) and never pile up.
   options.recordKeyEvents = true;
+  options.shelf = settings.shelf;
   panel_ = std::make_unique<Panel>(config, options);
   coupling_.bind(*panel_);
   hover_ = panel_->gaugeIndex("hover");

@@ -8,6 +8,7 @@
 
 #include "rig/flight/model.h"
 #include "rig/flight/pilot.h"
+#include "rig/panel_options.h"
 
 namespace rig::loop {
 
@@ -25,6 +26,7 @@ struct FlightSettings {
   double startHeadingDeg = 0;
   double startForwardKnots = 0;     // ground speed along the heading at the start (in the air)
   std::filesystem::path moduleDir;  // empty: the configuration's, else the build's modules
+  ModuleShelf* shelf = nullptr;     // modules kept from an earlier flight in this process; none: load afresh
   flight::Settings model;
   flight::PilotSettings pilot;
 };

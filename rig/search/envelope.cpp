@@ -129,10 +129,19 @@ FlightRecord flyCondition(const HoverTest& base, const Condition& c) {
   return recordOf(c, flyHoverTest(conditionTest(base, c)));
 }
 
+void keepModules(HoverTest& base, ModuleShelf& shelf) {
+  base.loop.shelf = &shelf;
+  const PanelConfig panel = base.panel.windows.empty() ? loop::flightPanel({}, base.parameters) : base.panel;
+  loop::FlightLoop loaded(panel, base.loop);
+}
+
 std::vector<FlightRecord> flyEnvelope(const HoverTest& base, const std::vector<Condition>& conditions, int jobs,
                                       const std::function<void(std::size_t, std::size_t)>& progress) {
+  ModuleShelf shelf;
+  HoverTest kept = base;
+  if (!kept.loop.shelf) keepModules(kept, shelf);
   return runFlights<FlightRecord>(
-      conditions.size(), jobs, [&](std::size_t i) { return flyCondition(base, conditions[i]); }, progress);
+      conditions.size(), jobs, [&](std::size_t i) { return flyCondition(kept, conditions[i]); }, progress);
 }
 
 std::vector<Cell> envelopeCells(const std::vector<FlightRecord>& flights) {

@@ -57,6 +57,11 @@ HoverTest conditionTest(const HoverTest& base, const Condition& c);
 FlightRecord recordOf(const Condition& c, const HoverTestResult& r);
 FlightRecord flyCondition(const HoverTest& base, const Condition& c);
 
+// Loads the modules of `base`'s panel onto `shelf` once and has every later
+// flight of `base` (in this process, or a worker forked after) take them
+// from there, as loaded afresh.
+void keepModules(HoverTest& base, ModuleShelf& shelf);
+
 // Every condition flown in `jobs` worker processes; results in the
 // conditions' order, whatever `jobs` is.
 std::vector<FlightRecord> flyEnvelope(const HoverTest& base, const std::vector<Condition>& conditions, int jobs,

@@ -11,7 +11,12 @@
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <stdexcept>
 #include <vector>
+
+#if defined(RIG_HAVE_NLOPT)
+#include <nlopt.hpp>
+#endif
 
 namespace rig::fly {
 namespace {
@@ -19,7 +24,7 @@ namespace {
 constexpr std::size_t kN = kGainNames.size();
 using Point = std::array<double, kN>;  // natural logarithms of the multipliers
 
-Multipliers fromLog(const Point& p) {
+[[maybe_unused]] Multipliers fromLog(const Point& p) {
   Multipliers m;
   for (std::size_t i = 0; i < kN; ++i) m[i] = std::exp(p[i]);
   return m;
@@ -60,195 +65,198 @@ Multipliers parseMultipliers(std::string_view text) {
   return m;
 }
 
+double compressedRatio(double ratio) {
+  if (!(ratio > 2)) return std::max(0.0, ratio);
+  return std::min(kNeverStableScore, 2 + std::log(ratio - 1));
+}
+
 double hoverCost(const HoverTestResult& r) {
   const HoverFigures& f = r.figures;
-  if (!f.engaged) return 1e6;
-  if (f.lost) return 1000 + 100 * std::max(0.0, 60 - f.lostAtS);
-  // Each figure against its adequate band, so 1 is the edge of adequate.
-  // Ground speed against 1 kt, about what an eye on the ground would see.
-  double cost = f.altitudeFt / kAdequate.heightFt + f.headingDeg / kAdequate.headingDeg +
-                f.longitudinalFt / kAdequate.longitudinalFt + f.lateralFt / kAdequate.lateralFt + f.speedRmsKt / 1.0;
-  cost += f.stabiliseS ? *f.stabiliseS / kAdequate.stabiliseS : 10.0;
-  // A hold that swings the attitude is no hover, even when it keeps the spot.
-  cost += std::max(0.0, r.maxAttitudeDeg - 10) / 5;
-  if (!f.windowComplete) cost += 10;
-  return cost;
+  if (!f.engaged || f.lost) {
+    // Bounded: the later the hold is lost, the nearer the kept holds.
+    const double kept = f.engaged ? std::clamp(f.lostAtS / 60.0, 0.0, 1.0) : 0;
+    return kLostScore + 1 - kept;
+  }
+  double worst = std::max({f.altitudeFt / kDesired.heightFt, f.headingDeg / kDesired.headingDeg,
+                           f.longitudinalFt / kDesired.longitudinalFt, f.lateralFt / kDesired.lateralFt});
+  // A late start is what cuts the window short: its own ratio says how late.
+  if (f.stabiliseS) worst = std::max(worst, *f.stabiliseS / kDesired.stabiliseS);
+  const double score = compressedRatio(worst);
+  if (f.stabiliseS) return score;
+  // Never stable: above every hold that settles, yet still ranked by how
+  // far its figures wander.
+  return kNeverStableScore + (score / kNeverStableScore) * (kLostScore - kNeverStableScore) * 0.999;
+}
+
+const char* methodName(Method m) {
+  switch (m) {
+    case Method::crs:
+      return "controlled random search (CRS2 with local mutation)";
+    case Method::isres:
+      return "improved stochastic ranking evolution strategy (ISRES)";
+    case Method::esch:
+      return "evolutionary search (ESCH)";
+    case Method::subplex:
+      return "subplex, local";
+  }
+  return "?";
 }
 
 namespace {
 
-constexpr double kKeepStep = 0.02;
+// The candidates: the best points met, none within kApart (in every
+// logarithm) of a better one, so that validation chooses among real
+// alternatives rather than one point's neighbours.
+constexpr double kApart = 0.05;
 
-// The state of one search: the bounds, the count and the clock.
-struct Search {
+struct Keeper {
+  std::size_t size;
+  std::vector<Candidate> kept;  // best first
+  void offer(const Multipliers& m, double cost, int evaluation) {
+    const auto near = [&](const Candidate& c) {
+      for (std::size_t i = 0; i < kN; ++i)
+        if (std::abs(std::log(c.multipliers[i] / m[i])) > kApart) return false;
+      return true;
+    };
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+      if (!near(*it)) continue;
+      if (cost >= it->cost) return;
+      kept.erase(it);
+      break;
+    }
+    const auto at = std::find_if(kept.begin(), kept.end(), [&](const Candidate& c) { return cost < c.cost; });
+    kept.insert(at, {m, cost, evaluation});
+    if (kept.size() > size) kept.pop_back();
+  }
+};
+
+}  // namespace
+
+#if defined(RIG_HAVE_NLOPT)
+namespace {
+
+nlopt::algorithm algorithmOf(Method m) {
+  switch (m) {
+    case Method::crs:
+      return nlopt::GN_CRS2_LM;
+    case Method::isres:
+      return nlopt::GN_ISRES;
+    case Method::esch:
+      return nlopt::GN_ESCH;
+    case Method::subplex:
+      return nlopt::LN_SBPLX;
+  }
+  return nlopt::GN_CRS2_LM;
+}
+
+struct Run {
   using Clock = std::chrono::steady_clock;
   const std::function<double(const Multipliers&)>& costOf;
   const SearchSettings& settings;
   const Clock::time_point began = Clock::now();
-  const double lo = std::log(settings.lowest), hi = std::log(settings.highest);
-  SearchResult result;
-  std::vector<Candidate> bests;  // new bests, in order
-  Point best{};
-  double bestCost = 0;
+  Keeper keeper{std::max<std::size_t>(1, settings.keep), {}};
+  int evaluations = 0;
+  double best = std::numeric_limits<double>::infinity();
+  Multipliers bestAt{};
 
-  Search(const std::function<double(const Multipliers&)>& c, const SearchSettings& s) : costOf(c), settings(s) {}
   double elapsed() const { return std::chrono::duration<double>(Clock::now() - began).count(); }
   bool timedOut = false;
-  bool exhausted(double share = 1) const {
-    return timedOut || result.evaluations >= settings.budget * share ||
-           (settings.timeLimitS > 0 && elapsed() >= settings.timeLimitS * share);
+  bool exhausted() const {
+    return timedOut || evaluations >= settings.budget || (settings.timeLimitS > 0 && elapsed() >= settings.timeLimitS);
   }
-  // Past the budget a point costs nothing to try and is never taken.
-  double cost(Point p) {
-    if (exhausted()) return std::numeric_limits<double>::infinity();
-    for (double& x : p) x = std::clamp(x, lo, hi);
+  double cost(const double* x) {
+    Point p;
+    for (std::size_t i = 0; i < kN; ++i) p[i] = x[i];
     const Multipliers m = fromLog(p);
     double c = 0;
-    try {
+    {
       // The time limit ends an evaluation that is running; it counts for nothing.
       std::optional<Clock::time_point> end;
-      if (settings.timeLimitS > 0) end = began + std::chrono::duration_cast<Clock::duration>(
-                                                   std::chrono::duration<double>(settings.timeLimitS));
+      if (settings.timeLimitS > 0)
+        end = began + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings.timeLimitS));
       FlightDeadline deadline(end);
-      c = costOf(m);
-    } catch (const FlightsCut&) {
-      timedOut = true;
-      return std::numeric_limits<double>::infinity();
+      try {
+        c = costOf(m);
+      } catch (const FlightsCut&) {
+        timedOut = true;
+        throw nlopt::forced_stop();
+      }
     }
-    ++result.evaluations;
-    // A new best a good step below the last kept is kept beside it; a smaller
-    // step replaces it, so the candidates spread along the search's path.
-    if (bests.empty() || c < bests.back().cost * (1 - kKeepStep) - 1e-12)
-      bests.push_back({m, c, result.evaluations});
-    else if (c < bests.back().cost)
-      bests.back() = {m, c, result.evaluations};
+    ++evaluations;
+    keeper.offer(m, c, evaluations);
+    if (c < best) best = c, bestAt = m;
+    if (settings.progress && (evaluations % 16 == 0 || evaluations == settings.budget))
+      settings.progress(evaluations, best, bestAt);
     return c;
   }
-  void report() const {
-    if (settings.progress) settings.progress(result.evaluations, bestCost, fromLog(best));
+  static double objective(unsigned n, const double* x, double*, void* data) {
+    auto* run = static_cast<Run*>(data);
+    if (n != kN) throw std::logic_error("search: wrong dimension");
+    if (run->exhausted()) throw nlopt::forced_stop();
+    return run->cost(x);
   }
 };
-
-// Nelder-Mead on a given simplex until it collapses or the budget runs out.
-void nelderMead(Search& search, std::vector<Point>& simplex, std::vector<double>& f) {
-  const double lo = search.lo, hi = search.hi;
-  std::vector<std::size_t> order(kN + 1);
-  while (!search.exhausted()) {
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return f[a] < f[b]; });
-    std::vector<Point> s2;
-    std::vector<double> f2;
-    for (std::size_t i : order) s2.push_back(simplex[i]), f2.push_back(f[i]);
-    simplex.swap(s2);
-    f.swap(f2);
-    if (f[kN] - f[0] < 1e-4 * (1 + std::abs(f[0]))) break;
-
-    Point centroid{};
-    for (std::size_t i = 0; i < kN; ++i)
-      for (std::size_t j = 0; j < kN; ++j) centroid[j] += simplex[i][j] / kN;
-    const auto along = [&](double t) {
-      Point p;
-      for (std::size_t j = 0; j < kN; ++j)
-        p[j] = std::clamp(centroid[j] + t * (simplex[kN][j] - centroid[j]), lo, hi);
-      return p;
-    };
-    const Point reflected = along(-1);
-    const double fr = search.cost(reflected);
-    if (fr < f[0]) {
-      const Point expanded = along(-2);
-      const double fe = search.cost(expanded);
-      if (fe < fr)
-        simplex[kN] = expanded, f[kN] = fe;
-      else
-        simplex[kN] = reflected, f[kN] = fr;
-    } else if (fr < f[kN - 1]) {
-      simplex[kN] = reflected, f[kN] = fr;
-    } else {
-      const Point contracted = fr < f[kN] ? along(-0.5) : along(0.5);
-      const double fc = search.cost(contracted);
-      if (fc < std::min(fr, f[kN])) {
-        simplex[kN] = contracted, f[kN] = fc;
-      } else {
-        // Shrink towards the best.
-        for (std::size_t i = 1; i <= kN && !search.exhausted(); ++i) {
-          for (std::size_t j = 0; j < kN; ++j) simplex[i][j] = simplex[0][j] + 0.5 * (simplex[i][j] - simplex[0][j]);
-          f[i] = search.cost(simplex[i]);
-        }
-      }
-    }
-  }
-}
-
-// The cost is rough (gusts, output limits): first a coarse search one
-// multiplier at a time over factors of the present value, until a sweep
-// finds nothing better.
-void coordinateSweeps(Search& search) {
-  constexpr double kFactors[] = {0.25, 0.5, 0.7, 1.4, 2.0, 4.0};
-  for (bool improved = true; improved && !search.exhausted(0.5);) {
-    improved = false;
-    for (std::size_t i = 0; i < kN && !search.exhausted(0.5); ++i) {
-      for (double factor : kFactors) {
-        Point p = search.best;
-        p[i] = std::clamp(p[i] + std::log(factor), search.lo, search.hi);
-        if (p[i] == search.best[i]) continue;
-        const double c = search.cost(p);
-        if (c < search.bestCost - 1e-6) search.best = p, search.bestCost = c, improved = true;
-      }
-      search.report();
-    }
-  }
-}
-
-// Then Nelder-Mead from the best, restarted while budget is left; restarts
-// stop after three that found nothing better.
-void restartedNelderMead(Search& search) {
-  for (double step = std::log(1.5), idle = 0; !search.exhausted() && idle < 3;
-       step = std::max(step / 2, std::log(1.1))) {
-    std::vector<Point> simplex(kN + 1, search.best);
-    std::vector<double> f(kN + 1, search.bestCost);
-    for (std::size_t i = 0; i < kN; ++i) {
-      simplex[i + 1][i] = std::clamp(simplex[i + 1][i] + step, search.lo, search.hi);
-      f[i + 1] = search.cost(simplex[i + 1]);
-    }
-    nelderMead(search, simplex, f);
-    const auto at = static_cast<std::size_t>(std::min_element(f.begin(), f.end()) - f.begin());
-    if (f[at] < search.bestCost - 1e-6)
-      search.best = simplex[at], search.bestCost = f[at], idle = 0;
-    else
-      ++idle;
-    search.report();
-  }
-}
 
 }  // namespace
 
 SearchResult search(const std::function<double(const Multipliers&)>& cost, const Multipliers& start,
                     const SearchSettings& settings) {
-  Search search(cost, settings);
-  for (std::size_t i = 0; i < kN; ++i)
-    search.best[i] = std::clamp(std::log(std::max(start[i], 1e-6)), search.lo, search.hi);
-  search.bestCost = search.cost(search.best);
-  search.result.startCost = search.bestCost;
-  coordinateSweeps(search);
-  restartedNelderMead(search);
-  SearchResult& result = search.result;
-  result.multipliers = fromLog(search.best);
-  for (double& m : result.multipliers) m = std::clamp(m, settings.lowest, settings.highest);
-  result.cost = search.bestCost;
-  result.seconds = search.elapsed();
-  const std::size_t from = search.bests.size() - std::min(search.bests.size(), std::max<std::size_t>(1, settings.keep));
-  result.kept.assign(search.bests.begin() + static_cast<std::ptrdiff_t>(from), search.bests.end());
+  Run run{cost, settings};
+  const double lo = std::log(settings.lowest), hi = std::log(settings.highest);
+  std::vector<double> x(kN);
+  for (std::size_t i = 0; i < kN; ++i) x[i] = std::clamp(std::log(std::max(start[i], 1e-6)), lo, hi);
+  SearchResult result;
+  try {
+    result.startCost = run.cost(x.data());
+  } catch (const nlopt::forced_stop&) {
+  }
+  // The search may end before the budget (its population collapsed): it
+  // starts again from the best, with new random numbers, until the budget
+  // is spent.
+  for (std::uint64_t round = 0; !run.exhausted(); ++round) {
+    nlopt::srand(static_cast<unsigned long>(settings.seed + round * 7919));
+    nlopt::opt opt(algorithmOf(settings.method), kN);
+    opt.set_lower_bounds(std::vector<double>(kN, lo));
+    opt.set_upper_bounds(std::vector<double>(kN, hi));
+    opt.set_min_objective(&Run::objective, &run);
+    opt.set_maxeval(settings.budget - run.evaluations);
+    opt.set_initial_step(std::log(1.5));
+    const int before = run.evaluations;
+    for (std::size_t i = 0; i < kN; ++i) x[i] = std::clamp(std::log(run.bestAt[i]), lo, hi);
+    double f = 0;
+    try {
+      opt.optimize(x, f);
+    } catch (const nlopt::forced_stop&) {
+    } catch (const nlopt::roundoff_limited&) {
+    }
+    if (run.evaluations == before) break;  // nothing more to try
+  }
+  result.evaluations = run.evaluations;
+  result.seconds = run.elapsed();
+  result.timedOut = run.timedOut || (run.evaluations < settings.budget && settings.timeLimitS > 0 &&
+                                     result.seconds >= settings.timeLimitS);
+  result.kept = run.keeper.kept;
+  if (result.kept.empty())
+    throw Error("tune: the time limit, " + format("%g", settings.timeLimitS) +
+                " s, ended the search before its first evaluation was done");
+  result.multipliers = result.kept.front().multipliers;
+  result.cost = result.kept.front().cost;
   return result;
 }
+#else
+SearchResult search(const std::function<double(const Multipliers&)>&, const Multipliers&, const SearchSettings&) {
+  throw Error(kNoSearchLibrary);
+}
+#endif
 
-double combinedCost(const std::vector<FlightRecord>& flights, CostForm form) {
+double combinedCost(const std::vector<FlightRecord>& flights, CostForm form, double softness) {
   if (flights.empty()) return 0;
   double worst = -std::numeric_limits<double>::infinity();
   for (const FlightRecord& r : flights) worst = std::max(worst, r.cost);
-  if (form == CostForm::worst) return worst;
+  if (form == CostForm::worst || !(softness > 0)) return worst;
   double sum = 0;
-  for (const FlightRecord& r : flights) sum += std::exp(r.cost - worst);
-  return worst + std::log(sum);
+  for (const FlightRecord& r : flights) sum += std::exp((r.cost - worst) / softness);
+  return worst + softness * std::log(sum / static_cast<double>(flights.size()));
 }
 
 std::vector<FlightRecord> flyWith(const TuneSettings& settings, const Multipliers& m,
@@ -261,29 +269,82 @@ std::vector<FlightRecord> flyWith(const TuneSettings& settings, const Multiplier
   });
 }
 
-TuneResult tune(const TuneSettings& settings, const Multipliers& start) {
+TuneResult tune(const TuneSettings& given, const Multipliers& start) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point began = Clock::now();
+  TuneSettings settings = given;
   const std::vector<Condition> training = gridConditions({settings.winds, settings.directions, settings.seeds});
-  const std::vector<Condition> heldOut = gridConditions({settings.winds, settings.directions, settings.heldOut});
-  for (const Condition& h : heldOut)
-    for (const Condition& t : training)
-      if (h.seed == t.seed) throw Error("tune: seed " + std::to_string(h.seed) + " is both trained on and held out");
+  const std::vector<Condition> validation =
+      gridConditions({settings.winds, settings.directions, settings.validation});
+  const std::vector<Condition> heldOut =
+      gridConditions({settings.winds, settings.heldOutDirections, settings.heldOut});
+  const auto refuseShared = [](const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b,
+                               const char* what) {
+    for (std::uint64_t x : a)
+      if (std::find(b.begin(), b.end(), x) != b.end())
+        throw Error("tune: seed " + std::to_string(x) + " is in both the " + what + " sets");
+  };
+  refuseShared(settings.seeds, settings.validation, "training and validation");
+  refuseShared(settings.seeds, settings.heldOut, "training and held-out");
+  refuseShared(settings.validation, settings.heldOut, "validation and held-out");
+  if (settings.validation.empty()) throw Error("tune: no validation seeds to choose the result with");
+
+  // The modules are loaded once here; every flight after, in this process
+  // or a worker forked from it, has them as loaded afresh. The workers stay
+  // for the whole tuning: one batch of flights an evaluation.
+  ModuleShelf shelf;
+  if (!settings.fly) keepModules(settings.test, shelf);
+  const std::vector<Condition>* sets[] = {&training, &validation, &heldOut};
+  struct Job {
+    Multipliers m;
+    std::uint32_t set, index;
+    std::int32_t fps;
+  };
+  const std::size_t most = std::max({training.size(), validation.size(), heldOut.size()});
+  TypedPool<Job, FlightRecord> pool(settings.jobs, most, [&](const Job& job) {
+    HoverTest base = settings.test;
+    base.parameters = parameterText(job.m);
+    base.panel = {};
+    base.loop.framesPerSecond = job.fps;
+    const Condition& c = (*sets[job.set])[job.index];
+    return settings.fly ? settings.fly(base, c) : flyCondition(base, c);
+  });
+  std::size_t flights = 0;
+  const auto flyAt = [&](const Multipliers& m, std::uint32_t set, int fps) {
+    const std::vector<Condition>& conditions = *sets[set];
+    std::vector<Job> jobs(conditions.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i) jobs[i] = {m, set, static_cast<std::uint32_t>(i), fps};
+    flights += jobs.size();
+    return pool.run(jobs);
+  };
+  const int fps = settings.test.loop.framesPerSecond;
+  const auto fly = [&](const Multipliers& m, const std::vector<Condition>& conditions) {
+    return flyAt(m, &conditions == &training ? 0 : &conditions == &validation ? 1 : 2, fps);
+  };
+  const auto costOf = [&](const std::vector<FlightRecord>& f) {
+    return combinedCost(f, settings.form, settings.softness);
+  };
+
   TuneResult out;
-  out.search = search(
-      [&](const Multipliers& m) { return combinedCost(flyWith(settings, m, training), settings.form); }, start,
-      settings.search);
-  if (out.search.kept.empty())
-    throw Error("tune: the time limit, " + format("%g", settings.search.timeLimitS) +
-                " s, ended the search before its first evaluation was done");
-  // Only now are the held-out seeds flown: the search never saw them.
-  double bestHeldOut = std::numeric_limits<double>::infinity();
+  out.search = search([&](const Multipliers& m) { return costOf(fly(m, training)); }, start, settings.search);
+  // Validation chooses; the held-out seeds are flown only once it has.
+  out.startValidationCost = costOf(fly(start, validation));
+  double best = out.startValidationCost;
+  out.multipliers = start;
+  out.keptStart = true;
   for (const Candidate& c : out.search.kept) {
-    std::vector<FlightRecord> flights = flyWith(settings, c.multipliers, heldOut);
-    const double cost = combinedCost(flights, settings.form);
+    std::vector<FlightRecord> f = fly(c.multipliers, validation);
+    const double cost = costOf(f);
     out.checked.push_back({c, cost});
-    // Of equals the later, better trained one.
-    if (cost <= bestHeldOut) bestHeldOut = cost, out.multipliers = c.multipliers, out.heldOut = std::move(flights);
+    if (cost < best) best = cost, out.multipliers = c.multipliers, out.validation = std::move(f), out.keptStart = false;
   }
-  out.training = flyWith(settings, out.multipliers, training);
+  if (out.keptStart) out.validation = fly(start, validation);
+  out.training = fly(out.multipliers, training);
+  out.heldOut = fly(out.multipliers, heldOut);
+  out.startHeldOut = fly(start, heldOut);
+  if (settings.otherFps > 0) out.otherFpsHeldOut = flyAt(out.multipliers, 2, settings.otherFps);
+  const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+  out.flightsPerSecond = seconds > 0 ? static_cast<double>(flights) / seconds : 0;
   return out;
 }
 

@@ -1,9 +1,10 @@
-// Gain multipliers for the hover unit, found with the rig: a Nelder-Mead
-// search in the logarithms of the twelve multipliers of the unit's parameter
-// text, on a cost made of the hover test's figures over a set of winds,
-// directions and gust seeds, checked at the end on seeds it never flew. The
-// unit's gains and laws stay as they are; only the text the panel
-// configuration hands it changes.
+// Gain multipliers for the hover unit, found with the rig: a library's
+// global search (NLopt's controlled random search) in the logarithms of the
+// twelve multipliers of the unit's parameter text, on a cost made of the
+// hover test's figures over their desired bands; the best few it met are
+// flown again on seeds of their own to choose one, and the choice on a third
+// set only to report it. The unit's gains and laws stay as they are; only
+// the text the panel configuration hands it changes.
 #pragma once
 
 #include <array>
@@ -38,17 +39,29 @@ std::string parameterText(const Multipliers& m);
 // Throws Error on a name without a number, which the unit would read as 0.
 Multipliers parseMultipliers(std::string_view text);
 
-// Lower is better; a run that loses the hover costs more than any that keeps it.
+// A flight's score: its worst figure over that figure's desired band (1: at
+// the edge of desired, about 2: of adequate), beyond adequate compressed so
+// that one wild flight cannot drown the rest, a hold that never settles
+// above every one that does, and a lost hold above all, the sooner the
+// worse. Continuous in every figure and at most kLostScore + 1.
 double hoverCost(const HoverTestResult& r);
+inline constexpr double kNeverStableScore = 4, kLostScore = 5;
+// The compression past 2 (the edge of adequate): the ratio itself below,
+// 2 + ln(ratio - 1) above, at most kNeverStableScore.
+double compressedRatio(double ratio);
 
 // The search itself, on any cost of the multipliers: a count of
-// evaluations bounds it, so that the same start and budget give the same
-// result on every run.
+// evaluations bounds it, so that the same start, budget and seed give the
+// same result on every run; it is restarted until the budget is spent.
+enum class Method { crs, isres, esch, subplex };
+const char* methodName(Method m);
 struct SearchSettings {
   int budget = 400;                   // evaluations of the cost
-  double timeLimitS = 0;              // also stop at this wall time; 0: none (then not repeatable)
-  double lowest = 0.1, highest = 10;  // bounds of each multiplier
-  std::size_t keep = 6;               // candidates kept: the last new bests, each 2 % below the one before
+  double timeLimitS = 0;              // also stop at this wall time; 0: none (when it stops the search, not repeatable)
+  double lowest = 0.1, highest = 10;  // bounds of each multiplier (1: the base gain)
+  std::size_t keep = 8;               // candidates kept: the best points, apart from each other
+  std::uint64_t seed = 1;             // the search's own random numbers
+  Method method = Method::crs;
   std::function<void(int evaluations, double best, const Multipliers&)> progress;
 };
 struct Candidate {
@@ -61,25 +74,32 @@ struct SearchResult {
   double cost = 0, startCost = 0;
   int evaluations = 0;
   double seconds = 0;
-  std::vector<Candidate> kept;  // best last
+  bool timedOut = false;  // the time limit ended it before the budget
+  std::vector<Candidate> kept;  // best first; the first is `multipliers`
 };
+inline constexpr const char* kNoSearchLibrary =
+    "this rig was built without NLopt, the search library of rig tune: tune with the Linux rig";
 SearchResult search(const std::function<double(const Multipliers&)>& cost, const Multipliers& start,
                     const SearchSettings& settings);
 
-// Tuning for an envelope: the cost over every training condition is their
-// worst, or a soft maximum (log-sum-exp, within log(n) of the worst, which
-// the search can slope down where the worst alone is flat).
+// The cost over many flights: their worst score, or a soft maximum
+// (softness * log of the mean of exp(score / softness): between the mean
+// and the worst, nearer the worst the smaller the softness).
 enum class CostForm { worst, softmax };
-double combinedCost(const std::vector<FlightRecord>& flights, CostForm form);
+double combinedCost(const std::vector<FlightRecord>& flights, CostForm form, double softness = 0.25);
 
 struct TuneSettings {
   HoverTest test = defaultHoverTest();  // wind, direction and seed come from the conditions
   std::vector<double> winds{10}, directions{0, 90, 180, 270};
-  std::vector<std::uint64_t> seeds{1, 2};
-  // Flown only once the search is over, on the training winds and directions.
+  std::vector<std::uint64_t> seeds{1, 2};             // training: the search's cost
+  std::vector<std::uint64_t> validation{501, 502, 503};  // chooses among the kept candidates
+  // Reported only, on the training winds and these directions.
   std::vector<std::uint64_t> heldOut = seedRange(1001, 10);
+  std::vector<double> heldOutDirections{0, 30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 330};
   CostForm form = CostForm::softmax;
+  double softness = 0.25;
   int jobs = 1;
+  int otherFps = 0;  // also fly the held-out grid at this frame rate; 0: not
   SearchSettings search;
   // The flight of one condition; empty: flyCondition. Tests put a cheap one here.
   std::function<FlightRecord(const HoverTest&, const Condition&)> fly;
@@ -91,13 +111,17 @@ std::vector<FlightRecord> flyWith(const TuneSettings& settings, const Multiplier
 
 struct CheckedCandidate {
   Candidate candidate;
-  double heldOutCost = 0;
+  double validationCost = 0;
 };
 struct TuneResult {
   SearchResult search;
-  std::vector<CheckedCandidate> checked;  // the kept candidates on the held-out seeds
-  Multipliers multipliers{};              // the one best on them
-  std::vector<FlightRecord> training, heldOut;  // its flights
+  std::vector<CheckedCandidate> checked;  // the kept candidates on the validation seeds
+  double startValidationCost = 0;
+  bool keptStart = false;  // no candidate beat the start on validation: the start is the result
+  Multipliers multipliers{};  // the result
+  std::vector<FlightRecord> training, validation, heldOut;  // its flights
+  std::vector<FlightRecord> startHeldOut, otherFpsHeldOut;  // the start's, and the result's at otherFps
+  double flightsPerSecond = 0;  // over the whole run
 };
 TuneResult tune(const TuneSettings& settings, const Multipliers& start);
 

@@ -59,4 +59,61 @@ std::vector<R> runFlights(std::size_t count, int jobs, F&& fn, const FlightProgr
   return out;
 }
 
+// Workers that stay for many batches of flights: forked once, each batch's
+// inputs handed to them in shared memory, so that a search flying a small
+// batch for every evaluation pays for no new processes. `fly(input, slot)`
+// flies one flight from `inputSize` bytes of input into the `resultSize`
+// bytes at `slot`; it is fixed when the workers start, so whatever it reads
+// besides its input must not change after. Results come back in the inputs'
+// order whatever the number of workers. With one job, and in the Win32 rig,
+// the calling process flies them.
+class FlightPool {
+ public:
+  using Fly = std::function<void(const void* input, void* slot)>;
+  FlightPool(int jobs, std::size_t inputSize, std::size_t resultSize, std::size_t mostFlights, Fly fly);
+  ~FlightPool();  // stops the workers
+  FlightPool(const FlightPool&) = delete;
+  FlightPool& operator=(const FlightPool&) = delete;
+
+  // `count` (at most mostFlights) inputs in a row at `inputs`; results the
+  // same. Throws Error when a worker fails.
+  void run(std::size_t count, const void* inputs, void* results);
+  int workers() const { return static_cast<int>(workers_.size()); }
+
+ private:
+  struct Shared;
+  void stop();
+  std::size_t inputSize_, resultSize_, most_;
+  Fly fly_;
+  Shared* shared_ = nullptr;
+  std::size_t mapped_ = 0;
+  struct Worker {
+    int pid = -1, go = -1;  // the socket that starts it on a batch
+  };
+  std::vector<Worker> workers_;
+  int done_ = -1;  // the pipe each worker tells of the batch's end
+};
+
+template <class In, class Out>
+class TypedPool {
+  static_assert(std::is_trivially_copyable_v<In> && std::is_trivially_copyable_v<Out>,
+                "inputs and results cross process boundaries as bytes");
+
+ public:
+  template <class F>
+  TypedPool(int jobs, std::size_t mostFlights, F&& fly)
+      : pool_(jobs, sizeof(In), sizeof(Out), mostFlights, [fly = std::forward<F>(fly)](const void* in, void* out) {
+          *static_cast<Out*>(out) = fly(*static_cast<const In*>(in));
+        }) {}
+  std::vector<Out> run(const std::vector<In>& inputs) {
+    std::vector<Out> out(inputs.size());
+    pool_.run(inputs.size(), inputs.data(), out.data());
+    return out;
+  }
+  int workers() const { return pool_.workers(); }
+
+ private:
+  FlightPool pool_;
+};
+
 }  // namespace rig::fly

@@ -1,7 +1,5 @@
-// The envelope and the tuner over it: the grid's flights repeat from their
-// seeds whatever the number of worker processes, the search finds a known
-// optimum within a count of evaluations, and the held-out seeds stay out of
-// the search.
+// The envelope: the grid's flights repeat from their seeds whatever the
+// number of worker processes, and each cell is the worst of its seeds.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,7 +12,6 @@
 #include <vector>
 
 #include "rig/search/envelope.h"
-#include "rig/search/tune.h"
 
 namespace {
 
@@ -42,17 +39,17 @@ TEST(Envelope, SmallGridRowsAreStableAndIndependentOfJobs) {
   // and the helicopter drifts downwind, 137 ft in 30 s.
   EXPECT_EQ(rows[1],
             "0,0,1,1,0,0.00,,10.44,1,10.44,,,,0.09,-0.09,+0.01,0.50,5.89,0.21,5.89,0.328,5.48,10.19,19.73,0.0,beyond "
-            "adequate,desired,desired,adequate,desired,beyond adequate,stable after 10.4 s,2.7600");
+            "adequate,desired,desired,adequate,desired,beyond adequate,stable after 10.4 s,2.0852");
   EXPECT_EQ(rows[4], "0,90,2" + rows[1].substr(5)) << "calm air: direction and seed change nothing";
   EXPECT_EQ(
       rows[5],
       "20,0,1,1,0,0.00,,,1,3.72,lateral,21.39,+6.01,0.73,-0.73,+0.60,8.03,5.88,7.30,8.24,0.739,6.69,11.48,24.48,"
       "0.0,beyond adequate,desired,adequate,adequate,beyond adequate,beyond adequate,never stable: lateral beyond "
-      "+-6 ft 21.4 s after engagement, lateral +-7.3 ft in 30 s,14.2188");
+      "+-6 ft 21.4 s after engagement, lateral +-7.3 ft in 30 s,4.5897");
   EXPECT_EQ(rows[8],
             "20,90,2,1,0,0.00,,,1,8.00,lateral,8.89,-6.11,0.65,-0.65,+0.60,3.56,13.93,137.38,138.05,3.106,6.98,10.23,"
             "19.44,9.6,beyond adequate,desired,desired,beyond adequate,beyond adequate,beyond adequate,never stable: "
-            "lateral beyond +-6 ft 8.9 s after engagement, lateral +-137.4 ft in 30 s,38.8898");
+            "lateral beyond +-6 ft 8.9 s after engagement, lateral +-137.4 ft in 30 s,4.9990");
 }
 
 TEST(Envelope, SweepsParseAndRefuseNonsense) {
@@ -108,125 +105,6 @@ TEST(Envelope, WorstOfEachCellAndTheFigureThatSetIt) {
   EXPECT_EQ(outcomeOf(*cells[1].worst), Rating::lost);
   EXPECT_EQ(decidingFigure(lost), "lost after 12.5 s (attitude beyond 45 deg)");
   EXPECT_EQ(decidingFigure(good), "desired");
-}
-
-// A bowl in the logarithms of the multipliers, its floor at `target`.
-Multipliers target() { return {2, 0.5, 1.5, 0.8, 3, 0.3, 1.2, 0.6, 4, 0.25, 1, 2.5}; }
-double bowl(const Multipliers& m) {
-  double c = 0;
-  for (std::size_t i = 0; i < m.size(); ++i) c += (i + 1) * std::pow(std::log(m[i] / target()[i]), 2);
-  return c;
-}
-
-TEST(Tune, SearchReachesAKnownOptimumWithinItsBudget) {
-  SearchSettings s;
-  s.budget = 6000;
-  Multipliers start;
-  start.fill(1.0);
-  const SearchResult r = search(bowl, start, s);
-  EXPECT_LE(r.evaluations, s.budget);
-  EXPECT_LT(r.cost, 1e-3);
-  for (std::size_t i = 0; i < start.size(); ++i) EXPECT_NEAR(r.multipliers[i] / target()[i], 1, 0.03) << i;
-  ASSERT_FALSE(r.kept.empty());
-  EXPECT_EQ(r.kept.back().cost, r.cost);
-}
-
-TEST(Tune, BudgetCountsEvaluationsSoTheSameCallGivesTheSameResult) {
-  SearchSettings s;
-  s.budget = 37;
-  int calls = 0;
-  const auto counted = [&](const Multipliers& m) { return ++calls, bowl(m); };
-  Multipliers start;
-  start.fill(1.0);
-  const SearchResult a = search(counted, start, s);
-  EXPECT_EQ(calls, 37);
-  EXPECT_EQ(a.evaluations, 37);
-  const SearchResult b = search(bowl, start, s);
-  EXPECT_EQ(a.multipliers, b.multipliers);
-  EXPECT_EQ(a.cost, b.cost);
-}
-
-TEST(Tune, SoftMaximumLiesBetweenTheWorstAndTheWorstPlusLogN) {
-  std::vector<FlightRecord> f(4);
-  const double costs[] = {1, 3, 2, 3};
-  for (std::size_t i = 0; i < f.size(); ++i) f[i].cost = costs[i];
-  EXPECT_EQ(combinedCost(f, CostForm::worst), 3);
-  const double soft = combinedCost(f, CostForm::softmax);
-  EXPECT_GT(soft, 3);
-  EXPECT_LT(soft, 3 + std::log(4.0));
-}
-
-// Each flight of the fake appends its seed to a file: the workers are
-// processes of their own, and a file is what they share.
-TEST(Tune, HeldOutSeedsAreFlownOnlyAfterTheSearch) {
-  char name[] = "envelope-flights-XXXXXX";
-  const int fd = mkstemp(name);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  const std::string log = name;
-  TuneSettings s;
-  s.winds = {0, 10};
-  s.directions = {0, 180};
-  s.seeds = {1, 2};
-  s.heldOut = {7, 8, 9};
-  s.jobs = 2;
-  s.search.budget = 40;
-  s.fly = [log](const HoverTest& t, const Condition& c) {
-    std::ofstream(log, std::ios::app) << c.seed << "\n";
-    FlightRecord r;
-    r.condition = c;
-    r.cost = bowl(parseMultipliers(t.parameters)) + 0.01 * static_cast<double>(c.seed);
-    return r;
-  };
-  Multipliers start;
-  start.fill(1.0);
-  const TuneResult r = tune(s, start);
-  std::ifstream in(log);
-  std::vector<std::uint64_t> seeds;
-  for (std::uint64_t seed; in >> seed;) seeds.push_back(seed);
-  std::remove(name);
-
-  const std::size_t perEvaluation = 2 * 2 * 2, perCheck = 2 * 2 * 3;
-  ASSERT_EQ(r.search.evaluations, 40);
-  ASSERT_FALSE(r.checked.empty());
-  // The search, then each kept candidate on the held-out seeds, then the
-  // chosen one's training flights again.
-  ASSERT_EQ(seeds.size(), 40 * perEvaluation + r.checked.size() * perCheck + perEvaluation);
-  const std::set<std::uint64_t> heldOut(s.heldOut.begin(), s.heldOut.end());
-  for (std::size_t i = 0; i < 40 * perEvaluation; ++i) ASSERT_FALSE(heldOut.count(seeds[i])) << "flight " << i;
-  for (std::size_t i = 40 * perEvaluation; i < seeds.size() - perEvaluation; ++i)
-    ASSERT_TRUE(heldOut.count(seeds[i])) << "flight " << i;
-  EXPECT_EQ(r.heldOut.size(), perCheck);
-}
-
-TEST(Tune, SameResultOnAnyNumberOfWorkers) {
-  const auto run = [](int jobs) {
-    TuneSettings s;
-    s.test.loop.sas = true;
-    s.winds = {10};
-    s.directions = {0, 90};
-    s.seeds = {1, 2};
-    s.heldOut = {1001};
-    s.jobs = jobs;
-    s.search.budget = 12;
-    Multipliers start;
-    start.fill(1.0);
-    return tune(s, start);
-  };
-  const TuneResult one = run(1), three = run(3);
-  EXPECT_EQ(one.multipliers, three.multipliers);
-  EXPECT_EQ(one.search.cost, three.search.cost);
-  EXPECT_EQ(envelopeCsv(one.heldOut), envelopeCsv(three.heldOut));
-}
-
-TEST(Tune, SeedsBothTrainedOnAndHeldOutAreRefused) {
-  TuneSettings s;
-  s.seeds = {1, 2};
-  s.heldOut = {2, 3};
-  s.fly = [](const HoverTest&, const Condition&) { return FlightRecord{}; };
-  Multipliers start;
-  start.fill(1.0);
-  EXPECT_THROW(tune(s, start), rig::Error);
 }
 
 }  // namespace

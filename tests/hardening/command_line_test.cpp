@@ -330,8 +330,8 @@ std::vector<Case> wholeCases() {
        "envelope --no-plot --out e --winds 0:60:0.06 --directions 0:360:0.36 --seeds 1000",
        "flights: 1001 winds x 1001 directions x 1000 seeds make 1002001000, past the rig's largest, 100000"},
       {"TuneRunPast", hover, "", ModuleFile::none, "tune --budget 1000000",
-       "flights: 1000000 evaluations of 8 training flights and 40 held-out flights a check make 8000328, past the "
-       "rig's largest, 1000000"},
+       "flights: 1000000 evaluations of 24 training flights, 36 validation flights a candidate and 120 held-out "
+       "flights a check make 24000768, past the rig's largest, 1000000"},
       // One evaluation is 8400 flights: the limit ends it while it runs.
       {"TuneTimeLimitEndsAnEvaluation", hover, "", ModuleFile::none,
        "tune --winds 0:30:5 --directions 0:330:30 --seeds 100 --budget 5 --time-limit 0.3",
@@ -666,8 +666,13 @@ TEST(CommandLineControl, FirstLineSaysWhatWasDefaulted) {
       {"fly --no-plots --out f --wind 5 --wind-from 90 --sas on --seed 1 --fps 18", "rig fly: no setting defaulted"},
       {"envelope --no-plot --out e --winds 0 --directions 0 --seeds 1 --sas off",
        "rig envelope: defaulted: 18 frames/s (--fps), gusts with W20 = the wind (--turbulence)"},
-      {"tune --budget 1 --sas on --winds 0 --directions 0 --seed 3 --seeds 1 --held-out 1 --fps 30 --cost worst",
+      {"tune --budget 1 --sas on --winds 0 --directions 0 --seed 3 --seeds 1 --held-out 1 --fps 30 --cost worst "
+       "--validation 1 --keep 2 --softness 0.5 --method esch",
        "rig tune: no setting defaulted"},
+      {"tune --budget 1 --winds 0 --directions 0 --seeds 1 --held-out 1 --fps 30 --cost worst --validation 1 --keep 2 "
+       "--softness 0.5",
+       "rig tune: defaulted: rate damper on (--sas), training seeds from 1 (--seed), controlled random search "
+       "(--method)"},
   };
   for (const Line& l : lines) {
     Bench b;
