@@ -246,6 +246,15 @@ int writableSegments(dl_phdr_info* info, std::size_t, void* data) {
 
 }  // namespace
 
+// A module's writable image, byte for byte, padding and all: under the
+// address sanitizer the globals lie between poisoned red zones that this
+// copy must read and write, as the loader did, without a report.
+namespace {
+[[gnu::no_sanitize_address, gnu::noinline]] void copyImage(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+}
+}  // namespace
+
 bool Module::keepImage() {
   link_map* map = nullptr;
   if (dlinfo(handle_, RTLD_DI_LINKMAP, &map) != 0 || !map) return false;
@@ -255,7 +264,9 @@ bool Module::keepImage() {
   image_.clear();
   for (auto [from, to] : found.writable) {
     auto* at = reinterpret_cast<std::uint8_t*>(from);
-    image_.push_back({at, std::vector<std::uint8_t>(at, at + (to - from))});
+    std::vector<std::uint8_t> bytes(to - from);
+    copyImage(bytes.data(), at, bytes.size());
+    image_.push_back({at, std::move(bytes)});
   }
   imageKept_ = true;
   return true;
@@ -263,7 +274,7 @@ bool Module::keepImage() {
 
 void Module::restoreImage() {
   if (!imageKept_) throw Error(file_.string() + ": no image kept to restore");
-  for (const Span& s : image_) std::copy(s.bytes.begin(), s.bytes.end(), s.at);
+  for (const Span& s : image_) copyImage(s.at, s.bytes.data(), s.bytes.size());
   languages_.clear();
   initialised = false;
   users = 0;

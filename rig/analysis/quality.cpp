@@ -26,23 +26,47 @@ Rating rate(double value, double desired, double adequate) {
 
 double groundSpeedKt(const loop::TraceRow& r) { return std::hypot(r.forward, r.right) * kKnotsPerMetreSecond; }
 
+// The heading from T's, within +-180 deg: std::remainder by 360, without its
+// cost where one turn added or taken gives the same (both exact there).
+double headingFrom(double deg, double tDeg) {
+  const double d = deg - tDeg;
+  if (std::abs(d) <= 180) return d;
+  if (d > 180 && d < 540) return d - 360;
+  if (d < -180 && d > -540) return d + 360;
+  return std::remainder(d, 360.0);
+}
+
+// T's row with its heading's axes, worked out once for all the rows after it.
+struct Reference {
+  const loop::TraceRow& t;
+  double c, s;
+  explicit Reference(const loop::TraceRow& row)
+      : t(row), c(std::cos(row.headingDeg * kDegToRad)), s(std::sin(row.headingDeg * kDegToRad)) {}
+};
+
 // A row against the reference row T: each banded figure, signed.
 struct Offsets {
   double height, heading, longitudinal, lateral;
 };
-Offsets offsets(const loop::TraceRow& t, const loop::TraceRow& r) {
-  const double dn = r.north - t.north, de = r.east - t.east;
-  const double c = std::cos(t.headingDeg * kDegToRad), s = std::sin(t.headingDeg * kDegToRad);
-  return {r.heightFt - r.unit.hoverHeightFt, std::remainder(r.headingDeg - t.headingDeg, 360.0), dn * c + de * s,
-          -dn * s + de * c};
+Offsets offsets(const Reference& ref, const loop::TraceRow& r) {
+  const double dn = r.north - ref.t.north, de = r.east - ref.t.east;
+  return {r.heightFt - r.unit.hoverHeightFt, headingFrom(r.headingDeg, ref.t.headingDeg), dn * ref.c + de * ref.s,
+          -dn * ref.s + de * ref.c};
 }
 
-// The first figure of `o` outside `b`, in the bands' order.
-Break outside(const Offsets& o, const Bands& b) {
-  if (std::abs(o.height) > b.heightFt) return {Figure::height, 0, o.height};
-  if (std::abs(o.heading) > b.headingDeg) return {Figure::heading, 0, o.heading};
-  if (std::abs(o.longitudinal) > b.longitudinalFt) return {Figure::longitudinal, 0, o.longitudinal};
-  if (std::abs(o.lateral) > b.lateralFt) return {Figure::lateral, 0, o.lateral};
+// The first figure of row r outside `b` against T, in the bands' order; each
+// worked out only once those before it hold (the search asks this of every
+// row of every candidate T).
+Break outside(const Reference& ref, const loop::TraceRow& r, const Bands& b) {
+  const double height = r.heightFt - r.unit.hoverHeightFt;
+  if (std::abs(height) > b.heightFt) return {Figure::height, 0, height};
+  const double heading = headingFrom(r.headingDeg, ref.t.headingDeg);
+  if (std::abs(heading) > b.headingDeg) return {Figure::heading, 0, heading};
+  const double dn = r.north - ref.t.north, de = r.east - ref.t.east;
+  const double longitudinal = dn * ref.c + de * ref.s;
+  if (std::abs(longitudinal) > b.longitudinalFt) return {Figure::longitudinal, 0, longitudinal};
+  const double lateral = -dn * ref.s + de * ref.c;
+  if (std::abs(lateral) > b.lateralFt) return {Figure::lateral, 0, lateral};
   return {};
 }
 
@@ -65,9 +89,12 @@ struct Judged {
 
 // Where the 30 s from row i first leave `b`; figure none: they hold.
 Break firstBreak(const Judged& s, std::size_t i, const Bands& b) {
-  const std::size_t k = s.windowEnd(i);
-  for (std::size_t j = i; j < k; ++j) {
-    Break br = outside(offsets(s.trace[i], s.trace[j]), b);
+  const Reference ref(s.trace[i]);
+  // The window's end found on the way, as windowEnd finds it: most windows
+  // break long before it.
+  const double last = s.trace[i].time + kHoldWindowS + 1e-9;
+  for (std::size_t j = i; j < s.end && s.trace[j].time <= last; ++j) {
+    Break br = outside(ref, s.trace[j], b);
     if (br.figure != Figure::none) {
       br.atS = s.after(j);
       return br;
@@ -146,9 +173,10 @@ void windowFigures(const Judged& s, std::size_t start, HoverFigures& f) {
   double speedSquares = 0, pitchMean = 0, rollMean = 0;
   std::size_t atLimit[4] = {}, anyAtLimit = 0;
   f.altitudeMinFt = f.altitudeMaxFt = t.heightFt - t.unit.hoverHeightFt;
+  const Reference ref(t);
   for (std::size_t i = start; i < k; ++i) {
     const loop::TraceRow& r = s.trace[i];
-    const Offsets o = offsets(t, r);
+    const Offsets o = offsets(ref, r);
     f.altitudeMinFt = std::min(f.altitudeMinFt, o.height);
     f.altitudeMaxFt = std::max(f.altitudeMaxFt, o.height);
     f.headingDeg = std::max(f.headingDeg, std::abs(o.heading));
