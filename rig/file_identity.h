@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rig/panel.h"
+#include "rig/config.h"
 
 namespace rig {
 

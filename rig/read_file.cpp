@@ -6,7 +6,7 @@
 #include <fstream>
 #include <new>
 
-#include "rig/panel.h"
+#include "rig/error.h"
 
 namespace rig {
 namespace fs = std::filesystem;
