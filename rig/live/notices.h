@@ -6,12 +6,14 @@
 #include <optional>
 #include <string>
 
+#include "rig/analysis/quality.h"
 #include "rig/flight/model.h"
 
 namespace rig::live {
 
 inline constexpr double kHardLandingFtS = 8;  // sink rate at touchdown that stresses the skids
-inline constexpr double kLostAttitudeDeg = 45;
+// Lost as the hover task counts it lost: an attitude no hover comes back from.
+using fly::kLostAttitudeDeg;
 
 class FlightNotices {
  public:
