@@ -48,10 +48,11 @@ inline constexpr std::uint64_t kMaxBitmapFileBytes = 128u << 20;
 // hundred kilobytes, with their debugging information a few megabytes).
 inline constexpr std::uint64_t kMaxModuleFileBytes = 256u << 20;
 // Flights of one envelope grid (winds x directions x seeds): 100 000, some
-// hours on a few cores. A tune run: its budget times the training grid, and
-// the held-out grid flown three times.
+// hours on a few cores. A tune run: its budget times the training grid, the
+// validation grid for each candidate kept, and the held-out grid flown three
+// times; 10 000 000, some twenty minutes on 15 workers.
 inline constexpr std::uint64_t kMaxGridFlights = 100'000;
-inline constexpr std::uint64_t kMaxTuneFlights = 1'000'000;
+inline constexpr std::uint64_t kMaxTuneFlights = 10'000'000;
 // Variables watched and elements traced by one scenario: each is a column of
 // the trace (3000 frames of 1000 columns is some 6 MB of text).
 inline constexpr std::size_t kMaxTraceColumns = 1000;

@@ -331,7 +331,7 @@ std::vector<Case> wholeCases() {
        "flights: 1001 winds x 1001 directions x 1000 seeds make 1002001000, past the rig's largest, 100000"},
       {"TuneRunPast", hover, "", ModuleFile::none, "tune --budget 1000000",
        "flights: 1000000 evaluations of 24 training flights, 36 validation flights a candidate and 120 held-out "
-       "flights a check make 24000768, past the rig's largest, 1000000"},
+       "flights a check make 24000768, past the rig's largest, 10000000"},
       // One evaluation is 8400 flights: the limit ends it while it runs.
       {"TuneTimeLimitEndsAnEvaluation", hover, "", ModuleFile::none,
        "tune --winds 0:30:5 --directions 0:330:30 --seeds 100 --budget 5 --time-limit 0.3",
