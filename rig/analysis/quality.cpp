@@ -16,7 +16,6 @@ static_assert(std::is_trivially_copyable_v<HoverFigures>);
 namespace {
 
 using flight::kFeetPerMetre, flight::kKnotsPerMetreSecond;
-constexpr double kDegToRad = 3.14159265358979323846 / 180;
 
 Rating rate(double value, double desired, double adequate) {
   if (value <= desired) return Rating::desired;
@@ -41,7 +40,7 @@ struct Reference {
   const loop::TraceRow& t;
   double c, s;
   explicit Reference(const loop::TraceRow& row)
-      : t(row), c(std::cos(row.headingDeg * kDegToRad)), s(std::sin(row.headingDeg * kDegToRad)) {}
+      : t(row), c(std::cos(row.headingDeg * flight::kDegree)), s(std::sin(row.headingDeg * flight::kDegree)) {}
 };
 
 // A row against the reference row T: each banded figure, signed.

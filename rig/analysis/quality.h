@@ -5,6 +5,7 @@
 // counts as stable; docs/fly.md maps the task to the standard's.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -94,6 +95,13 @@ struct HoverFigures {
 // Figures of the stretch of `trace` from the engagement at row `engagedAt`
 // (the first row the unit flew) to row `end` (exclusive; 0: the trace's end).
 // The bump compares it with the row before.
+// The window's largest figure against its band in `b`, the worst of height,
+// heading, along and across (1: at the band's edge); T's time is apart.
+inline double worstBandRatio(const HoverFigures& f, const Bands& b) {
+  return std::max({f.altitudeFt / b.heightFt, f.headingDeg / b.headingDeg, f.longitudinalFt / b.longitudinalFt,
+                   f.lateralFt / b.lateralFt});
+}
+
 HoverFigures hoverFigures(const std::vector<loop::TraceRow>& trace, std::size_t engagedAt, std::size_t end = 0);
 
 // The first row at or after `from` that the unit flew; none: trace.size().

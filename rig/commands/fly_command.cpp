@@ -119,18 +119,27 @@ void flyComparisons(const PanelConfig& panel, const loop::FlightSettings& settin
     in.otherFps = other.loop.framesPerSecond;
     in.otherRate = flyMainFlight(other).hold;
   }
+  // The task as this flight's settings fly it, with the rate damper and the
+  // frame rate given.
+  const auto taskTest = [&](bool sas, int fps) {
+    HoverTest t = defaultHoverTest();
+    t.panel = panel;
+    t.loop.moduleDir = settings.moduleDir;
+    t.loop.sas = sas;
+    t.loop.framesPerSecond = fps;
+    t.loop.seed = settings.seed;
+    t.loop.windKnots = settings.windKnots;
+    t.loop.windFromDeg = settings.windFromDeg;
+    return t;
+  };
+  const auto taskLabel = [](bool sas, int fps) {
+    return std::string(sas ? "rate damper" : "bare airframe") + ", " + otherFpsLabel(fps);
+  };
   for (bool sas : {false, true})
     for (int fps : {18, 30}) {
-      HoverTest t = defaultHoverTest();
-      t.panel = panel;
-      t.loop.moduleDir = settings.moduleDir;
-      t.loop.sas = sas;
-      t.loop.framesPerSecond = fps;
-      t.loop.seed = settings.seed;
-      t.loop.windKnots = settings.windKnots;
-      t.loop.windFromDeg = settings.windFromDeg;
+      HoverTest t = taskTest(sas, fps);
       Comparison c;
-      c.label = std::string(sas ? "rate damper" : "bare airframe") + ", " + otherFpsLabel(fps);
+      c.label = taskLabel(sas, fps);
       c.figures = flyHoverTest(t).figures;
       t.loop.windKnots = 0;
       t.loop.gustKnots = 0;
@@ -144,17 +153,8 @@ void flyComparisons(const PanelConfig& panel, const loop::FlightSettings& settin
     }
   if (in.task.label.empty()) {
     // A frame rate of its own: the task flown once more at it.
-    HoverTest t = defaultHoverTest();
-    t.panel = panel;
-    t.loop.moduleDir = settings.moduleDir;
-    t.loop.sas = settings.sas;
-    t.loop.framesPerSecond = settings.framesPerSecond;
-    t.loop.seed = settings.seed;
-    t.loop.windKnots = settings.windKnots;
-    t.loop.windFromDeg = settings.windFromDeg;
-    in.task.label = std::string(settings.sas ? "rate damper" : "bare airframe") + ", " +
-                    otherFpsLabel(settings.framesPerSecond);
-    in.task.figures = flyHoverTest(t).figures;
+    in.task.label = taskLabel(settings.sas, settings.framesPerSecond);
+    in.task.figures = flyHoverTest(taskTest(settings.sas, settings.framesPerSecond)).figures;
   }
 }
 

@@ -1,20 +1,16 @@
 #include "rig/live/notices.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "rig/flight/units.h"
+#include "rig/format.h"
 
 namespace rig::live {
 namespace {
 
 using flight::kDegree, flight::kFoot;
 
-std::string oneDecimal(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", v);
-  return buf;
-}
+std::string oneDecimal(double v) { return format("%.1f", v); }
 
 std::string counted(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);

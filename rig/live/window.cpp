@@ -154,7 +154,7 @@ class LiveWindow {
   bool onPanel(int x, int y) const { return x >= 0 && y >= 0 && x < presenter_->width() && y < presenter_->panelHeight(); }
   void oneFrame();
   void draw();
-  void title();
+  void title(const LiveStatus& st);
   void say(std::string message);
   PilotInput pilotInput();
 
@@ -306,7 +306,7 @@ void LiveWindow::draw() {
   presenter_->update(run_.panel().render(), s, help_);
   presenter_->compose();
   presenter_->present();
-  title();
+  title(s.status);
 }
 
 void LiveWindow::say(std::string message) {
@@ -316,8 +316,7 @@ void LiveWindow::say(std::string message) {
 
 // The title carries the few figures a person glances at (and a script can
 // read back); it changes only when they do.
-void LiveWindow::title() {
-  const LiveStatus st = run_.status();
+void LiveWindow::title(const LiveStatus& st) {
   char buf[120];
   std::snprintf(buf, sizeof buf, "rig live: %.0f ft, vs %+.1f ft/s, %s", st.heightFt, st.verticalFtS,
                 st.holdFlying ? "unit flies" : "pilot flies");

@@ -28,8 +28,7 @@ double badness(const FlightRecord& r) {
   const HoverFigures& f = r.figures;
   if (!f.engaged) return 1e9;
   if (f.lost) return 1e6 - f.lostAtS;
-  const double b = std::max({f.altitudeFt / kAdequate.heightFt, f.headingDeg / kAdequate.headingDeg,
-                             f.longitudinalFt / kAdequate.longitudinalFt, f.lateralFt / kAdequate.lateralFt});
+  const double b = worstBandRatio(f, kAdequate);
   // Never stable: the sooner the bands broke, the worse.
   return std::max(b, f.stabiliseS ? *f.stabiliseS / kAdequate.stabiliseS : 200.0 - f.broke.atS);
 }

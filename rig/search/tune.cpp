@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <numeric>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -77,8 +76,7 @@ double hoverCost(const HoverTestResult& r) {
     const double kept = f.engaged ? std::clamp(f.lostAtS / 60.0, 0.0, 1.0) : 0;
     return kLostScore + 1 - kept;
   }
-  double worst = std::max({f.altitudeFt / kDesired.heightFt, f.headingDeg / kDesired.headingDeg,
-                           f.longitudinalFt / kDesired.longitudinalFt, f.lateralFt / kDesired.lateralFt});
+  double worst = worstBandRatio(f, kDesired);
   // A late start is what cuts the window short: its own ratio says how late.
   if (f.stabiliseS) worst = std::max(worst, *f.stabiliseS / kDesired.stabiliseS);
   const double score = compressedRatio(worst);
@@ -259,16 +257,6 @@ double combinedCost(const std::vector<FlightRecord>& flights, CostForm form, dou
   return worst + softness * std::log(sum / static_cast<double>(flights.size()));
 }
 
-std::vector<FlightRecord> flyWith(const TuneSettings& settings, const Multipliers& m,
-                                  const std::vector<Condition>& conditions) {
-  HoverTest base = settings.test;
-  base.parameters = parameterText(m);
-  base.panel = {};
-  return runFlights<FlightRecord>(conditions.size(), settings.jobs, [&](std::size_t i) {
-    return settings.fly ? settings.fly(base, conditions[i]) : flyCondition(base, conditions[i]);
-  });
-}
-
 TuneResult tune(const TuneSettings& given, const Multipliers& start) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point began = Clock::now();
@@ -328,7 +316,8 @@ TuneResult tune(const TuneSettings& given, const Multipliers& start) {
   TuneResult out;
   out.search = search([&](const Multipliers& m) { return costOf(fly(m, training)); }, start, settings.search);
   // Validation chooses; the held-out seeds are flown only once it has.
-  out.startValidationCost = costOf(fly(start, validation));
+  out.validation = fly(start, validation);
+  out.startValidationCost = costOf(out.validation);
   double best = out.startValidationCost;
   out.multipliers = start;
   out.keptStart = true;
@@ -338,7 +327,6 @@ TuneResult tune(const TuneSettings& given, const Multipliers& start) {
     out.checked.push_back({c, cost});
     if (cost < best) best = cost, out.multipliers = c.multipliers, out.validation = std::move(f), out.keptStart = false;
   }
-  if (out.keptStart) out.validation = fly(start, validation);
   out.training = fly(out.multipliers, training);
   out.heldOut = fly(out.multipliers, heldOut);
   out.startHeldOut = fly(start, heldOut);

@@ -105,10 +105,6 @@ struct TuneSettings {
   std::function<FlightRecord(const HoverTest&, const Condition&)> fly;
 };
 
-// The conditions flown with these multipliers, in the conditions' order.
-std::vector<FlightRecord> flyWith(const TuneSettings& settings, const Multipliers& m,
-                                  const std::vector<Condition>& conditions);
-
 struct CheckedCandidate {
   Candidate candidate;
   double validationCost = 0;

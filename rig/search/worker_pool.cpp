@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "rig/panel.h"
+#include "rig/error.h"
 
 #if !defined(_WIN32)
 #include <signal.h>
@@ -53,7 +53,6 @@ namespace {
 void runHere(std::size_t count, std::size_t size, const std::function<void(std::size_t, void*)>& fn, void* results,
              const FlightProgress& progress) {
   for (std::size_t i = 0; i < count; ++i) {
-    if (FlightDeadline::passed()) throw FlightsCut();
     fn(i, static_cast<char*>(results) + i * size);
     if (progress) progress(i + 1, count);
   }
@@ -155,17 +154,6 @@ void runIndexed(std::size_t count, int jobs, std::size_t size, const std::functi
   std::size_t running = pids.size();
   std::vector<bool> ended(pids.size(), false);
   while (running > 0) {
-    if (FlightDeadline::passed()) {
-      // Their flights are dropped: the workers go at once.
-      board->next.store(count);
-      for (std::size_t w = 0; w < pids.size(); ++w)
-        if (!ended[w]) kill(pids[w], SIGKILL);
-      for (std::size_t w = 0; w < pids.size(); ++w) {
-        int status = 0;
-        if (!ended[w]) waitpid(pids[w], &status, 0);
-      }
-      throw FlightsCut();
-    }
     for (std::size_t w = 0; w < pids.size(); ++w) {
       if (ended[w]) continue;
       int status = 0;

@@ -24,8 +24,9 @@ int processorCount();
 int workersFor(std::size_t count, int jobs);
 
 // A wall-clock end for the flights run while it is in scope (rig tune's
-// --time-limit): past it, runIndexed stops its workers, drops what they flew
-// and throws FlightsCut. Flights already begun in the calling process finish.
+// --time-limit): past it, a FlightPool kills its workers, drops the batch
+// they flew and throws FlightsCut (what follows is flown in the calling
+// process). Flights already begun in the calling process finish.
 struct FlightsCut : std::runtime_error {
   FlightsCut() : std::runtime_error("the time limit ended the flights") {}
 };
