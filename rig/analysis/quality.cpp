@@ -306,10 +306,13 @@ std::string saturationText(const HoverFigures& f) {
          format(" %.0f %%)", 100 * f.atLimitShare[most]);
 }
 
+std::string lostText(const HoverFigures& f) {
+  return format("lost %.1f s after engagement", f.lostAtS) + " (" + lostReasonText(f.lostReason) + ")";
+}
+
 std::string summary(const HoverFigures& f) {
   if (!f.engaged) return "the hold never flew";
-  if (f.lost)
-    return format("lost %.1f s after engagement", f.lostAtS) + " (" + lostReasonText(f.lostReason) + "): lost";
+  if (f.lost) return lostText(f) + ": lost";
   std::string s = stableText(f) + format(", height %+.1f/", f.altitudeMinFt) + format("%+.1f ft", f.altitudeMaxFt) +
                   format(", heading +-%.1f deg", f.headingDeg) + format(", longitudinal +-%.1f ft", f.longitudinalFt) +
                   format(", lateral +-%.1f ft", f.lateralFt) + format(", attitude +-%.1f deg", f.attitudeSwingDeg) +

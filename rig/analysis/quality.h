@@ -125,6 +125,8 @@ std::string stableText(const HoverFigures& f);
 // "controls at a limit 23 % of the window (aileron 21 %)" beyond
 // kSaturationShare, else empty.
 std::string saturationText(const HoverFigures& f);
+// "lost 27.1 s after engagement (on the ground)".
+std::string lostText(const HoverFigures& f);
 // One line: "stable after 1.2 s, height -0.3/+0.8 ft, heading +-0.4 deg, ...: adequate".
 std::string summary(const HoverFigures& f);
 

@@ -56,8 +56,6 @@ class HumanPilot {
   // The positions for this input after dt seconds.
   flight::Controls fly(const PilotInput& in, double dt);
   bool flying() const { return flying_; }
-  // The keys' deflection now, -1 to 1, per axis.
-  double keyDeflection(Axis a) const { return keys_[a]; }
 
  private:
   bool flying_ = false;

@@ -23,10 +23,6 @@ class FlightNotices {
   // nothing is said of the jump.
   void restart() { known_ = false; }
 
-  int touchdowns() const { return touchdowns_; }
-  int hardLandings() const { return hardLandings_; }
-  double hardestFtS() const { return hardest_; }
-  int lost() const { return lost_; }
   // "2 touchdowns, 1 hard landing (9.3 ft/s), lost once", or empty.
   std::string summary() const;
 

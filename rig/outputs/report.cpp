@@ -28,9 +28,6 @@ const loop::TraceRow* rowAt(const std::vector<loop::TraceRow>& trace, double tim
   return at ? at : (trace.empty() ? nullptr : &trace.front());
 }
 
-std::string lostWhen(const HoverFigures& f) {
-  return format("lost %.1f s after engagement", f.lostAtS) + " (" + lostReasonText(f.lostReason) + ")";
-}
 
 std::string stableCell(const HoverFigures& f) {
   if (!f.engaged) return "not engaged";
@@ -41,7 +38,7 @@ std::string stableCell(const HoverFigures& f) {
 
 std::string verdictText(const HoverFigures& f) {
   if (!f.engaged) return "not engaged";
-  if (f.lost) return lostWhen(f);
+  if (f.lost) return lostText(f);
   const std::string saturation = saturationText(f);
   const std::string rating = std::string(ratingName(f.overall)) + (saturation.empty() ? "" : ", " + saturation);
   if (!f.windowComplete) return rating + " (run shorter than 30 s)";
@@ -50,7 +47,7 @@ std::string verdictText(const HoverFigures& f) {
 
 std::string outsideBands(const HoverFigures& f) {
   if (!f.engaged) return "the hold never flew";
-  if (f.lost) return lostWhen(f) + ": no figures for a lost flight";
+  if (f.lost) return lostText(f) + ": no figures for a lost flight";
   std::vector<std::string> out;
   const auto add = [&](Rating r, const std::string& figure, double desired, double adequate, const char* unit) {
     if (r == Rating::desired) return;
