@@ -4,19 +4,18 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
 #include "kestrel/parameters.h"
 #include "rig/backgrounds.h"
 #include "rig/bitmap.h"
-#include "rig/module.h"
 #include "rig/hover_text.h"
+#include "rig/limits.h"
 #include "rig/module.h"
 #include "rig/panel.h"
 #include "rig/format.h"
+#include "rig/read_file.h"
 #include "rig/warning.h"
 
 namespace rig {
@@ -53,10 +52,20 @@ BackgroundRead readBackground(const std::filesystem::path& folder, const std::st
     r.fault = "not found beside the panel";
     return r;
   }
-  std::ifstream in(*found, std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
-    r.fault = "cannot be read";
+  // Read as every command reads a background: within the rig's bound, its
+  // pixels checked from the header before the rest is read.
+  const std::string prefix = found->string() + ": ";
+  const auto faultOf = [&](const Error& e) {
+    r.fault = e.what();
+    if (r.fault.starts_with(prefix)) r.fault.erase(0, prefix.size());
+  };
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = readFileBytes(
+        *found, limits::kMaxBitmapFileBytes, "background bitmap",
+        [&](std::span<const std::uint8_t> head) { checkBmpHead(head, found->string()); }, kBmpHeadBytes);
+  } catch (const Error& e) {
+    faultOf(e);
     return r;
   }
   const auto u16 = [&](std::size_t at) { return static_cast<unsigned>(bytes[at] | bytes[at + 1] << 8); };
@@ -77,9 +86,7 @@ BackgroundRead readBackground(const std::filesystem::path& folder, const std::st
     r.width = b.width;
     r.height = b.height;
   } catch (const Error& e) {
-    r.fault = e.what();
-    const std::string prefix = found->string() + ": ";
-    if (r.fault.starts_with(prefix)) r.fault.erase(0, prefix.size());
+    faultOf(e);
   }
   return r;
 }

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <tuple>
 
 #include "kestrel/parameters.h"
 #include "rig/warning.h"
@@ -152,7 +151,6 @@ std::vector<std::string> hoverTextWarnings(std::string_view view) {
 }
 
 HoverTextReading readHoverText(std::string_view view) {
-  static_assert(std::size(kestrel::kGainNames) == std::tuple_size_v<decltype(HoverTextReading::multipliers)>);
   HoverTextReading out;
   out.multipliers.fill(1.0);
   const std::string text(view);

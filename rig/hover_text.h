@@ -3,11 +3,13 @@
 #pragma once
 
 #include <array>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "kestrel/parameters.h"
 #include "rig/config.h"
 
 namespace rig {
@@ -17,7 +19,7 @@ std::vector<std::string> hoverTextWarnings(std::string_view text);
 // What the unit reads from the text: the twelve multipliers of its base
 // gains in kestrel::kGainNames' order, and the hover height ON/OFF sets.
 struct HoverTextReading {
-  std::array<double, 12> multipliers{};
+  std::array<double, std::size(kestrel::kGainNames)> multipliers{};
   std::optional<double> defAltFt;  // none: the unit's own hover height
 };
 HoverTextReading readHoverText(std::string_view text);
