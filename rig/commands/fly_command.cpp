@@ -296,6 +296,7 @@ void flyInto(const FlyArgs& a, const PanelConfig& panel, bool plots, const std::
   if (plotting)
     for (const auto& p : plotting->finish()) in.plots.push_back(p.filename().string());
   in.wallSeconds = seconds(began);
+  in.smallEnvelope = flySmallEnvelope(in.parameters, in.settings);
   writeReport(out, in, plots, snapshots);
   outputs.commit([&] { removeEarlierRun(a.out); });
   printOutcome(a, flight, in, snapshots.size(), gifFrames);

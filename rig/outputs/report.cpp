@@ -12,7 +12,6 @@
 #include "host/variables.h"
 #include "kestrel/parameters.h"
 #include "rig/search/envelope.h"
-#include "rig/search/worker_pool.h"
 #include "rig/format.h"
 #include "rig/hover_text.h"
 
@@ -432,27 +431,12 @@ void picturesSection(std::ostream& s, const ReportInputs& in) {
 // The main flight's report: a small grid flown with the flight's settings and
 // parameter text, on the default panel.
 std::string envelopeReportSection(const ReportInputs& in) {
-  EnvelopeGrid grid;
-  grid.winds = {0, 10, 20, 30};
-  grid.directions = {0, 90, 180, 270};
-  grid.seeds = seedRange(1, 3);
-  HoverTest base = defaultHoverTest();
-  base.parameters = in.parameters;
-  base.loop.sas = in.settings.sas;
-  base.loop.framesPerSecond = in.settings.framesPerSecond;
-  base.loop.moduleDir = in.settings.moduleDir;
-  base.loop.gustKnots = in.settings.gustKnots;
-  const std::vector<FlightRecord> flights = flyEnvelope(base, gridConditions(grid), processorCount());
-  EnvelopeAbout about;
-  about.sas = base.loop.sas;
-  about.fps = base.loop.framesPerSecond;
-  about.turbulenceKt = base.loop.gustKnots;
-  about.parameters = in.parameters;
+  const std::vector<FlightRecord>& flights = in.smallEnvelope;
   std::ostringstream s;
   s << "## Envelope (small grid)\n\n"
     << "The hover test above flown with this flight's rate damper, frame rate and parameter text on the default "
        "panel, in winds of 0 to 30 kt from ahead, the right, behind and the left, gust seeds 1 to 3: "
-    << flights.size() << " flights, the worst of each wind speed. " << gustsText(about.turbulenceKt)
+    << flights.size() << " flights, the worst of each wind speed. " << gustsText(in.settings.gustKnots)
     << ". `rig envelope` flies the full grid.\n\n"
     << worstByWind(flights) << "\n";
   return s.str();

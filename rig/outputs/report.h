@@ -9,6 +9,7 @@
 #include "rig/mission/mission.h"
 #include "rig/outputs/plots.h"
 #include "rig/analysis/quality.h"
+#include "rig/search/envelope.h"
 
 namespace rig::fly {
 
@@ -36,6 +37,7 @@ struct ReportInputs {
   std::string animation;
   bool drawn = true;  // false: a rig without drawing made no pictures at all
   double wallSeconds = 0;
+  std::vector<FlightRecord> smallEnvelope;  // flySmallEnvelope's, flown by the command
 };
 std::string reportMarkdown(const ReportInputs& in);
 

@@ -143,6 +143,20 @@ std::vector<FlightRecord> flyEnvelope(const HoverTest& base, const std::vector<C
       conditions.size(), jobs, [&](std::size_t i) { return flyCondition(kept, conditions[i]); }, progress);
 }
 
+std::vector<FlightRecord> flySmallEnvelope(const std::string& parameters, const loop::FlightSettings& settings) {
+  EnvelopeGrid grid;
+  grid.winds = {0, 10, 20, 30};
+  grid.directions = {0, 90, 180, 270};
+  grid.seeds = seedRange(1, 3);
+  HoverTest base = defaultHoverTest();
+  base.parameters = parameters;
+  base.loop.sas = settings.sas;
+  base.loop.framesPerSecond = settings.framesPerSecond;
+  base.loop.moduleDir = settings.moduleDir;
+  base.loop.gustKnots = settings.gustKnots;
+  return flyEnvelope(base, gridConditions(grid), processorCount());
+}
+
 std::vector<Cell> envelopeCells(const std::vector<FlightRecord>& flights) {
   std::vector<Cell> cells;
   std::map<std::pair<double, double>, std::size_t> at;

@@ -67,6 +67,12 @@ void keepModules(HoverTest& base, ModuleShelf& shelf);
 std::vector<FlightRecord> flyEnvelope(const HoverTest& base, const std::vector<Condition>& conditions, int jobs,
                                       const std::function<void(std::size_t, std::size_t)>& progress = {});
 
+// The small grid `rig fly`'s report closes with: the hover test with a
+// flight's rate damper, frame rate, gusts and parameter text in winds of 0
+// to 30 kt from ahead, the right, behind and the left, gust seeds 1 to 3,
+// on every processor.
+std::vector<FlightRecord> flySmallEnvelope(const std::string& parameters, const loop::FlightSettings& settings);
+
 // One cell: a wind speed and direction, the worst of its seeds.
 struct Cell {
   double windKt = 0, directionDeg = 0;
