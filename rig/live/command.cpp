@@ -91,8 +91,7 @@ int live(const LiveArgs& a) {
   if (!a.record.empty()) {
     recording = outputs.file(a.record);
     if (a.panel.empty()) panelCopy = outputs.file(LiveRun::panelFileFor(a.record));
-    (void)run.scenarioText(a.panel.empty() ? LiveRun::panelFileFor(a.record).filename()
-                                           : std::filesystem::absolute(a.panel));  // a name no line can hold
+    (void)run.recordingText(a.record);  // a name no line can hold is refused before the window opens
   }
   if (!a.trace.empty()) trace = outputs.file(a.trace);
   WindowSettings w;

@@ -255,12 +255,15 @@ void LiveRun::writeRecording(const std::filesystem::path& file) const {
   writeRecording(file, settings_.panel.empty() ? panelFileFor(file) : std::filesystem::path(), file);
 }
 
+std::string LiveRun::recordingText(const std::filesystem::path& finalFile) const {
+  return scenarioText(settings_.panel.empty() ? panelFileFor(finalFile).filename() : std::filesystem::absolute(settings_.panel),
+                      snapshotFor(finalFile).filename().string());
+}
+
 void LiveRun::writeRecording(const std::filesystem::path& scenario, const std::filesystem::path& panelCopy,
                              const std::filesystem::path& finalFile) const {
-  std::filesystem::path panelFile = settings_.panel.empty() ? std::filesystem::path() : std::filesystem::absolute(settings_.panel);
   // The text first: a name no line can hold writes nothing.
-  const std::string text = scenarioText(settings_.panel.empty() ? panelFileFor(finalFile).filename() : panelFile,
-                                        snapshotFor(finalFile).filename().string());
+  const std::string text = recordingText(finalFile);
   if (settings_.panel.empty()) writeWhole(panelCopy, panelText());
   writeWhole(scenario, text);
 }

@@ -84,10 +84,13 @@ class LiveRun {
   // names (the built-in panel has to be written beside it: panelText()).
   // With `snapshot`, the replay draws the last frame into that file.
   std::string scenarioText(const std::filesystem::path& panelFile, const std::string& snapshot = {}) const;
-  // Writes FILE.scn whole and, for the built-in panel, FILE.panel.cfg beside
-  // it; the replay draws its last frame into FILE.end.png (snapshotFor()).
+  // The recording `finalFile` will hold (its panel line and closing snapshot
+  // named from it); throws Error for a name no scenario line can hold.
+  std::string recordingText(const std::filesystem::path& finalFile) const;
   // The panel configuration as flown, when it is the built-in one; else empty.
   std::string panelText() const;
+  // Writes FILE.scn whole and, for the built-in panel, FILE.panel.cfg beside
+  // it; the replay draws its last frame into FILE.end.png (snapshotFor()).
   void writeRecording(const std::filesystem::path& file) const;
   // The same into other names (an output set's temporaries): the scenario
   // into `scenario`, the built-in panel into `panelCopy`, named in the
